@@ -1,0 +1,40 @@
+#include "app/UClock.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace mt {
+
+namespace {
+std::function<TClockTime()>& ClockFn() {
+    static std::function<TClockTime()> fn;
+    return fn;
+}
+}  // namespace
+
+TClockTime Now() {
+    auto& fn = ClockFn();
+    return fn ? fn() : std::chrono::system_clock::now();
+}
+
+void SetClock(std::function<TClockTime()> clock) { ClockFn() = std::move(clock); }
+
+TLocalTime ToLocalTime(TClockTime t) {
+    const auto since = t.time_since_epoch();
+    const auto secs = std::chrono::floor<std::chrono::seconds>(since);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since - secs).count();
+    std::time_t tt = static_cast<std::time_t>(secs.count());
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms)};
+}
+
+std::string FormatLogTime(TClockTime t) {
+    const TLocalTime lt = ToLocalTime(t);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d:%03d", lt.year, lt.month, lt.day, lt.hour,
+                  lt.minute, lt.second, lt.millisecond);
+    return buf;
+}
+
+}  // namespace mt

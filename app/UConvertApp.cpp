@@ -1,0 +1,26 @@
+#include "app/UConvertApp.h"
+
+#include "app/UErrors.h"
+
+namespace mt {
+
+void TConvertApp::Construct(std::unique_ptr<TConvertApp> app) {
+    if (Current()) throw EAbort();
+    app->InitApp();
+    TConvertApp& self = *app;
+    Publish(std::move(app));
+    try {
+        self.CreateSessionObjectFactory();
+        self.CreateObjects();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (AppHooks().showErrorReport) AppHooks().showErrorReport(e.what());
+        else TLog::Global().Error(e.what());
+        throw EAbort();
+    }
+}
+
+void TConvertApp::Shutdown() { FreeObjects(); }
+
+}  // namespace mt

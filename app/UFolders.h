@@ -1,0 +1,28 @@
+#pragma once
+// Per-user folders and the version text of program files.
+#include <string>
+
+namespace mt {
+
+inline constexpr const char* kProductName = "Marrowtab";
+
+// The user's configuration folder joined with the name, with a trailing separator; created when
+// missing. Raises "Cannot create \"<folder>\"" when it cannot be made.
+std::string GetAppDataDir(const std::string& name);
+// GetAppDataDir(name) + "exception.log".
+std::string GetExceptionLogFile(const std::string& name);
+// The user's documents folder without trailing separator; empty when it cannot be told.
+std::string GetMyDocumentsDir();
+
+// "v%d.%d.%d build %d" for a program file, or "GetFileVersionInfo failed: (%d) %s".
+std::string GetFileVersionText(const std::string& fileName);
+// The "FileVersion" text ("1.2.3.4"), or "x.x.x.x" when the file has none.
+std::string GetFileVersionString(const std::string& fileName);
+// The first one or two parts of the version string; an empty part reads "x".
+std::string GetFileMajorVersion(const std::string& fileName);
+std::string GetFileMajorMinorVersion(const std::string& fileName);
+
+// The version compiled into this program: "1.2.3.4".
+std::string ProgramVersion();
+
+}  // namespace mt

@@ -1,0 +1,14 @@
+#include "app/UMarrowtab.h"
+
+#include "app/UErrors.h"
+
+namespace mt {
+
+TMarrowtab& TMarrowtab::Instance() {
+    if (!Current()) Construct(std::unique_ptr<TConvertApp>(new TMarrowtab));
+    auto* app = dynamic_cast<TMarrowtab*>(Current());
+    if (!app) throw Exception("TApp not create.");
+    return *app;
+}
+
+}  // namespace mt

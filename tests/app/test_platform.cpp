@@ -1,0 +1,140 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/UAppConfig.h"
+#include "app/UErrors.h"
+#include "app/UFolders.h"
+#include "app/UPlatform.h"
+#include "support/TestEnv.h"
+
+using namespace mt;
+namespace fs = std::filesystem;
+
+namespace {
+// Sets an environment variable for the scope of a test.
+struct EnvVar {
+    EnvVar(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvVar() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+}  // namespace
+
+TEST(FoldersTest, AppDataDirIsCreatedUnderTheConfigFolder) {
+    const std::string dir = GetAppDataDir("Marrowtab");
+    EXPECT_EQ(dir, test::TestHome() + "/.config/Marrowtab/");
+    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_EQ(GetExceptionLogFile("marrowtab"), test::TestHome() + "/.config/marrowtab/exception.log");
+}
+
+TEST(FoldersTest, AppDataDirThatCannotBeMadeRaises) {
+    test::TempDir dir;
+    test::WriteText(dir.File("plainfile"), "x");
+    EnvVar config("XDG_CONFIG_HOME", dir.File("plainfile"));
+    try {
+        GetAppDataDir("Marrowtab");
+        FAIL() << "expected an error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create \"" + dir.File("plainfile") + "/Marrowtab\"");
+    }
+}
+
+TEST(FoldersTest, DocumentsFolderFollowsXdgUserDirs) {
+    EXPECT_EQ(GetMyDocumentsDir(), test::TestHome() + "/Documents");
+    fs::create_directories(test::TestHome() + "/.config");
+    test::WriteText(test::TestHome() + "/.config/user-dirs.dirs", "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    EXPECT_EQ(GetMyDocumentsDir(), test::TestHome() + "/Dokumente");
+    fs::remove(test::TestHome() + "/.config/user-dirs.dirs");
+    EnvVar noHome("HOME", "");
+    ::unsetenv("HOME");
+    EXPECT_EQ(GetMyDocumentsDir(), "");
+}
+
+TEST(FoldersTest, FileVersionTexts) {
+    const std::string self = GetExecutablePath();
+    const std::string v = ProgramVersion();
+    EXPECT_EQ(GetFileVersionString(self), v);
+    EXPECT_EQ(GetFileVersionText(self).rfind("v", 0), 0u);
+    EXPECT_NE(GetFileVersionText(self).find(" build "), std::string::npos);
+    EXPECT_EQ(GetFileVersionText("/no/such/file"), "GetFileVersionInfo failed: (2) No such file or directory");
+    EXPECT_EQ(GetFileVersionString("/bin/sh"), "x.x.x.x");
+    EXPECT_EQ(GetFileMajorVersion("/bin/sh"), "x");
+    EXPECT_EQ(GetFileMajorMinorVersion("/bin/sh"), "x.x");
+    EXPECT_EQ(GetFileMajorMinorVersion(self), v.substr(0, v.find('.', v.find('.') + 1)));
+}
+
+TEST(PlatformTest, RunHiddenCommandCollectsBothStreamsInTheFolder) {
+    test::TempDir dir;
+    const std::string out = RunHiddenCommand("pwd; echo to-err 1>&2; printf 'x%.0s' $(seq 1 600)", dir.Path());
+    EXPECT_EQ(out.substr(0, dir.Path().size()), fs::canonical(dir.Path()).string());
+    EXPECT_NE(out.find("to-err"), std::string::npos);
+    EXPECT_NE(out.find(std::string(600, 'x')), std::string::npos);
+}
+
+TEST(PlatformTest, IsPortListening) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int port = ntohs(addr.sin_port);
+    EXPECT_FALSE(IsPortListening(port)) << "bound but not listening";
+    ASSERT_EQ(::listen(fd, 1), 0);
+    EXPECT_TRUE(IsPortListening(port));
+    ::close(fd);
+    EXPECT_FALSE(IsPortListening(port));
+}
+
+TEST(PlatformTest, WriteFileAtomicLeavesTargetUntouchedOnFailure) {
+    test::TempDir dir;
+    WriteFileAtomic(dir.File("f.txt"), "one", false);
+    EXPECT_EQ(test::ReadText(dir.File("f.txt")), "one");
+    WriteFileAtomic(dir.File("f.txt"), "two", false);
+    EXPECT_EQ(test::ReadText(dir.File("f.txt")), "two");
+    EXPECT_THROW(WriteFileAtomic(dir.File("missing/f.txt"), "x", false), EInOutError);
+    for (const auto& e : fs::directory_iterator(dir.Path())) EXPECT_EQ(e.path().filename(), "f.txt");
+}
+
+TEST(ConfigTest, ConfigIniValues) {
+    test::TempDir dir;
+    struct Case {
+        const char* text;
+        int readBuffer;
+        int fetchSize;
+    };
+    const Case cases[] = {
+        {"[DBRead]\nReadBuffer=50\n[Unload]\nReadBuffer=200\n", 200, 200},
+        {"[DBRead]\nReadBuffer=0\n[Unload]\nReadBuffer=200\n", 0, 50},
+        {"[DBRead]\nReadBuffer=300\n", 300, 300},
+        {"[Unload]\nReadBuffer=70000\n", 70000, 50},
+        {"[DBImport]\nDefaultFieldType=TEXT\n", 50, 50},
+    };
+    for (const auto& c : cases) {
+        test::WriteText(dir.File("config.ini"), c.text);
+        const TAppConfig config = ReadConfigIni(dir.File("config.ini"));
+        EXPECT_EQ(config.readBuffer, c.readBuffer) << c.text;
+        EXPECT_EQ(EffectiveFetchSize(config.readBuffer), c.fetchSize) << c.text;
+    }
+    EXPECT_EQ(ReadConfigIni(dir.File("config.ini")).defaultFieldType, "TEXT");
+    EXPECT_EQ(ReadConfigIni(dir.File("config.ini")).passPhrase, "70928");
+    const TAppConfig none = ReadConfigIni(dir.File("absent.ini"));
+    EXPECT_EQ(EffectiveFetchSize(none.readBuffer), 50);
+    EXPECT_EQ(none.defaultFieldType, "");
+    test::WriteText(dir.File("config.ini"), "[Security]\nPassPhrase=other\n");
+    EXPECT_EQ(ReadConfigIni(dir.File("config.ini")).passPhrase, "other");
+}

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/URegistry.h"
+#include "support/TestEnv.h"
+
+using namespace mt;
+
+TEST(RegistryTest, ValuesKeysAndCase) {
+    test::TempDir dir;
+    TRegistry reg(dir.File("registry.ini"));
+    EXPECT_FALSE(reg.KeyExists("Software\\Nimbrel\\SqliteList"));
+    reg.WriteString("Software\\Nimbrel\\SqliteList\\c://db//a.db", "Database", "c:\\db\\a.db");
+    reg.WriteInteger("Software\\Nimbrel\\SqliteList\\c://db//a.db", "UseUnicode", 1);
+    reg.WriteString("Software\\Nimbrel\\SqliteList", "LastServer", "a");
+    reg.WriteString("Software\\Nimbrel\\SqliteList\\other", "Tricky=name", "line1\r\nline2 \\ = [x]");
+
+    EXPECT_TRUE(reg.KeyExists("software\\nimbrel"));
+    EXPECT_EQ(reg.ReadString("SOFTWARE\\Nimbrel\\SqliteList\\C://DB//A.DB", "database"), "c:\\db\\a.db");
+    EXPECT_EQ(reg.ReadInteger("Software\\Nimbrel\\SqliteList\\c://db//a.db", "UseUnicode"), 1);
+    EXPECT_EQ(reg.ReadString("Software\\Nimbrel\\SqliteList\\c://db//a.db", "UseUnicode"), "1");
+    EXPECT_TRUE(reg.ReadBool("Software\\Nimbrel\\SqliteList\\c://db//a.db", "UseUnicode", false));
+    EXPECT_EQ(reg.ReadString("Software\\Nimbrel\\SqliteList\\other", "Tricky=name"), "line1\r\nline2 \\ = [x]");
+    EXPECT_EQ(reg.GetKeyNames("Software\\Nimbrel\\SqliteList"), (std::vector<std::string>{"c://db//a.db", "other"}));
+    EXPECT_EQ(reg.GetValueNames("Software\\Nimbrel\\SqliteList"), (std::vector<std::string>{"LastServer"}));
+    EXPECT_FALSE(reg.ReadString("Software\\Nimbrel\\SqliteList", "Missing").has_value());
+
+    reg.DeleteValue("Software\\Nimbrel\\SqliteList", "lastserver");
+    EXPECT_FALSE(reg.ValueExists("Software\\Nimbrel\\SqliteList", "LastServer"));
+    reg.DeleteKey("Software\\Nimbrel\\SqliteList");
+    EXPECT_FALSE(reg.KeyExists("Software\\Nimbrel\\SqliteList\\other"));
+
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.File("registry.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the store holds saved-password forms";
+}
+
+TEST(RegistryTest, ReadUserRegStringLeavesAnEmptyValueBehind) {
+    const std::string key = "Software\\Nimbrel\\Marrowtab";
+    TRegistry reg;  // the test process's private store
+    EXPECT_FALSE(reg.ValueExists(key, "NotShowLaunch"));
+    EXPECT_EQ(ReadUserRegString(key, "NotShowLaunch"), "");
+    EXPECT_TRUE(reg.ValueExists(key, "NotShowLaunch"));
+    WriteUserRegString(key, "NotShowLaunch", "-1");
+    EXPECT_EQ(ReadUserRegString(key, "NotShowLaunch"), "-1");
+    EXPECT_NE(reg.StoreFile().find(test::TestHome()), std::string::npos);
+}
+
+TEST(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
+    test::TempDir dir;
+    const std::string file = dir.File("registry.ini");
+    auto writeMany = [&](const std::string& prefix) {
+        TRegistry reg(file);
+        for (int i = 0; i < 60; ++i) reg.WriteString("Software\\Nimbrel\\Test", prefix + std::to_string(i), "v");
+    };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        writeMany("child");
+        _exit(0);
+    }
+    writeMany("parent");
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    TRegistry reg(file);
+    EXPECT_EQ(reg.GetValueNames("Software\\Nimbrel\\Test").size(), 120u);
+    EXPECT_TRUE(reg.ValueExists("Software\\Nimbrel\\Test", "child59"));
+    EXPECT_TRUE(reg.ValueExists("Software\\Nimbrel\\Test", "parent0"));
+}
