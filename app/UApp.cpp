@@ -110,6 +110,11 @@ void TApp::HandleException(const std::string& message) {
     if (errorMemory_) errorMemory_->Clear();
 }
 
+void ShowErrorMessage(const std::string& message) {
+    if (IsGUIRunning() && AppHooks().showMessage) AppHooks().showMessage(message);
+    else TLog::Global().Error(message);
+}
+
 bool IsGUIRunning() {
     const TApp* app = TApp::Current();
     return app && app->IsWindowMode();

@@ -16,6 +16,7 @@ struct TAppHooks {
     std::function<void()> runGUI;                             // runs the main window until it closes
     std::function<void(const std::string&)> showErrorReport;  // the error report dialog
     std::function<void()> startUpdateCheck;                   // the background update check
+    std::function<void(const std::string&)> showMessage;      // an error message box
 };
 void SetAppHooks(TAppHooks hooks);
 const TAppHooks& AppHooks();
@@ -71,5 +72,7 @@ private:
 
 // Whether the window mode runs; false when there is no application object.
 bool IsGUIRunning();
+// An error for the user: a message box in the window mode, an error-level log line otherwise.
+void ShowErrorMessage(const std::string& message);
 
 }  // namespace mt

@@ -2,12 +2,14 @@
 
 #include "app/UAppConfig.h"
 #include "app/ULog.h"
+#include "db/UDBObjectFactory.h"
 
 namespace mt {
 
 void InitializeUnits() {
     TLog::Initialize();
     LoadAppConfig();
+    RegisterSqliteDBClasses();
 }
 
 void FinalizeUnits() { TLog::Finalize(); }

@@ -1,8 +1,18 @@
 #include "app/UDBConvertApp.h"
 
 #include "app/UErrors.h"
+#include "db/UDBLogon.h"
+#include "db/UDBObjectFactory.h"
+#include "db/USqliteConnection.h"
 
 namespace mt {
+
+TGlobalStore& GlobalStore() {
+    static TGlobalStore store;
+    return store;
+}
+
+TDBConvertApp::~TDBConvertApp() = default;
 
 TDBConvertApp& TDBConvertApp::DBInstance() {
     auto* app = dynamic_cast<TDBConvertApp*>(Current());
@@ -22,6 +32,43 @@ std::string TDBConvertApp::NormalizeDBKind(const std::string& kind) {
 void TDBConvertApp::CreateObjects() {
     InitSourceDBType();
     InitDestDBType();
+    if (!sourceDBKind_.empty()) sourceDBFactory_ = std::make_unique<TDBObjectFactory>(sourceDBKind_);
+    if (!IsSameDB() && !destDBKind_.empty()) destDBFactory_ = std::make_unique<TDBObjectFactory>(destDBKind_);
+    GlobalStore().sourceDBFactory = sourceDBFactory_.get();
+    GlobalStore().destDBFactory = DestDBFactory();
+}
+
+void TDBConvertApp::FreeObjects() {
+    GlobalStore() = TGlobalStore{};
+    sourceDBFactory_.reset();
+    destDBFactory_.reset();
+}
+
+TDBObjectFactory* TDBConvertApp::DestDBFactory() const {
+    return IsSameDB() ? sourceDBFactory_.get() : destDBFactory_.get();
+}
+
+TDBLogonOption* TDBConvertApp::GetSourceLogonOption() const {
+    return sourceDBFactory_ ? &sourceDBFactory_->GetLogon().Option() : nullptr;
+}
+
+TDBLogonOption* TDBConvertApp::GetDestLogonOption() const {
+    return DestDBFactory() ? &DestDBFactory()->GetLogon().Option() : nullptr;
+}
+
+std::string TDBConvertApp::GetSystemInfo() const {
+    std::string info = TConvertApp::GetSystemInfo();
+    if (sourceDBFactory_ && sourceDBFactory_->GetConnection().Connected())
+        info += "\r\nSource DB Version: " + sourceDBFactory_->GetConnection().ServerVersion();
+    if (DestDBFactory() && DestDBFactory()->GetConnection().Connected())
+        info += "\r\nDest DB Version: " + DestDBFactory()->GetConnection().ServerVersion();
+    return info;
+}
+
+std::string TDBConvertApp::GetDBInfoText(bool source) const {
+    TDBObjectFactory* f = source ? sourceDBFactory_.get() : DestDBFactory();
+    if (!f || !f->GetConnection().Connected()) return {};
+    return "DB Type: " + f->GetDBType() + "\r\nVersion: " + f->GetConnection().ServerVersion();
 }
 
 }  // namespace mt

@@ -1,6 +1,7 @@
 #include "app/UMarrowtab.h"
 
 #include "app/UErrors.h"
+#include "db/UDBObjectFactory.h"
 
 namespace mt {
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/UAppStartup.h"
 #include "app/ULog.h"
 #include "support/TestEnv.h"
 
@@ -24,9 +25,9 @@ int main(int argc, char** argv) {
     ::setenv("HOME", home.Path().c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home.Path() + "/.config").c_str(), 1);
     ::unsetenv("XDG_DOCUMENTS_DIR");
-    mt::TLog::Initialize();
+    mt::InitializeUnits();
     const int rc = RUN_ALL_TESTS();
-    mt::TLog::Finalize();
+    mt::FinalizeUnits();
     mt::test::gHome = nullptr;
     return rc;
 }

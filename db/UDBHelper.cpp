@@ -1,0 +1,49 @@
+#include "db/UDBHelper.h"
+
+#include "app/UStrUtils.h"
+
+namespace mt {
+
+std::string TDBHelper::QuoteString(const std::string& text) const { return ReplaceAll(text, "'", "''"); }
+
+std::string TDBHelper::GetStringToDateFunction(const std::string&, const std::string&) const {
+    if (NeedsStringToDateFunction())
+        throw Exception("Class: " + ClassName() + " Should implement GetStringToDateFunction");
+    return {};
+}
+
+bool TDBHelper::CanCountRecords(TSqliteConnection&, const std::string&) const { return true; }
+
+std::string TDBHelper::QualifiedName(const std::string& schema, const std::string& name) const {
+    const std::string s = Trim(schema);
+    const std::string quoted = QuoteName(Trim(name));
+    return s.empty() ? quoted : QuoteName(s) + "." + quoted;
+}
+
+std::string TDBHelper::QuoteNameList(const std::vector<std::string>& names) const {
+    std::vector<std::string> quoted;
+    for (const auto& n : names) quoted.push_back(QuoteName(n));
+    return JoinText(quoted, ",");
+}
+
+std::string TSqliteDBHelper::QuoteName(const std::string& name) const {
+    if (name.find('[') != std::string::npos) return name;
+    // A "]" inside a bracketed name cannot be escaped; a double-quoted identifier can hold anything.
+    if (name.find(']') != std::string::npos) return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
+    return "[" + name + "]";
+}
+
+std::string TSqliteDBHelper::BuildUpsertSQL(const std::string& schema, const std::string& table,
+                                            const std::vector<std::string>& columns, const std::string&,
+                                            TUpsertValuesSource& values) const {
+    std::vector<std::string> exprs;
+    for (std::size_t i = 0; i < columns.size(); ++i) exprs.push_back(values.GetValueExpression(static_cast<int>(i)));
+    return "INSERT OR REPLACE INTO " + QualifiedName(schema, table) + " (" + QuoteNameList(columns) + ")\r\n" +
+           "VALUES (" + JoinText(exprs, ",") + ")";
+}
+
+std::string TSqliteDBHelper::LimitSQL(const std::string& sql, int rowCount) const {
+    return sql + " limit " + std::to_string(rowCount);
+}
+
+}  // namespace mt

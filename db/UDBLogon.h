@@ -1,0 +1,48 @@
+#pragma once
+// Turns connection settings into an open connection: from a session-file section, from
+// command-line parameters, or through the logon dialog.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/USSHConnection.h"
+
+namespace mt {
+
+class TSqliteConnection;
+class TDBLogonOption;
+class TDBLogonForm;
+class TUniProvider;
+
+class TDBLogon {
+public:
+    // Creates the connection, the provider, the logon option of the type, and prepares the connection.
+    explicit TDBLogon(const std::string& dbType);
+    ~TDBLogon();
+
+    // Raise "Can not via ini login database …" / "Can not via cmd login database …" on failure.
+    bool LogonFromIni(const std::string& fileName, const std::string& section);
+    bool LogonFromCmdLine(const std::vector<std::string>& params);
+    bool LogonWithDialog();
+    void Logoff();
+    // Never raises: a failure to reopen is shown to the user (logged in the command-line mode).
+    bool EnsureConnected();
+    std::string GetConnectionName() const;
+
+    TSqliteConnection& Connection() const { return *connection_; }
+    TDBLogonOption& Option() const { return *option_; }
+    TSSHConnection& Tunnel() { return tunnel_; }
+
+private:
+    void OpenConnection();
+
+    std::string dbType_;
+    std::unique_ptr<TSqliteConnection> connection_;
+    std::unique_ptr<TUniProvider> provider_;
+    TSSHConnection tunnel_;
+    std::unique_ptr<TDBLogonOption> option_;
+    // Created on first use: the command-line mode has no windows.
+    std::unique_ptr<TDBLogonForm> form_;
+};
+
+}  // namespace mt

@@ -1,0 +1,259 @@
+#include "db/ULogonOption.h"
+
+#include <filesystem>
+
+#include "app/UMyIniFile.h"
+#include "app/UPasswordCipher.h"
+#include "app/URegistry.h"
+#include "app/UStrUtils.h"
+#include "db/USSHConnection.h"
+#include "db/USqliteConnection.h"
+
+namespace mt {
+
+namespace {
+std::string ExpandFileName(const std::string& file) {
+    std::error_code ec;
+    const auto p = std::filesystem::absolute(file, ec);
+    return ec ? file : p.lexically_normal().string();
+}
+
+// A saved password: decrypted only when flagged as encrypted and not empty.
+std::string LoadedPassword(const std::string& stored, bool encrypted) {
+    return encrypted && !stored.empty() ? DecryptPassword(stored) : stored;
+}
+}  // namespace
+
+bool StrToBoolDef(const std::string& text, bool def) {
+    const std::string t = Trim(text);
+    if (SameText(t, "true")) return true;
+    if (SameText(t, "false")) return false;
+    std::int64_t v;
+    if (TryStrToInt(t, v)) return v != 0;
+    return def;
+}
+
+std::string TLogonOption::ParamValue(const std::vector<std::string>& params, const std::string& name) {
+    for (const auto& p : params) {
+        const auto eq = p.find('=');
+        if (eq != std::string::npos && SameText(Trim(p.substr(0, eq)), name)) return Trim(p.substr(eq + 1));
+    }
+    return {};
+}
+
+bool TLogonOption::ParamExists(const std::vector<std::string>& params, const std::string& name) {
+    for (const auto& p : params) {
+        const auto eq = p.find('=');
+        if (eq != std::string::npos && SameText(Trim(p.substr(0, eq)), name)) return true;
+    }
+    return false;
+}
+
+std::string TLogonOption::ConnectionKey(const std::string& connectionName) const {
+    return GetRegistryKey() + "\\" + ReplaceAll(connectionName, "\\", "//");
+}
+
+void TLogonOption::LoadFromRegistry(const std::string& connectionName) {
+    TRegistry reg;
+    const std::string key = ConnectionKey(connectionName);
+    reg.CreateKey(key);
+    savePassword = reg.ReadBool(key, "Save Password", false);
+    passwordEncrypted = reg.ReadBool(key, "PasswordEncrypted", false);
+    password = LoadedPassword(reg.ReadString(key, "Password").value_or(""), passwordEncrypted);
+}
+
+void TLogonOption::SaveToRegistry(const std::string& connectionName) {
+    TRegistry reg;
+    const std::string key = ConnectionKey(connectionName);
+    reg.WriteBool(key, "Save Password", savePassword);
+    reg.WriteBool(key, "PasswordEncrypted", true);
+    reg.WriteString(key, "Password", savePassword && !password.empty() ? EncryptPassword(password) : "");
+}
+
+void TLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
+    TMyIniFile ini(ExpandFileName(fileName));
+    savePassword = ini.ReadBool(section, "SavePassword", false);
+    passwordEncrypted = ini.ReadBool(section, "PasswordEncrypted", false);
+    password = LoadedPassword(ini.ReadString(section, "Password", ""), passwordEncrypted);
+}
+
+void TLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
+    TIniFile ini(ExpandFileName(fileName));
+    ini.WriteBool(section, "SavePassword", savePassword);
+    ini.WriteBool(section, "PasswordEncrypted", true);
+    // The session must log on again from the command line, so the password goes with it.
+    ini.WriteString(section, "Password", password.empty() ? "" : EncryptPassword(password));
+}
+
+std::vector<std::string> TLogonOption::ListSavedConnections() const {
+    std::vector<std::string> names;
+    for (const auto& sub : TRegistry().GetKeyNames(GetRegistryKey())) {
+        if (SameText(sub, "LastTime")) continue;
+        names.push_back(ReplaceAll(ReplaceAll(sub, "//", "\\"), "_$slash$_", "\\"));
+    }
+    return names;
+}
+
+std::string TLogonOption::ReadLastConnection(const std::string& role) const {
+    return TRegistry().ReadString(GetRegistryKey(), "Last" + role + "Server").value_or("");
+}
+
+void TLogonOption::WriteLastConnection(const std::string& connectionName, const std::string& role) {
+    TRegistry().WriteString(GetRegistryKey(), "Last" + role + "Server", connectionName);
+}
+
+bool TDBLogonOption::UseUnicodeAsBool() const { return StrToBoolDef(useUnicode, false); }
+
+void TDBLogonOption::LoadFromRegistry(const std::string& connectionName) {
+    TLogonOption::LoadFromRegistry(connectionName);
+    TRegistry reg;
+    const std::string key = ConnectionKey(connectionName);
+    const auto unicode = reg.ReadInteger(key, "UseUnicode");
+    useUnicode = unicode ? (*unicode != 0 ? "True" : "False") : "0";
+    useSSH = reg.ReadBool(key, "UseSSH", false);
+    if (!useSSH) return;
+    sshOption.host = reg.ReadString(key, "SSHHost").value_or("");
+    sshOption.port = reg.ReadInteger(key, "SSHPort").value_or(22);
+    sshOption.userName = reg.ReadString(key, "SSHUserName").value_or("");
+    sshOption.savePassword = reg.ReadBool(key, "SSHSavePassword", false);
+    sshOption.passwordEncrypted = reg.ReadBool(key, "SSHPasswordEncrypted", false);
+    sshOption.password = LoadedPassword(reg.ReadString(key, "SSHPassword").value_or(""), sshOption.passwordEncrypted);
+}
+
+void TDBLogonOption::SaveToRegistry(const std::string& connectionName) {
+    TLogonOption::SaveToRegistry(connectionName);
+    TRegistry reg;
+    const std::string key = ConnectionKey(connectionName);
+    reg.WriteBool(key, "UseUnicode", UseUnicodeAsBool());
+    reg.WriteBool(key, "UseSSH", useSSH);
+    if (!useSSH) return;
+    reg.WriteString(key, "SSHHost", sshOption.host);
+    reg.WriteInteger(key, "SSHPort", sshOption.port);
+    reg.WriteString(key, "SSHUserName", sshOption.userName);
+    reg.WriteBool(key, "SSHSavePassword", sshOption.savePassword);
+    reg.WriteBool(key, "SSHPasswordEncrypted", true);
+    reg.WriteString(key, "SSHPassword",
+                    sshOption.savePassword && !sshOption.password.empty() ? EncryptPassword(sshOption.password) : "");
+}
+
+void TDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
+    TLogonOption::LoadFromIni(fileName, section);
+    TMyIniFile ini(ExpandFileName(fileName));
+    useUnicode = ini.ReadBool(section, "UseUnicode", false) ? "True" : "False";
+    useSSH = ini.ReadBool(section, "UseSSH", false);
+    if (!useSSH) return;
+    sshOption.host = ini.ReadString(section, "SSHHost", "");
+    sshOption.port = ini.ReadInteger(section, "SSHPort", 22);
+    sshOption.userName = ini.ReadString(section, "SSHUserName", "");
+    sshOption.savePassword = ini.ReadBool(section, "SSHSavePassword", false);
+    sshOption.passwordEncrypted = ini.ReadBool(section, "SSHPasswordEncrypted", false);
+    sshOption.password = LoadedPassword(ini.ReadString(section, "SSHPassword", ""), sshOption.passwordEncrypted);
+}
+
+void TDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
+    TLogonOption::SaveToIni(fileName, section);
+    TIniFile ini(ExpandFileName(fileName));
+    ini.WriteBool(section, "UseUnicode", UseUnicodeAsBool());
+    ini.WriteBool(section, "UseSSH", useSSH);
+    ini.WriteString(section, "DBType", GetDBType());
+    if (!useSSH) return;
+    ini.WriteString(section, "SSHHost", sshOption.host);
+    ini.WriteInteger(section, "SSHPort", sshOption.port);
+    ini.WriteString(section, "SSHUserName", sshOption.userName);
+    ini.WriteBool(section, "SSHSavePassword", sshOption.savePassword);
+    ini.WriteBool(section, "SSHPasswordEncrypted", true);
+    ini.WriteString(section, "SSHPassword", sshOption.password.empty() ? "" : EncryptPassword(sshOption.password));
+}
+
+std::string TDBLogonOption::Describe() const {
+    return "DBType: " + GetTypeName() + ", UseSSH: " + (useSSH ? "-1" : "0") + ", UseUnicode: " + useUnicode;
+}
+
+void TDBLogonOption::LoadFromConnectionAndTunnel(const TSqliteConnection& connection, const TSSHConnection& tunnel) {
+    useSSH = tunnel.Active();
+    sshOption.host = tunnel.host;
+    sshOption.port = tunnel.port;
+    sshOption.userName = tunnel.userName;
+    sshOption.password = tunnel.password;
+    LoadFromConnection(connection);
+}
+
+void TDBLogonOption::ApplyToConnectionAndTunnel(TSqliteConnection& connection, TSSHConnection& tunnel) const {
+    tunnel.host = sshOption.host;
+    tunnel.port = sshOption.port;
+    tunnel.userName = sshOption.userName;
+    tunnel.password = sshOption.password;
+    ApplyToConnection(connection);
+}
+
+std::string TDBLogonOption::GetConnectionName(const TSqliteConnection& c) const {
+    std::string name;
+    if (!c.username.empty()) name += c.username + "@";
+    if (!c.server.empty()) name += c.server + ":";
+    if (c.port > 0) name += std::to_string(c.port) + ":";
+    name += c.database;
+    return DropTrailingChar(name, ':');
+}
+
+bool TSqliteDBLogonOption::Validate() {
+    if (database.empty()) {
+        errorText = "Please choose Sqlite file.";
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(database, ec)) {
+        errorText = "File " + database + " not exists.";
+        return false;
+    }
+    return true;
+}
+
+void TSqliteDBLogonOption::LoadFromRegistry(const std::string& connectionName) {
+    TDBLogonOption::LoadFromRegistry(connectionName);
+    database = TRegistry().ReadString(ConnectionKey(connectionName), "Database").value_or("");
+}
+
+void TSqliteDBLogonOption::SaveToRegistry(const std::string& connectionName) {
+    TDBLogonOption::SaveToRegistry(connectionName);
+    TRegistry().WriteString(ConnectionKey(connectionName), "Database", database);
+}
+
+void TSqliteDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
+    TDBLogonOption::LoadFromIni(fileName, section);
+    database = TMyIniFile(ExpandFileName(fileName)).ReadString(section, "Database", "");
+}
+
+void TSqliteDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
+    TDBLogonOption::SaveToIni(fileName, section);
+    TIniFile(ExpandFileName(fileName)).WriteString(section, "Database", database);
+}
+
+void TSqliteDBLogonOption::LoadFromCmdLine(const std::vector<std::string>& params) {
+    database = ParamExists(params, "sqlite_database") ? ParamValue(params, "sqlite_database") : ParamValue(params, "database");
+    password = ParamExists(params, "sqlite_password") ? ParamValue(params, "sqlite_password") : ParamValue(params, "password");
+    useUnicode = ParamExists(params, "sqlite_unicode") ? LowerCase(ParamValue(params, "sqlite_unicode")) : "False";
+}
+
+std::string TSqliteDBLogonOption::GetCmdLineText() const {
+    return " sqlite_database=\"" + database + "\" sqlite_password=\"" + password + "\" sqlite_unicode=\"" +
+           useUnicode + "\"";
+}
+
+void TSqliteDBLogonOption::LoadFromConnection(const TSqliteConnection& connection) {
+    database = connection.database;
+    password = connection.password;
+    useUnicode = connection.Option("UseUnicode");
+}
+
+void TSqliteDBLogonOption::ApplyToConnection(TSqliteConnection& connection) const {
+    connection.database = database;
+    connection.password = password;
+    connection.SetOption("UseUnicode", useUnicode);
+}
+
+void TSqliteDBLogonOption::PrepareConnection(TSqliteConnection& connection) const {
+    connection.SetOption("Direct", "True");
+    connection.SetOption("NativeDate", "False");
+}
+
+}  // namespace mt

@@ -1,0 +1,149 @@
+#include "db/USqliteConnection.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "app/UErrors.h"
+#include "app/UStrUtils.h"
+
+namespace mt {
+
+namespace {
+
+struct Scheme {
+    const char* algorithm;
+    const char* cipher;  // SQLite3 Multiple Ciphers name, nullptr when there is none
+    int legacy;          // "legacy" parameter, 0 for the cipher's default
+};
+
+// The provider's names in their order, then the further schemes of the cipher library.
+const Scheme kSchemes[] = {
+    {"leTripleDES", nullptr, 0}, {"leBlowfish", nullptr, 0},      {"leAES128", "aes128cbc", 0},
+    {"leAES192", nullptr, 0},    {"leAES256", "aes256cbc", 0},    {"leCast128", nullptr, 0},
+    {"leRC4", "rc4", 0},         {"sqlcipher4", "sqlcipher", 4},  {"sqlcipher3", "sqlcipher", 3},
+    {"sqlcipher2", "sqlcipher", 2}, {"sqlcipher1", "sqlcipher", 1}, {"chacha20", "chacha20", 0},
+    {"ascon128", "ascon128", 0},
+};
+
+const Scheme* FindScheme(const std::string& algorithm) {
+    for (const auto& s : kSchemes)
+        if (SameText(s.algorithm, algorithm)) return &s;
+    return nullptr;
+}
+
+std::string ErrorText(sqlite3* db, int rc) {
+    return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+// Opens a handle, applies the scheme and key, and proves the key by reading the schema.
+sqlite3* OpenHandle(const std::string& file, int flags, const Scheme* scheme, const std::string& key) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    auto fail = [&](int code) {
+        const std::string message = ErrorText(db, code);
+        sqlite3_close_v2(db);
+        throw Exception(message);
+    };
+    if (rc != SQLITE_OK) fail(rc);
+    sqlite3_extended_result_codes(db, 1);
+    if (scheme) {
+        const int index = sqlite3mc_cipher_index(scheme->cipher);
+        if (index <= 0 || sqlite3mc_config(db, "cipher", index) != index) fail(SQLITE_ERROR);
+        if (scheme->legacy > 0) sqlite3mc_config_cipher(db, scheme->cipher, "legacy", scheme->legacy);
+        rc = sqlite3_key_v2(db, "main", key.data(), static_cast<int>(key.size()));
+        if (rc != SQLITE_OK) fail(rc);
+    }
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) fail(rc);
+    return db;
+}
+
+}  // namespace
+
+TSqliteConnection::TSqliteConnection() = default;
+TSqliteConnection::~TSqliteConnection() { Close(); }
+
+void TSqliteConnection::SetOption(const std::string& name, const std::string& value) {
+    options_[LowerCase(name)] = value;
+}
+
+std::string TSqliteConnection::Option(const std::string& name) const {
+    const auto it = options_.find(LowerCase(name));
+    return it == options_.end() ? std::string() : it->second;
+}
+
+bool HasPlainSqliteHeader(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char header[16] = {};
+    in.read(header, sizeof header);
+    return in.gcount() == 16 && std::memcmp(header, "SQLite format 3\0", 16) == 0;
+}
+
+void TSqliteConnection::Open() {
+    if (db_) return;
+    const std::string key = Option("EncryptionKey");
+    const std::string algorithm = Option("EncryptionAlgorithm");
+    const bool create = SameText(Option("ForceCreateDatabase"), "True");
+    if (database.empty()) throw Exception("Database file name is empty");
+    const Scheme* scheme = nullptr;
+    if (!key.empty() && !algorithm.empty() && !SameText(algorithm, "leDefault")) {
+        scheme = FindScheme(algorithm);
+        if (!scheme || !scheme->cipher) throw Exception("Encryption algorithm " + algorithm + " is not supported");
+        if (HasPlainSqliteHeader(database)) throw Exception("file is not encrypted");
+        // Prove the key on a read-only handle first: a wrong one must never write.
+        sqlite3_close_v2(OpenHandle(database, SQLITE_OPEN_READONLY, scheme, key));
+    }
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    db_ = OpenHandle(database, flags, scheme, scheme ? key : std::string());
+    cipherName_ = scheme ? scheme->cipher : "";
+}
+
+void TSqliteConnection::Close() {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    cipherName_.clear();
+}
+
+std::string TSqliteConnection::ServerVersion() const { return sqlite3_libversion(); }
+
+const std::vector<std::string>& EncryptionAttemptOrder() {
+    static const std::vector<std::string> order = [] {
+        std::vector<std::string> names;
+        for (const auto& s : kSchemes) names.emplace_back(s.algorithm);
+        return names;
+    }();
+    return order;
+}
+
+std::string CipherSchemeOf(const std::string& algorithm) {
+    const Scheme* s = FindScheme(algorithm);
+    return s && s->cipher ? s->cipher : "";
+}
+
+void OpenWithPassword(TSqliteConnection& connection, const std::string& password) {
+    connection.Close();
+    // A plain file opens without a key whatever password was typed: it has nothing to decrypt.
+    if (Trim(password).empty() || HasPlainSqliteHeader(connection.database)) {
+        connection.SetOption("EncryptionAlgorithm", "leDefault");
+        connection.SetOption("EncryptionKey", "");
+        connection.Open();
+        return;
+    }
+    std::string lastError;
+    for (const auto& algorithm : EncryptionAttemptOrder()) {
+        if (CipherSchemeOf(algorithm).empty()) continue;
+        connection.SetOption("EncryptionAlgorithm", algorithm);
+        connection.SetOption("EncryptionKey", password);
+        try {
+            connection.Open();
+            return;
+        } catch (const Exception& e) {
+            lastError = e.what();
+        }
+    }
+    throw Exception(lastError);
+}
+
+}  // namespace mt

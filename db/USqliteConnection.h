@@ -1,0 +1,65 @@
+#pragma once
+// The connection to one SQLite file, standing in for the database access components' connection:
+// logon settings (database, password, provider options), open/close, and the encryption schemes
+// of SQLite3 Multiple Ciphers behind the "EncryptionAlgorithm" names.
+//
+// Invariants: a key is only ever set on a file whose header is not the plain SQLite header, and a
+// key is first tried on a read-only handle, so a wrong password or scheme never writes to the file.
+#include <map>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace mt {
+
+class TSqliteConnection {
+public:
+    TSqliteConnection();
+    ~TSqliteConnection();
+    TSqliteConnection(const TSqliteConnection&) = delete;
+    TSqliteConnection& operator=(const TSqliteConnection&) = delete;
+
+    // Settings, as the logon options fill them.
+    std::string providerName = "SQLite";
+    std::string database;
+    std::string password;
+    std::string server;
+    std::string username;
+    int port = 0;
+    bool loginPrompt = false;
+    // Provider options ("UseUnicode", "EncryptionAlgorithm", "EncryptionKey", "Direct",
+    // "NativeDate", "ForceCreateDatabase"), names matched without case.
+    void SetOption(const std::string& name, const std::string& value);
+    std::string Option(const std::string& name) const;
+
+    // Opens the file with the encryption algorithm and key of the provider options.
+    // Raises the engine's message on failure; the connection then stays closed.
+    void Open();
+    void Close();
+    bool Connected() const { return db_ != nullptr; }
+    // The SQLite library version, "3.53.2".
+    std::string ServerVersion() const;
+    sqlite3* Handle() const { return db_; }
+    // Cipher of the open connection ("" for a plain file).
+    const std::string& CipherName() const { return cipherName_; }
+
+private:
+    std::map<std::string, std::string> options_;  // keys lower-cased
+    sqlite3* db_ = nullptr;
+    std::string cipherName_;
+};
+
+// The algorithm names tried, in order, when a password is given: the provider's names first
+// (those without a counterpart in the cipher library are skipped), then the further schemes.
+const std::vector<std::string>& EncryptionAttemptOrder();
+// Cipher library scheme of an algorithm name ("leAES256" -> "aes256cbc"); "" when it has none.
+std::string CipherSchemeOf(const std::string& algorithm);
+// Opens the connection with the password: a trimmed-empty password opens a plain file
+// ("leDefault"); otherwise each algorithm is tried and the first that opens the file wins; when
+// none does, the last failure is raised.
+void OpenWithPassword(TSqliteConnection& connection, const std::string& password);
+// Whether the file starts with the plain SQLite header (an encrypted file does not).
+bool HasPlainSqliteHeader(const std::string& file);
+
+}  // namespace mt

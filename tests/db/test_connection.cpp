@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/UErrors.h"
+#include "app/ULog.h"
+#include "db/DbTestUtil.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBHelper.h"
+#include "db/UDBObjectFactory.h"
+#include "db/USqliteConnection.h"
+#include "db/USqliteQuery.h"
+#include "db/UUniSqlExecutor.h"
+#include "support/TestEnv.h"
+
+using namespace mt;
+
+namespace {
+const char* kScript = "CREATE TABLE t(a INTEGER, b TEXT); INSERT INTO t VALUES (1, 'één');";
+
+std::string QueryOne(TSqliteConnection& c, const std::string& sql) {
+    TSqliteQuery q(c);
+    q.Open(sql);
+    return q.Eof() ? "<none>" : q.AsString(0);
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+}  // namespace
+
+TEST(ConnectionTest, EveryEncryptionSchemeOpensWithItsPasswordOnly) {
+    struct Case {
+        const char* cipher;
+        int legacy;
+    };
+    const Case cases[] = {{"aes128cbc", 0}, {"aes256cbc", 0}, {"rc4", 0},      {"sqlcipher", 4}, {"sqlcipher", 3},
+                          {"sqlcipher", 2}, {"sqlcipher", 1}, {"chacha20", 0}, {"ascon128", 0}};
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const std::string file = dir.File("enc.db");
+        test::MakeDatabase(file, kScript, c.cipher, "s3cret pw", c.legacy);
+        ASSERT_FALSE(HasPlainSqliteHeader(file)) << c.cipher;
+        const std::string before = test::ReadText(file);
+
+        TSqliteConnection conn;
+        conn.database = file;
+        EXPECT_NE(ErrorOf([&] { OpenWithPassword(conn, "wrong"); }), "") << c.cipher;
+        EXPECT_FALSE(conn.Connected());
+        EXPECT_NE(ErrorOf([&] { OpenWithPassword(conn, ""); }), "") << c.cipher;
+        EXPECT_EQ(test::ReadText(file), before) << "failed attempts leave the file as it was: " << c.cipher;
+
+        OpenWithPassword(conn, "s3cret pw");
+        ASSERT_TRUE(conn.Connected()) << c.cipher;
+        EXPECT_EQ(conn.CipherName(), c.cipher);
+        EXPECT_EQ(QueryOne(conn, "SELECT b FROM t"), "één") << c.cipher;
+    }
+}
+
+TEST(ConnectionTest, FileMadeBySqlcipherToolOpens) {
+    test::TempDir dir;
+    const std::string file = dir.File("tool.db");
+    const auto r = test::RunProcess("/bin/sh", {"-c", "echo \"PRAGMA key='tool pw'; CREATE TABLE x(v); INSERT INTO x VALUES('from sqlcipher');\" | sqlcipher '" + file + "'"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_FALSE(HasPlainSqliteHeader(file));
+    TSqliteConnection conn;
+    conn.database = file;
+    EXPECT_NE(ErrorOf([&] { OpenWithPassword(conn, "tool pw!"); }), "");
+    OpenWithPassword(conn, "tool pw");
+    EXPECT_EQ(conn.CipherName(), "sqlcipher");
+    EXPECT_EQ(QueryOne(conn, "SELECT v FROM x"), "from sqlcipher");
+}
+
+TEST(ConnectionTest, PlainFilesAreNeverKeyedAndMissingFilesNeverCreated) {
+    test::TempDir dir;
+    const std::string file = dir.File("plain.db");
+    test::MakeDatabase(file, kScript);
+    const std::string before = test::ReadText(file);
+    TSqliteConnection conn;
+    conn.database = file;
+    OpenWithPassword(conn, "typed by mistake");
+    EXPECT_TRUE(conn.Connected());
+    EXPECT_EQ(conn.CipherName(), "");
+    conn.Close();
+    EXPECT_EQ(test::ReadText(file), before);
+    EXPECT_TRUE(HasPlainSqliteHeader(file));
+
+    // An explicit key on a plain file is refused before the engine sees it.
+    conn.SetOption("EncryptionAlgorithm", "leAES256");
+    conn.SetOption("EncryptionKey", "k");
+    EXPECT_EQ(ErrorOf([&] { conn.Open(); }), "file is not encrypted");
+
+    conn.database = dir.File("absent.db");
+    EXPECT_EQ(ErrorOf([&] { OpenWithPassword(conn, ""); }), "unable to open database file");
+    EXPECT_NE(ErrorOf([&] { OpenWithPassword(conn, "pw"); }), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("absent.db")));
+}
+
+TEST(ConnectionTest, EncryptionAttemptOrderAndSchemeNames) {
+    const std::vector<std::string> expected = {"leTripleDES", "leBlowfish", "leAES128", "leAES192", "leAES256",
+                                               "leCast128", "leRC4", "sqlcipher4", "sqlcipher3", "sqlcipher2",
+                                               "sqlcipher1", "chacha20", "ascon128"};
+    EXPECT_EQ(EncryptionAttemptOrder(), expected);
+    EXPECT_EQ(CipherSchemeOf("leAES128"), "aes128cbc");
+    EXPECT_EQ(CipherSchemeOf("leAES256"), "aes256cbc");
+    EXPECT_EQ(CipherSchemeOf("leRC4"), "rc4");
+    EXPECT_EQ(CipherSchemeOf("leBlowfish"), "");
+}
+
+TEST(QueryTest, ValuesRenderAsLosslessText) {
+    test::TempDir dir;
+    test::MakeDatabase(dir.File("v.db"), "CREATE TABLE v(x);"
+                                         "INSERT INTO v VALUES (9223372036854775807), (-5), (0.1), (3.0), (1e300),"
+                                         "(2.5e-10), ('text ''q'''), (NULL), (x'00FF10'), ('');");
+    TSqliteConnection conn;
+    conn.database = dir.File("v.db");
+    conn.Open();
+    TSqliteQuery q(conn);
+    q.Open("SELECT x FROM v");
+    std::vector<std::string> values;
+    for (; !q.Eof(); q.Next()) values.push_back(q.AsString(0));
+    const std::vector<std::string> expected = {"9223372036854775807", "-5", "0.1", "3", "1e+300", "2.5e-10",
+                                               "text 'q'", "", std::string("\x00\xFF\x10", 3), ""};
+    EXPECT_EQ(values, expected);
+    for (const auto& v : {0.1, 1.0 / 3, 123456789.123456789, 5e-324})
+        EXPECT_EQ(std::strtod(FormatDouble(v).c_str(), nullptr), v);
+
+    q.Open("SELECT x AS renamed FROM v WHERE x IS NULL");
+    EXPECT_EQ(q.FieldName(0), "renamed");
+    EXPECT_TRUE(q.IsNull(0));
+    EXPECT_EQ(q.FieldIndex("RENAMED"), 0);
+    EXPECT_EQ(ErrorOf([&] { q.Open("SELECT nope FROM v"); }), "no such column: nope");
+}
+
+TEST(ExecutorTest, ScriptStopsAtTheFirstFailingStatement) {
+    test::TempDir dir;
+    test::MakeDatabase(dir.File("s.db"), "CREATE TABLE log(v TEXT);");
+    TSqliteConnection conn;
+    conn.database = dir.File("s.db");
+    conn.Open();
+    TUniSqlExecutor exec;
+    exec.SetConnection(&conn);
+    EXPECT_TRUE(exec.Execute("INSERT INTO log VALUES ('a;b'); -- comment\n INSERT INTO log VALUES ('second');"));
+    EXPECT_EQ(ErrorOf([&] {
+                  exec.Execute("INSERT INTO log VALUES ('one'); INSERT INTO missing VALUES (1); INSERT INTO log VALUES ('three');");
+              }),
+              "no such table: missing");
+    TSqliteQuery q(conn);
+    q.Open("SELECT group_concat(v, '|') FROM log");
+    EXPECT_EQ(q.AsString(0), "a;b|second|one");
+    EXPECT_NE(TDebugHelper::GetLogText().find("[debug]\tINSERT INTO log VALUES ('one');"), std::string::npos);
+}
+
+TEST(HelperTest, SqliteDialect) {
+    TSqliteDBHelper h;
+    const std::pair<const char*, const char*> names[] = {
+        {"a b", "[a b]"}, {"[a b]", "[a b]"}, {"x[1]", "x[1]"}, {"T", "[T]"}, {"a]b", "\"a]b\""}, {"q\"]", "\"q\"\"]\""}};
+    for (const auto& [in, out] : names) EXPECT_EQ(h.QuoteName(in), out) << in;
+    EXPECT_EQ(h.QuoteString("it's"), "it''s");
+    EXPECT_EQ(h.LimitSQL("select * from [t] limit 5", 100), "select * from [t] limit 5 limit 100");
+    EXPECT_EQ(h.QualifiedName(" ", " T "), "[T]");
+    EXPECT_EQ(h.QualifiedName("main", "T"), "[main].[T]");
+    EXPECT_EQ(h.QuoteNameList({"a", "b c"}), "[a],[b c]");
+    EXPECT_EQ(h.GetConnectionTestSQL(), "");
+    EXPECT_EQ(h.GetStringToDateFunction("x", "y"), "");
+    struct Values : TUpsertValuesSource {
+        std::string GetValueExpression(int i) override { return ":p" + std::to_string(i); }
+    } values;
+    EXPECT_EQ(h.BuildUpsertSQL("", "t", {"id", "name"}, "id", values),
+              "INSERT OR REPLACE INTO [t] ([id],[name])\r\nVALUES (:p0,:p1)");
+}
+
+TEST(FactoryTest, ClassesByQualifiedName) {
+    EXPECT_EQ(TDBObjectFactory::QualifiedClassName("SQLite", "DBHelper"), "USqliteDBHelper.TSqliteDBHelper");
+    EXPECT_EQ(TDBObjectFactory::NormalizeTypeName("Microsoft SQL Server"), "MsSql");
+    EXPECT_EQ(TDBObjectFactory::NormalizeTypeName("PostgreSQL"), "Postgres");
+    EXPECT_EQ(TDBObjectFactory::NormalizeTypeName("Oracle"), "Oracle");
+    EXPECT_EQ(TDBObjectFactory::ProviderNameOf("Sqlite"), "SQLite");
+    EXPECT_EQ(TDBObjectFactory::ProviderNameOf("MsSql"), "SQL Server");
+
+    TDBObjectFactory factory("Sqlite");
+    EXPECT_EQ(factory.GetDBType(), "Sqlite");
+    EXPECT_EQ(factory.GetConnection().providerName, "SQLite");
+    EXPECT_EQ(factory.GetConnection().Option("Direct"), "True");
+    EXPECT_EQ(factory.GetConnection().Option("NativeDate"), "False");
+    EXPECT_FALSE(factory.GetConnection().Connected());
+    EXPECT_EQ(factory.GetDictionary().ClassName(), "TSqliteDBDictionary");
+
+    EXPECT_EQ(ErrorOf([] { TDBObjectFactory f("Oracle"); }), "Can not find class type: OracleUniProvider.TOracleUniProvider");
+    EXPECT_NE(TDebugHelper::GetLogText().find("[error]\tCan not find class type: OracleUniProvider.TOracleUniProvider"),
+              std::string::npos);
+    TClassRegistry::Register("UWrongDBHelper.TWrongDBHelper", [] { return std::make_unique<TSqliteDBDictionary>(); });
+    EXPECT_EQ(ErrorOf([] { TDBObjectFactory::CreateHelper("Wrong"); }),
+              "Cast Error: TObject to TDBHelper, Real type: TSqliteDBDictionary");
+}
