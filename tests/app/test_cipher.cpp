@@ -3,19 +3,10 @@
 #include "app/UAppConfig.h"
 #include "app/UErrors.h"
 #include "app/UPasswordCipher.h"
+#include "support/TestEnv.h"
 
 using namespace mt;
-
-namespace {
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "";
-}
-}  // namespace
+using test::ErrorOf;
 
 TEST(CipherTest, KnownAnswers) {
     // MD5 over the first 5 bytes of the UTF-16LE form of "70928"; DES-ECB values from OpenSSL.

@@ -15,6 +15,7 @@
 #include "support/TestEnv.h"
 
 using namespace mt;
+using test::ErrorOf;
 
 namespace {
 const char* kScript = "CREATE TABLE t(a INTEGER, b TEXT); INSERT INTO t VALUES (1, 'één');";
@@ -25,14 +26,6 @@ std::string QueryOne(TSqliteConnection& c, const std::string& sql) {
     return q.Eof() ? "<none>" : q.AsString(0);
 }
 
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
 }  // namespace
 
 TEST(ConnectionTest, EveryEncryptionSchemeOpensWithItsPasswordOnly) {

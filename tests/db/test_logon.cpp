@@ -13,16 +13,9 @@
 #include "support/TestEnv.h"
 
 using namespace mt;
+using test::ErrorOf;
 
 namespace {
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
 const std::string kListKey = "Software\\Nimbrel\\SqliteList";
 }  // namespace
 

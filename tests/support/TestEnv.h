@@ -1,5 +1,6 @@
 #pragma once
 // Helpers for tests: private folders, files and child processes.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ const std::string& TestHome();
 
 std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
+
+// The message of the exception the call raises, or "" when it raises none.
+std::string ErrorOf(const std::function<void()>& call);
 
 struct ProcessResult {
     int exitCode = -1;
