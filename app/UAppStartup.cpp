@@ -3,6 +3,7 @@
 #include "app/UAppConfig.h"
 #include "app/ULog.h"
 #include "db/UDBObjectFactory.h"
+#include "engine/UDateFormatParser.h"
 
 namespace mt {
 
@@ -10,6 +11,7 @@ void InitializeUnits() {
     TLog::Initialize();
     LoadAppConfig();
     RegisterSqliteDBClasses();
+    RegisterDateFormatParsers();
 }
 
 void FinalizeUnits() { TLog::Finalize(); }
