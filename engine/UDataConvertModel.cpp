@@ -1,0 +1,80 @@
+#include "engine/UDataConvertModel.h"
+
+#include "app/UMyIniFile.h"
+#include "app/UPlatform.h"
+#include "app/UStrUtils.h"
+
+namespace mt {
+
+void TConvertTypeOptions::SplitConvertType(const std::string& convertType, std::string& source, std::string& dest) {
+    const auto p = convertType.find("To");
+    source = p == std::string::npos ? convertType : convertType.substr(0, p);
+    dest = p == std::string::npos ? std::string() : convertType.substr(p + 2);
+}
+
+TConvertTypeOptions::TConvertTypeOptions(const std::string& type) : convertType(type) {
+    SplitConvertType(type, sourceType, destType);
+}
+
+std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::FromSessionFile(const std::string& fileName) {
+    const std::string text = LowerCase(ReadFileBytes(fileName).value_or(""));
+    const std::pair<const char*, const char*> sections[] = {
+        {"[load]", "Load"}, {"[unload]", "Unload"}, {"[import]", "Import"}, {"[export]", "Export"}, {"[convert]", "Convert"}};
+    std::string section;
+    for (const auto& [marker, name] : sections)
+        if (text.find(marker) != std::string::npos) {
+            section = name;
+            break;
+        }
+    if (section.empty()) return nullptr;
+    auto options = std::make_unique<TConvertTypeOptions>();
+    options->LoadFromFile(fileName, section);
+    if (options->sourceType.empty() || options->destType.empty()) return nullptr;
+    return options;
+}
+
+std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::Clone() const {
+    auto c = std::make_unique<TConvertTypeOptions>(*this);
+    std::string s, d;
+    SplitConvertType(convertType, s, d);
+    if (c->sourceType.empty()) c->sourceType = s;
+    if (c->destType.empty()) c->destType = d;
+    return c;
+}
+
+void TConvertTypeOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
+    TIniFile ini(fileName);
+    ini.WriteString(section, "ConvertType", convertType);
+    ini.WriteString(section, "SourceType", sourceType);
+    ini.WriteString(section, "DestType", destType);
+    ini.WriteString(section, "SourceStoreType", sourceStoreType);
+}
+
+void TConvertTypeOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TMyIniFile ini(fileName);
+    convertType = ini.ReadString(section, "ConvertType", "");
+    sourceType = ini.ReadString(section, "SourceType", "");
+    destType = ini.ReadString(section, "DestType", "");
+    sourceStoreType = ini.ReadString(section, "SourceStoreType", "");
+}
+
+bool TConvertTypeOptions::Equals(const TDataConvertModel& other) const {
+    const auto* o = dynamic_cast<const TConvertTypeOptions*>(&other);
+    return o && o->convertType == convertType && o->sourceType == sourceType && o->destType == destType &&
+           o->sourceStoreType == sourceStoreType;
+}
+
+std::string TConvertTypeOptions::GetDescription() const {
+    return "ConvertType: " + convertType + ", SourceType: " + sourceType + ", DestType: " + destType +
+           ", SourceStoreType: " + sourceStoreType;
+}
+
+TSetKind TConvertTypeOptions::SetKind() const {
+    const bool s = IsSetType(sourceType), d = IsSetType(destType);
+    if (!s && !d) return TSetKind::sk1To1;
+    if (s && !d) return TSetKind::skNTo1;
+    if (s && d) return TSetKind::skNToN;
+    return TSetKind::skNone;
+}
+
+}  // namespace mt

@@ -1,0 +1,246 @@
+#include "engine/UDataReader.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <filesystem>
+
+#include "app/UApp.h"
+#include "app/UAppConfig.h"
+#include "app/UErrors.h"
+#include "app/UFolders.h"
+#include "app/ULog.h"
+#include "app/UMyIniFile.h"
+#include "app/UStrUtils.h"
+#include "db/UDBHelper.h"
+#include "db/UDBObjectFactory.h"
+#include "db/USqliteConnection.h"
+#include "db/USqliteQuery.h"
+
+namespace mt {
+
+std::string TDataReader::GetDescription() const {
+    return "DataReader class " + ClassName() + "\r\n Desc: " + SourceDescription();
+}
+
+std::string TDBReader::SourceDescription() const {
+    if (sourceType != "Table") return "From Query: " + sql;
+    if (!schemaName.empty()) return "From Table: " + schemaName + "." + tableName;
+    return "From Table: " + tableName;
+}
+
+std::string TDBReader::BadFileName() const {
+    const std::filesystem::path dir = std::filesystem::path(GetMyDocumentsDir()) / kProductName;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    // A table name is not a path: separators in it must not lead the file elsewhere.
+    std::string name = LowerCase(tableName);
+    for (char& c : name)
+        if (c == '/' || c == '\\' || c == '\0') c = '_';
+    return (dir / (name + "_bad.csv")).string();
+}
+
+TUniDBReader::TUniDBReader() = default;
+TUniDBReader::~TUniDBReader() { Close(); }
+
+void TUniDBReader::SetConnection(TSqliteConnection* connection) {
+    connection_ = connection;
+    helper_ = connection ? TDBObjectFactory::CreateHelper(connection->providerName) : nullptr;
+}
+
+void TUniDBReader::ReportScriptError(const std::string& message, const std::string& statement) {
+    TLog::Global().Debug("Script Error: " + message + "\r\n" + statement);
+    TLog::GetLogger("cmdline").Error("Run sql error: " + message + "\r\n" + statement);
+    if (TApp* app = TApp::Current()) app->HandleException(message);
+    else TLog::Global().Error(message);
+}
+
+void TUniDBReader::FillColumnNames() {
+    if (!columnNames_.empty() || !stmt_) return;
+    const int n = sqlite3_column_count(stmt_);
+    for (int i = 0; i < n; ++i) {
+        const char* name = sqlite3_column_name(stmt_, i);
+        columnNames_.emplace_back(name ? name : "");
+    }
+}
+
+void TUniDBReader::Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return;
+    eof_ = true;
+    if (rc != SQLITE_DONE) throw Exception(sqlite3_errmsg(connection_->Handle()));
+}
+
+void TUniDBReader::Open() {
+    TLog::Global().Debug("TUniDBReader.Open");
+    TLog::Global().Debug(sql);
+    if (stmt_) sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    eof_ = true;
+    everOpened_ = true;
+    sqlite3* db = connection_ ? connection_->Handle() : nullptr;
+    if (!db) throw Exception("Connection is not opened");
+    // The text runs as a script; the rows of its last statement are the reader's.
+    const char* tail = sql.c_str();
+    const char* end = tail + sql.size();
+    while (tail < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* next = nullptr;
+        // A statement that does not compile leaves no reliable end to resume after: the open fails.
+        if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &stmt, &next) != SQLITE_OK)
+            throw Exception(sqlite3_errmsg(db));
+        const std::string statement = Trim(std::string(tail, next));
+        const bool last = Trim(std::string(next, end)).empty();
+        tail = next;
+        if (!stmt) continue;
+        if (last) {
+            stmt_ = stmt;
+            break;
+        }
+        int step;
+        while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (step != SQLITE_DONE) ReportScriptError(sqlite3_errmsg(db), statement);
+        sqlite3_finalize(stmt);
+    }
+    if (stmt_) {
+        eof_ = false;
+        Step();
+    }
+    FillColumnNames();
+    CalcTotalRows();
+    currentIndex_ = 1;
+}
+
+void TUniDBReader::OpenFirst(int rowCount) {
+    if (sourceType == "Query") {
+        Open();
+        return;
+    }
+    sql = helper_->LimitSQL(sql, rowCount);
+    TLog::Global().Debug("TUniDBReader.OpenFirst");
+    TLog::Global().Debug(sql);
+    if (stmt_) sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    eof_ = true;
+    everOpened_ = true;
+    sqlite3* db = connection_ ? connection_->Handle() : nullptr;
+    if (!db) throw Exception("Connection is not opened");
+    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(db);
+        stmt_ = nullptr;
+        throw Exception(message);
+    }
+    if (stmt_) {
+        eof_ = false;
+        Step();
+    }
+    FillColumnNames();
+    CalcTotalRows();
+    currentIndex_ = 1;
+}
+
+void TUniDBReader::CalcTotalRows() {
+    const std::string count = "select count(1) from (" + sql + ") a";
+    try {
+        TSqliteQuery q(*connection_);
+        q.Open(count);
+        totalRows_ = static_cast<int>(q.AsInteger(0));
+    } catch (const std::exception& e) {
+        TLog::Global().Debug("count query error: " + count + "\r\n" + e.what());
+        totalRows_ = -1;
+    }
+}
+
+void TUniDBReader::GotoIndex(int index) {
+    const int recNo = stmt_ && !eof_ ? currentIndex_ : 0;
+    TLog::Global().Debug("TUniDBReader.GotoIndex, param index: " + std::to_string(index) + ", self index: " +
+                         std::to_string(currentIndex_) + ", RecNo: " + std::to_string(recNo));
+    if (index == 1 && currentIndex_ != 1) {
+        if (!everOpened_) throw Exception("Query is nil");
+        if (!stmt_) throw Exception("Query is not active");
+        if (eof_) throw Exception("Query is end");
+    }
+    while (currentIndex_ < index && HasNext()) Next();
+}
+
+void TUniDBReader::Next() {
+    ++currentIndex_;
+    if (stmt_ && !eof_) Step();
+}
+
+void TUniDBReader::Close() {
+    columnNames_.clear();
+    if (stmt_) sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    eof_ = true;
+    totalRows_ = 0;
+}
+
+std::string TUniDBReader::Value(int i) const {
+    if (!stmt_ || eof_) return {};
+    switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER: {
+            char buf[24];
+            const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(sqlite3_column_int64(stmt_, i)));
+            return std::string(buf, r.ptr);
+        }
+        case SQLITE_FLOAT: return FormatDouble(sqlite3_column_double(stmt_, i));
+        case SQLITE_TEXT: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+            return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+        }
+        case SQLITE_BLOB: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+            const int n = sqlite3_column_bytes(stmt_, i);
+            return p ? BytesToHex(std::string_view(p, static_cast<std::size_t>(n))) : std::string();
+        }
+        default: return {};
+    }
+}
+
+std::string TPartColumnDataReader::ColumnName(int k) const {
+    const int i = indexes_.at(static_cast<std::size_t>(k));
+    return i < 0 ? std::string() : inner_->ColumnName(i);
+}
+
+std::string TPartColumnDataReader::Value(int k) const {
+    const int i = indexes_.at(static_cast<std::size_t>(k));
+    return i < 0 ? std::string() : inner_->Value(i);
+}
+
+std::string TPartColumnDataReader::FilteredValue(int k) const {
+    const int i = indexes_.at(static_cast<std::size_t>(k));
+    return i < 0 ? std::string() : inner_->FilteredValue(i);
+}
+
+int TPartRowDataReader::TotalRows() const {
+    const long long total = std::min<long long>(static_cast<long long>(inner_->TotalRows()) + 1 - first_, max_);
+    return total < 0 ? 0 : static_cast<int>(total);
+}
+
+void TLobConvertOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
+    TIniFile ini(fileName);
+    ini.WriteBool(section, "ExportBlob", exportBlob);
+    ini.WriteBool(section, "ExportClob", exportClob);
+}
+
+void TLobConvertOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TMyIniFile ini(fileName);
+    exportBlob = ini.ReadBool(section, "ExportBlob", false);
+    exportClob = ini.ReadBool(section, "ExportClob", false);
+}
+
+bool TLobConvertOptions::Equals(const TDataConvertModel& other) const {
+    const auto* o = dynamic_cast<const TLobConvertOptions*>(&other);
+    return o && o->exportBlob == exportBlob && o->exportClob == exportClob;
+}
+
+std::unique_ptr<TDBReader> TDBConvertObjectFactory::NewDataReader() const {
+    auto reader = std::make_unique<TUniDBReader>();
+    reader->SetConnection(connection_);
+    reader->SetFetchRows(EffectiveFetchSize(AppConfig().readBuffer));
+    return reader;
+}
+
+}  // namespace mt
