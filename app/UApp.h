@@ -17,6 +17,7 @@ struct TAppHooks {
     std::function<void(const std::string&)> showErrorReport;  // the error report dialog
     std::function<void()> startUpdateCheck;                   // the background update check
     std::function<void(const std::string&)> showMessage;      // an error message box
+    std::function<void()> processMessages;                    // lets the windows repaint and take clicks
 };
 void SetAppHooks(TAppHooks hooks);
 const TAppHooks& AppHooks();

@@ -3,6 +3,7 @@
 #include "app/UAppConfig.h"
 #include "app/ULog.h"
 #include "db/UDBObjectFactory.h"
+#include "engine/UConvertSessionObjectFactory.h"
 #include "engine/UDateFormatParser.h"
 
 namespace mt {
@@ -12,6 +13,7 @@ void InitializeUnits() {
     LoadAppConfig();
     RegisterSqliteDBClasses();
     RegisterDateFormatParsers();
+    RegisterEngineClasses();
 }
 
 void FinalizeUnits() { TLog::Finalize(); }

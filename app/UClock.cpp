@@ -19,6 +19,21 @@ TClockTime Now() {
 
 void SetClock(std::function<TClockTime()> clock) { ClockFn() = std::move(clock); }
 
+namespace {
+std::function<double()>& TickFn() {
+    static std::function<double()> fn;
+    return fn;
+}
+}  // namespace
+
+double TickCount() {
+    auto& fn = TickFn();
+    if (fn) return fn();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void SetTickSource(std::function<double()> source) { TickFn() = std::move(source); }
+
 TLocalTime ToLocalTime(TClockTime t) {
     const auto since = t.time_since_epoch();
     const auto secs = std::chrono::floor<std::chrono::seconds>(since);

@@ -12,6 +12,10 @@ TClockTime Now();
 // Replaces the clock (an empty function restores the system clock).
 void SetClock(std::function<TClockTime()> clock);
 
+// Milliseconds of a monotonic tick counter (elapsed times); tests replace it.
+double TickCount();
+void SetTickSource(std::function<double()> source);
+
 // Broken-down local time of a clock reading.
 struct TLocalTime {
     int year, month, day, hour, minute, second, millisecond;

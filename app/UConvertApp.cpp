@@ -1,6 +1,8 @@
 #include "app/UConvertApp.h"
 
+#include "app/UDBConvertApp.h"
 #include "app/UErrors.h"
+#include "engine/UConvertSessionObjectFactory.h"
 
 namespace mt {
 
@@ -10,8 +12,9 @@ void TConvertApp::Construct(std::unique_ptr<TConvertApp> app) {
     TConvertApp& self = *app;
     Publish(std::move(app));
     try {
-        self.CreateSessionObjectFactory();
+        self.sessionObjectFactory_ = self.CreateSessionObjectFactory();
         self.CreateObjects();
+        GlobalStore().sessionObjectFactory = self.sessionObjectFactory_.get();
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -21,6 +24,12 @@ void TConvertApp::Construct(std::unique_ptr<TConvertApp> app) {
     }
 }
 
-void TConvertApp::Shutdown() { FreeObjects(); }
+TConvertApp::~TConvertApp() = default;
+
+void TConvertApp::Shutdown() {
+    GlobalStore().sessionObjectFactory = nullptr;
+    sessionObjectFactory_.reset();
+    FreeObjects();
+}
 
 }  // namespace mt

@@ -4,6 +4,7 @@
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"
+#include "engine/UDataReader.h"
 
 namespace mt {
 
@@ -34,14 +35,22 @@ void TDBConvertApp::CreateObjects() {
     InitDestDBType();
     if (!sourceDBKind_.empty()) sourceDBFactory_ = std::make_unique<TDBObjectFactory>(sourceDBKind_);
     if (!IsSameDB() && !destDBKind_.empty()) destDBFactory_ = std::make_unique<TDBObjectFactory>(destDBKind_);
+    sourceConvertFactory_ =
+        std::make_unique<TDBConvertObjectFactory>(sourceDBFactory_ ? &sourceDBFactory_->GetConnection() : nullptr);
+    destConvertFactory_ = std::make_unique<TDBConvertObjectFactory>(DestDBFactory() ? &DestDBFactory()->GetConnection() : nullptr);
     GlobalStore().sourceDBFactory = sourceDBFactory_.get();
     GlobalStore().destDBFactory = DestDBFactory();
+    GlobalStore().sourceConvertFactory = sourceConvertFactory_.get();
+    GlobalStore().destConvertFactory = destConvertFactory_.get();
 }
 
 void TDBConvertApp::FreeObjects() {
-    GlobalStore() = TGlobalStore{};
+    GlobalStore().sourceDBFactory = GlobalStore().destDBFactory = nullptr;
+    GlobalStore().sourceConvertFactory = GlobalStore().destConvertFactory = nullptr;
     sourceDBFactory_.reset();
     destDBFactory_.reset();
+    sourceConvertFactory_.reset();
+    destConvertFactory_.reset();
 }
 
 TDBObjectFactory* TDBConvertApp::DestDBFactory() const {

@@ -9,11 +9,19 @@ namespace mt {
 
 class TDBObjectFactory;
 class TDBLogonOption;
+class TDBConvertObjectFactory;
+class TConvertSessionObjectFactory;
+class TConvertTypeOptions;
 
 // Process-wide references to the services the application object owns.
 struct TGlobalStore {
     TDBObjectFactory* sourceDBFactory = nullptr;
     TDBObjectFactory* destDBFactory = nullptr;
+    TDBConvertObjectFactory* sourceConvertFactory = nullptr;
+    TDBConvertObjectFactory* destConvertFactory = nullptr;
+    TConvertSessionObjectFactory* sessionObjectFactory = nullptr;
+    // The convert type of the session a command-line run executes.
+    const TConvertTypeOptions* convertTypeOptions = nullptr;
 };
 TGlobalStore& GlobalStore();
 
@@ -47,6 +55,8 @@ protected:
     std::string destDBKind_;
     std::unique_ptr<TDBObjectFactory> sourceDBFactory_;
     std::unique_ptr<TDBObjectFactory> destDBFactory_;
+    std::unique_ptr<TDBConvertObjectFactory> sourceConvertFactory_;
+    std::unique_ptr<TDBConvertObjectFactory> destConvertFactory_;
 };
 
 }  // namespace mt

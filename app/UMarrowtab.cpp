@@ -2,6 +2,8 @@
 
 #include "app/UErrors.h"
 #include "db/UDBObjectFactory.h"
+#include "engine/UConvertSessionObjectFactory.h"
+#include "engine/UDataReader.h"
 
 namespace mt {
 

@@ -10,7 +10,7 @@ public:
 
 protected:
     void InitDestDBType() override { destDBKind_.clear(); }
-    void CreateSessionObjectFactory() override {}
+    std::unique_ptr<TConvertSessionObjectFactory> CreateSessionObjectFactory() override;
 };
 
 }  // namespace mt

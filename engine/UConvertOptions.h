@@ -1,0 +1,79 @@
+#pragma once
+// What the session, the item and the executor need of the option objects that say where rows come
+// from and where they go. The concrete classes (table and query sources, Excel destinations, the
+// item maps) build on these.
+#include <string>
+
+#include "engine/UDataConvertModel.h"
+#include "engine/UDateFormatParser.h"
+
+namespace mt {
+
+class TDataReader;
+class TDataWriter;
+class TTableStruct;
+
+class TSourceOptions : public TDataConvertModel {
+public:
+    std::string ClassName() const override { return "TSourceOptions"; }
+    // Reads the source's columns and sample rows and sets up the reader for the run.
+    virtual void PrepareConvert() = 0;
+    // The reader of the run (a column subset when not all columns are selected).
+    virtual TDataReader* DataReader() = 0;
+    virtual const TTableStruct& TableStruct() const = 0;
+    virtual const TSampleRows& SampleRows() const = 0;
+    virtual int SelectedColumnCount() const = 0;
+    virtual int OriginColumnCount() const = 0;
+    // The source item's name: the table name.
+    virtual std::string ItemName() const = 0;
+};
+
+class TDestOptions : public TDataConvertModel {
+public:
+    std::string ClassName() const override { return "TDestOptions"; }
+    // Creates the destination's writer.
+    virtual void PrepareConvert() = 0;
+    virtual TDataWriter* DataWriter() = 0;
+    virtual bool CanConvertItem() const { return true; }
+    virtual std::string ItemName() const = 0;
+
+    // Several items writing into one destination: only the first starts it, only the last ends it.
+    bool sharedDest = false;
+    bool firstItem = true;
+    bool lastItem = true;
+    bool StartsWriter() const { return !sharedDest || firstItem; }
+    bool EndsWriter() const { return !sharedDest || lastItem; }
+};
+
+class TSourceSetOptions : public TDataConvertModel {
+public:
+    std::string ClassName() const override { return "TSourceSetOptions"; }
+    virtual TSourceOptions* CurrentSourceOptions() = 0;
+    virtual int ItemCount() const = 0;
+    // Points the current source options at the index-th selected item.
+    virtual void ConfigItem(int /*index*/) {}
+};
+
+class TDestSetOptions : public TDataConvertModel {
+public:
+    std::string ClassName() const override { return "TDestSetOptions"; }
+    virtual TDestOptions* CurrentDestOptions() = 0;
+    // Names the destination of the next item.
+    virtual void ConfigItem(const std::string& /*sourceName*/, const std::string& /*destName*/) {}
+};
+
+class TItemMapOptions : public TDataConvertModel {
+public:
+    std::string ClassName() const override { return "TItemMapOptions"; }
+    virtual void SetSourceSet(TSourceSetOptions* sourceSet) { sourceSet_ = sourceSet; }
+    virtual void SetDestSet(TDestSetOptions* destSet) { destSet_ = destSet; }
+    virtual int ItemCount() const { return sourceSet_ ? sourceSet_->ItemCount() : 0; }
+    virtual void ConfigItem(int index) = 0;
+    virtual void AfterConvertItem(int /*index*/) {}
+
+protected:
+    TSourceSetOptions* sourceSet_ = nullptr;
+    TDestSetOptions* destSet_ = nullptr;
+};
+
+}  // namespace mt

@@ -1,0 +1,173 @@
+#include "engine/UConvertSessionExecutor.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "app/UApp.h"
+#include "app/UFolders.h"
+#include "app/ULog.h"
+#include "app/UPlatform.h"
+#include "app/UStrUtils.h"
+#include "engine/UConvertSession.h"
+#include "engine/UConvertSessionObjectFactory.h"
+
+namespace mt {
+
+bool IsSharingViolationText(const std::string& text) {
+    const std::string t = Trim(text);
+#ifdef _WIN32
+    return t == "I/O error 32";
+#else
+    // No mandatory locks here: a busy file reports EBUSY or ETXTBSY.
+    return t == "I/O error " + std::to_string(EBUSY) || t == "I/O error " + std::to_string(ETXTBSY);
+#endif
+}
+
+void TConvertSessionExecutor::SetSession(TConvertSession* session) {
+    TSessionExecutor::SetSession(session);
+    converter_.SetItem(session ? &session->Item() : nullptr);
+}
+
+void TConvertSessionExecutor::Output(const std::string& text) {
+    if (outputer_) outputer_->WriteLog(text);
+    TLog::Global().Debug(text);
+}
+
+void TConvertSessionExecutor::DumpSession() {
+    std::string file;
+    try {
+        file = GetAppDataDir(kProductName) + "recent." + session_->FileSetting().defaultExt;
+        std::ofstream create(file, std::ios::trunc);
+        if (!create) throw Exception(std::strerror(errno));
+    } catch (const std::exception& e) {
+        TLog::Global().Debug("Cannot create template session file \"" + file + "\": " + e.what());
+        return;
+    }
+    try {
+        session_->SaveOptions(file);
+        TLog::Global().Debug(ReadFileBytes(file).value_or(""));
+    } catch (const std::exception& e) {
+        TLog::Global().Debug(std::string("Cannot dump session file: ") + e.what());
+    }
+}
+
+bool TConvertSessionExecutor::Execute() {
+    if (IsGUIRunning()) DumpSession();
+    bool result;
+    try {
+        itemCount_ = session_->ItemCount();
+        if (batch_) {
+            batch_->Clear();
+            batch_->SetTotal(itemCount_);
+        }
+        convertOutputer_ = dynamic_cast<TConvertOutputer*>(outputer_);
+        if (convertOutputer_) convertOutputer_->BindStatus(converter_.Status());
+        Convert();
+        result = true;
+    } catch (const std::exception& e) {
+        if (outputer_) outputer_->WriteLog(e.what());
+        TLog::Global().Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
+        result = false;
+    }
+    if (IsGUIRunning()) {
+        TMemoryLogAppender* errors = TApp::Instance().ErrorMemory();
+        if (errors && !errors->IsEmpty()) {
+            if (AppHooks().showErrorReport) AppHooks().showErrorReport("Convert Has Exception.");
+            errors->Clear();
+        }
+    }
+    return result;
+}
+
+void TConvertSessionExecutor::Stop() {
+    stopped_ = true;
+    converter_.Stop();
+    if (outputer_) outputer_->WriteLog("Stopped");
+}
+
+std::string TConvertSessionExecutor::ItemLabel(int index) const {
+    std::string label;
+    if (TSourceOptions* source = session_->SourceSet().CurrentSourceOptions()) label = source->GetDescription();
+    return label.empty() ? "Item on index: " + std::to_string(index) : label;
+}
+
+void TConvertSessionExecutor::ReportFailedItem(const std::string& step, const std::string& error) {
+    if (outputer_) {
+        outputer_->WriteLog("Convert Failed");
+        outputer_->WriteLog("ConvertSessionExecutor.Convert " + step + " Exception");
+        outputer_->WriteLog(error);
+        if (IsSharingViolationText(error)) outputer_->WriteLog("Please close data file if it is opened in other application.");
+    }
+    BatchOutput("Failed");
+    TLog::Global().Error("In " + step + ", " + error);
+}
+
+void TConvertSessionExecutor::BatchOutput(const std::string& result) {
+    if (!batch_) return;
+    TSourceOptions* source = session_->SourceSet().CurrentSourceOptions();
+    TDestOptions* dest = session_->DestSet().CurrentDestOptions();
+    batch_->SetItem(source ? source->ItemName() : std::string());
+    batch_->SetStatus(result);
+    if (result != "Failed") batch_->SetRecords(converter_.Status().convertedRows);
+    batch_->SetDest(dest ? dest->ItemName() : std::string());
+}
+
+void TConvertSessionExecutor::Convert() {
+    const std::string noun = TConvertSessionObjectFactory::GetItemsNoun(session_->TypeOptions().sourceType);
+    totalRecords_ = 0;
+    std::vector<std::string> failed;
+    int attempted = 0;
+    Output("Start Convert");
+    for (int i = 0; i < itemCount_ && !stopped_; ++i) {
+        ++attempted;
+        try {
+            session_->ConfigOne(i);
+        } catch (const std::exception& e) {
+            ReportFailedItem("ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what());
+            failed.push_back(ItemLabel(i));
+            continue;
+        }
+        const std::string label = ItemLabel(i);
+        if (session_->CanConvertItem()) {
+            try {
+                converter_.Execute();
+            } catch (const std::exception& e) {
+                const std::string reason = converter_.StepName().empty() ? e.what() : converter_.StepName();
+                char buf[64];
+                std::snprintf(buf, sizeof buf, " , DataIndex: %d. ", converter_.DataIndex());
+                TLog::Global().Debug("MaybeExceptReason: " + reason + buf);
+                ReportFailedItem("GridDataConverter.Execute", e.what());
+                failed.push_back(label);
+                continue;
+            }
+        }
+        try {
+            session_->AfterConvertOne(i);
+        } catch (const std::exception& e) {
+            TLog::Global().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + e.what());
+        }
+        totalRecords_ += converter_.Status().convertedRows;
+        const bool partly = converter_.IsStopped() || converter_.Status().errorCount > 0;
+        if (partly) failed.push_back(label);
+        BatchOutput(partly ? "Partly" : "Success");
+    }
+    stopped_ = false;
+    Output("Total Convert Records: " + std::to_string(totalRecords_));
+    Output("End Convert");
+    if (itemCount_ > 1) {
+        const int f = static_cast<int>(failed.size());
+        Output("Total " + std::to_string(itemCount_) + " " + noun);
+        Output("Converted " + std::to_string(attempted) + " " + noun);
+        Output("Succeeded " + std::to_string(attempted - f) + " " + noun);
+        Output("Failed (partly) " + std::to_string(f) + " " + noun);
+        if (f > 0) {
+            Output("Failed (partly) " + noun + ":");
+            for (const auto& label : failed) Output(label);
+        }
+    }
+    if (batch_) batch_->SetTotalRecords(totalRecords_);
+}
+
+}  // namespace mt

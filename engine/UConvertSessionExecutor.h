@@ -1,0 +1,61 @@
+#pragma once
+// Runs a whole session: walks its items, configures and converts each, classifies the results,
+// keeps the totals and writes the summary.
+//
+// Invariants: a failing item never ends the run (only Stop does); every item is reported to the
+// outputer; after a run the stop flag is false again, so the executor can run once more.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/UConvertOutputer.h"
+#include "engine/UGridDataConverter.h"
+
+namespace mt {
+
+class TConvertSession;
+
+class TSessionExecutor {
+public:
+    virtual ~TSessionExecutor() = default;
+    virtual void SetSession(TConvertSession* session) { session_ = session; }
+    virtual bool Execute() = 0;
+    virtual void Stop() = 0;
+    void SetOutputer(TOutputer* outputer) { outputer_ = outputer; }
+
+protected:
+    TConvertSession* session_ = nullptr;
+    TOutputer* outputer_ = nullptr;
+};
+
+class TConvertSessionExecutor : public TSessionExecutor {
+public:
+    void SetSession(TConvertSession* session) override;
+    bool Execute() override;
+    void Stop() override;
+    void SetBatchOutputer(TBatchOutputer* batch) { batch_ = batch; }
+    TGridDataConverter& Converter() { return converter_; }
+    int TotalRecords() const { return totalRecords_; }
+
+protected:
+    virtual void Convert();
+
+private:
+    void Output(const std::string& text);
+    void ReportFailedItem(const std::string& step, const std::string& error);
+    void BatchOutput(const std::string& result);
+    std::string ItemLabel(int index) const;
+    void DumpSession();
+
+    TGridDataConverter converter_;
+    bool stopped_ = false;
+    int itemCount_ = 0;
+    int totalRecords_ = 0;
+    TConvertOutputer* convertOutputer_ = nullptr;
+    TBatchOutputer* batch_ = nullptr;
+};
+
+// Whether an I/O error text is the platform's "file is in use by another program".
+bool IsSharingViolationText(const std::string& text);
+
+}  // namespace mt

@@ -1,0 +1,440 @@
+#include "engine/UConvertSessionObjectFactory.h"
+
+#include <filesystem>
+
+#include "app/UErrors.h"
+#include "app/ULog.h"
+#include "app/UMyIniFile.h"
+#include "app/UStrUtils.h"
+#include "engine/UConvertSessionExecutor.h"
+#include "engine/UDataReader.h"
+#include "session/UItemMapOptions.h"
+
+namespace mt {
+
+TConvertSessionObjectFactory::~TConvertSessionObjectFactory() = default;
+
+void TConvertSessionObjectFactory::Initialize() {
+    RegisterFileExtensions();
+    RegisterSessionFileSettings();
+    RegisterForms();
+    RegisterClasses();
+}
+
+bool TConvertSessionObjectFactory::IsSessionFile(const std::string& fileName) const {
+    const std::string ext = std::filesystem::path(fileName).extension().string();
+    for (const auto& [name, type] : extensions_.Items())
+        if (name == ext) return true;
+    return false;
+}
+
+std::string TConvertSessionObjectFactory::GetConvertTypeByExt(const std::string& extension) const {
+    return extensions_.Value(extension);
+}
+
+TSessionFileSetting TConvertSessionObjectFactory::GetSessionFileSetting(const std::string& convertType) const {
+    const auto it = fileSettings_.find(convertType);
+    return it == fileSettings_.end() ? TSessionFileSetting{} : it->second;
+}
+
+std::string TConvertSessionObjectFactory::GetItemsNoun(const std::string& setType) {
+    if (setType == "TableSet") return "tables";
+    if (setType == "MongoCollectionSet") return "collections";
+    return "files";
+}
+
+bool TConvertSessionObjectFactory::IsFileType(const std::string& type) {
+    for (const char* t : {"Txt", "Csv", "Tsv", "Ini", "Excel", "Xml", "Json", "Rdf"})
+        if (type == t) return true;
+    return false;
+}
+
+void TConvertSessionObjectFactory::RegisterSourceClass(const std::string& sourceType, const std::string& classKey,
+                                                       const std::string& className) {
+    sourceClasses_[classKey].SetValue(sourceType, className);
+}
+
+void TConvertSessionObjectFactory::RegisterDestClass(const std::string& destType, const std::string& classKey,
+                                                     const std::string& className) {
+    destClasses_[classKey].SetValue(destType, className);
+}
+
+namespace {
+std::string LookupClass(const std::map<std::string, TNameValueList>& table, std::string type, const std::string& key,
+                        const char* side) {
+    if (type == "Csv" || type == "Tsv") type = "Txt";
+    const std::string op = std::string("TConvertSessionObjectFactory.Get") + side + "TypeClass ";
+    const std::string what = std::string(side) + "Type/ClassType: " + type + "/" + key;
+    const auto it = table.find(key);
+    if (it == table.end()) throw Exception(op + "TryGetValue False Error " + what);
+    const std::string name = it->second.Value(type);
+    if (name.empty()) throw Exception(op + "Result Empty Error " + what);
+    return name;
+}
+}  // namespace
+
+std::string TConvertSessionObjectFactory::GetSourceTypeClass(const std::string& sourceType, const std::string& classKey) const {
+    return LookupClass(sourceClasses_, sourceType, classKey, "Source");
+}
+
+std::string TConvertSessionObjectFactory::GetDestTypeClass(const std::string& destType, const std::string& classKey) const {
+    return LookupClass(destClasses_, destType, classKey, "Dest");
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::ByType(bool source, const std::string& type, const std::string& key,
+                                                              const std::string& special, const std::string& builtIn,
+                                                              const std::string& builtInType) {
+    const std::string name = source ? GetSourceTypeClass(type, key) : GetDestTypeClass(type, key);
+    if (!special.empty() && name == special) return Create<TObject>(builtIn, "TObject", builtInType);
+    return Create<TObject>(name, "TObject", type);
+}
+
+namespace {
+// Narrows a role object to the base its role requires.
+template <typename Base>
+std::unique_ptr<Base> As(std::unique_ptr<TObject> obj, const std::string& baseName) {
+    if (auto* typed = dynamic_cast<Base*>(obj.get())) {
+        obj.release();
+        return std::unique_ptr<Base>(typed);
+    }
+    throw Exception("Cast Error: TObject to " + baseName + ", Real type: " + obj->ClassName());
+}
+}  // namespace
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceUIPackage(const std::string& t) {
+    return ByType(true, t, "SourceUIPackage", "ShowDataSourceUIPackage", "ShowDataSourceUIPackage", t + "_Origin");
+}
+std::unique_ptr<TSourceOptions> TConvertSessionObjectFactory::NewSourceOptions(const std::string& t) {
+    return As<TSourceOptions>(ByType(true, t, "SourceOptions", "", "", ""), "TSourceOptions");
+}
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceController(const std::string& t) {
+    return ByType(true, t, "SourceController", "ShowDataSourceController", "ShowDataSourceController", t + "_Origin");
+}
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetChoiceUIPackage(const std::string& t) {
+    return ByType(true, t, "SourceSetChoiceUIPackage", "", "", "");
+}
+std::unique_ptr<TDataConvertModel> TConvertSessionObjectFactory::NewSourceSetChoiceOptions(const std::string& t) {
+    return As<TDataConvertModel>(ByType(true, t, "SourceSetChoiceOptions", "", "", ""), "TSourceSetChoiceOptions");
+}
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetChoiceController(const std::string& t) {
+    return ByType(true, t, "SourceSetChoiceController", "", "", "");
+}
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestUIPackage(const std::string& t) {
+    return ByType(false, t, "DestUIPackage", "FileDestUIPackage", "FileDestUIPackage", t);
+}
+std::unique_ptr<TDestOptions> TConvertSessionObjectFactory::NewDestOptions(const std::string& t) {
+    return As<TDestOptions>(ByType(false, t, "DestOptions", "FileDestOptions", "FileDestOptions", t), "TDestOptions");
+}
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestController(const std::string& t) {
+    return ByType(false, t, "DestController", "FileDestController", "FileDestController", t);
+}
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFileExportUIPackage(const std::string& t) {
+    return ByType(false, t, "FileExportUIPackage", "", "", "");
+}
+std::unique_ptr<TDataConvertModel> TConvertSessionObjectFactory::NewFileExportOptions(const std::string& t) {
+    return As<TDataConvertModel>(ByType(false, t, "FileExportOptions", "", "", ""), "TFileExportOptions");
+}
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFileExportController(const std::string& t) {
+    return ByType(false, t, "FileExportController", "", "", "");
+}
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetContainUIPackage(const std::string& t) {
+    return ByType(false, t, "DestSetContainUIPackage", "FolderContainUIPackage", "FolderContainUIPackage", t);
+}
+std::unique_ptr<TDataConvertModel> TConvertSessionObjectFactory::NewDestSetContainOptions(const std::string& t) {
+    return As<TDataConvertModel>(ByType(false, t, "DestSetContainOptions", "FolderContainOptions", "FolderContainOptions", t),
+                                 "TDestSetContainOptions");
+}
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetContainController(const std::string& t) {
+    return ByType(false, t, "DestSetContainController", "FolderContainController", "FolderContainController", t);
+}
+
+void TConvertSessionObjectFactory::SetKindError(const std::string& operation, const TConvertTypeOptions& t) {
+    throw Exception("TConvertSessionObjectFactory." + operation + " Error ConvertTypeOptions: " + t.GetDescription());
+}
+
+namespace {
+std::string X(const TConvertTypeOptions& t) { return t.sourceType; }
+std::string Y(const TConvertTypeOptions& t) { return t.destType; }
+std::string EX(const TConvertTypeOptions& t) { return TConvertTypeOptions::ElementType(t.sourceType); }
+std::string EY(const TConvertTypeOptions& t) { return TConvertTypeOptions::ElementType(t.destType); }
+}  // namespace
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceAreaUIPackage(const TConvertTypeOptions& t) {
+    switch (t.SetKind()) {
+        case TSetKind::sk1To1: return NewSourceUIPackage(X(t));
+        case TSetKind::skNTo1: return Create<TObject>("NItemSourceSetUIPackage", "TObject", EX(t), kSetTypeNTo1);
+        case TSetKind::skNToN: return Create<TObject>("NItemSourceSetUIPackage", "TObject", EX(t), kSetTypeNToN);
+        default: SetKindError("NewSourceAreaUIPackage", t);
+    }
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestAreaUIPackage(const TConvertTypeOptions& t) {
+    switch (t.SetKind()) {
+        case TSetKind::sk1To1:
+        case TSetKind::skNTo1: return NewDestUIPackage(Y(t));
+        case TSetKind::skNToN: return Create<TObject>("NItemDestSetUIPackage", "TObject", EY(t));
+        default: SetKindError("NewDestAreaUIPackage", t);
+    }
+}
+
+std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOptions(const TConvertTypeOptions& t) {
+    switch (t.SetKind()) {
+        case TSetKind::sk1To1: return Create<TSourceSetOptions>("1ItemSourceSetOptions", "TSourceSetOptions", X(t), kSetType1To1);
+        case TSetKind::skNTo1: return Create<TSourceSetOptions>("NItemSourceSetOptions", "TSourceSetOptions", EX(t), kSetTypeNTo1);
+        case TSetKind::skNToN: return Create<TSourceSetOptions>("NItemSourceSetOptions", "TSourceSetOptions", EX(t), kSetTypeNToN);
+        default: SetKindError("NewSourceSetOptions", t);
+    }
+}
+
+std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions(const TConvertTypeOptions& t) {
+    switch (t.SetKind()) {
+        case TSetKind::sk1To1:
+        case TSetKind::skNTo1: return Create<TDestSetOptions>("1ItemDestSetOptions", "TDestSetOptions", Y(t));
+        case TSetKind::skNToN: return Create<TDestSetOptions>("NItemDestSetOptions", "TDestSetOptions", EY(t));
+        default: SetKindError("NewDestSetOptions", t);
+    }
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetController(const TConvertTypeOptions& t) {
+    switch (t.SetKind()) {
+        case TSetKind::sk1To1: return Create<TObject>("1ItemSourceSetController", "TObject", X(t), kSetType1To1);
+        case TSetKind::skNTo1: return Create<TObject>("NItemSourceSetController", "TObject", EX(t), kSetTypeNTo1);
+        case TSetKind::skNToN: return Create<TObject>("NItemSourceSetController", "TObject", EX(t), kSetTypeNToN);
+        default: SetKindError("NewSourceSetController", t);
+    }
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetController(const TConvertTypeOptions& t) {
+    switch (t.SetKind()) {
+        case TSetKind::sk1To1:
+        case TSetKind::skNTo1: return Create<TObject>("1ItemDestSetController", "TObject", Y(t));
+        case TSetKind::skNToN: return Create<TObject>("NItemDestSetController", "TObject", EY(t));
+        default: SetKindError("NewDestSetController", t);
+    }
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExecuteUIPackage(const TConvertTypeOptions& t) {
+    switch (t.SetKind()) {
+        case TSetKind::sk1To1: return Create<TObject>("ConvertExecuteUIPackage", "TObject");
+        case TSetKind::skNTo1:
+        case TSetKind::skNToN: return Create<TObject>("NItemConvertExecuteUIPackage", "TObject");
+        default: SetKindError("NewExecuteUIPackage", t);
+    }
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExcuteController(const TConvertTypeOptions& t) {
+    switch (t.SetKind()) {
+        case TSetKind::sk1To1: return Create<TObject>("ConvertSessionExecuteController", "TObject");
+        case TSetKind::skNTo1:
+        case TSetKind::skNToN: return Create<TObject>("NItemConvertSessionExecuteController", "TObject");
+        default: SetKindError("NewExcuteController", t);
+    }
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapUIPackage(const TConvertTypeOptions& t) {
+    switch (t.SetKind()) {
+        case TSetKind::sk1To1:
+        case TSetKind::skNTo1: return Create<TObject>("NullItemMapUIPackage", "TObject");
+        case TSetKind::skNToN: return Create<TObject>("ItemMapUIPackage", "TObject");
+        default: SetKindError("NewItemMapUIPackage", t);
+    }
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapController(const TConvertTypeOptions& t) {
+    switch (t.SetKind()) {
+        case TSetKind::sk1To1:
+        case TSetKind::skNTo1: return Create<TObject>("NullItemMapController", "TObject");
+        case TSetKind::skNToN: return Create<TObject>("NToNItemMapController", "TObject", t.convertType);
+        default: return nullptr;
+    }
+}
+
+std::unique_ptr<TItemMapOptions> TConvertSessionObjectFactory::NewItemMapOptions(const TConvertTypeOptions& t) {
+    switch (t.SetKind()) {
+        case TSetKind::sk1To1: return Create<TItemMapOptions>("1To1ItemMapOptions", "TItemMapOptions");
+        case TSetKind::skNTo1: return Create<TItemMapOptions>("NTo1ItemMapOptions", "TItemMapOptions");
+        case TSetKind::skNToN: return Create<TItemMapOptions>("NToNItemMapOptions", "TItemMapOptions", t.convertType);
+        default: SetKindError("NewItemMapOptions", t);
+    }
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewWizard(const TConvertTypeOptions& t) {
+    TLog::Global().Debug("NewWizard, ConvertTypeOptions, " + t.GetDescription());
+    switch (t.SetKind()) {
+        case TSetKind::sk1To1: return Create<TObject>("1To1Wizard", "TObject");
+        case TSetKind::skNTo1: return Create<TObject>("NTo1Wizard", "TObject");
+        default: return Create<TObject>("NToNWizard", "TObject");
+    }
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewConvertUIPackage(const TConvertTypeOptions& t) {
+    return Create<TObject>(t.SetKind() == TSetKind::skNToN ? "BatchConvertUIPackage" : "ConvertUIPackage", "TObject");
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewPreviewUIPackage(const TConvertTypeOptions& t) {
+    return Create<TObject>(t.destType == "Table" ? "GridPreviewUIPackage" : "PartUIPackage", "TObject");
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewPreviewController(const TConvertTypeOptions& t) {
+    return Create<TObject>(t.destType == "Table" ? "GridPreviewController" : "NullPreviewController", "TObject");
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFieldMapUIPackage(const TConvertTypeOptions& t) {
+    const bool none = t.destType == "MongoCollectionSet" || t.destType == "TableSet";
+    return Create<TObject>(none ? "PartUIPackage" : "FieldMapUIPackage", "TObject");
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewViewConfiguration() {
+    return Create<TObject>("ConvertSessionViewConfiguration", "TObject");
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFieldMapController(const TConvertTypeOptions& t) {
+    if (t.destType == "MongoCollectionSet" || t.destType == "TableSet") return Create<TObject>("NullFieldMapController", "TObject");
+    throw Exception("TConvertSessionObjectFactory.NewFieldMapController Error ConvertTypeOptions: " + t.GetDescription());
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewWizardDlg(const std::string& itemType, const std::string& dlgType) {
+    if (dlgType == "Summary") return Create<TObject>(itemType == "Table" ? "PreviewSummaryDlg" : "SimpleSummaryDlg", "TObject");
+    if (dlgType == "Convert")
+        return Create<TObject>(TConvertTypeOptions::IsSetType(itemType) ? "OutputAllDlg" : "OutputDlg", "TObject");
+    throw Exception("Error ItemType/DlgType: " + itemType + "/" + dlgType);
+}
+
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(std::unique_ptr<TConvertTypeOptions> typeOptions) {
+    const std::string type = typeOptions->convertType;
+    auto session = std::make_unique<TConvertSession>(std::move(typeOptions), *this);
+    session->SetFileSetting(GetSessionFileSetting(type));
+    return session;
+}
+
+std::string TConvertSessionObjectFactory::StoredFileType(const std::string& fileName) {
+    TMyIniFile ini(fileName);
+    std::string type = ini.ReadString("Unload", "DestType", "");
+    if (type.empty() || type == "SelectFile") type = ini.ReadString("Unload", "FileType", "");
+    if (SameText(type, "CSV")) type = "Txt";
+    return type;
+}
+
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSessionFromFile(const std::string& fileName) {
+    auto typeOptions = TConvertTypeOptions::FromSessionFile(fileName);
+    if (!typeOptions) {
+        const std::string type = GetConvertTypeByExt(std::filesystem::path(fileName).extension().string());
+        typeOptions = std::make_unique<TConvertTypeOptions>(type);
+    }
+    if (typeOptions->destType == "SelectFile") typeOptions->destType = StoredFileType(fileName);
+    else if (typeOptions->destType == "SelectFileSet") typeOptions->destType = StoredFileType(fileName) + "Set";
+    auto session = NewSession(std::move(typeOptions));
+    session->LoadFromFile(fileName);
+    return session;
+}
+
+std::unique_ptr<TConvertSessionExecutor> TConvertSessionObjectFactory::NewExecutor() {
+    return std::make_unique<TConvertSessionExecutor>();
+}
+
+std::unique_ptr<TLogConvertOutputer> TConvertSessionObjectFactory::NewLogOutputer(const std::string&, const std::string& logFile) {
+    auto outputer = std::make_unique<TLogConvertOutputer>();
+    outputer->logFileName = logFile;
+    return outputer;
+}
+
+void TQuorlaneSessionObjectFactory::RegisterFileExtensions() {
+    extensions_.SetValue(".uld", "TableToExcel");
+    extensions_.SetValue(".ulq", "QueryToExcel");
+    extensions_.SetValue(".uls", "TableSetToExcel");
+    extensions_.SetValue(".ula", "TableSetToExcelSet");
+}
+
+void TQuorlaneSessionObjectFactory::RegisterSessionFileSettings() {
+    fileSettings_["TableToExcel"] = {"TableSessions", "Export From Table Session(*.uld)|*.uld", "uld", "Unload"};
+    fileSettings_["QueryToExcel"] = {"QuerySessions", "Export From Query Session(*.ulq)|*.ulq", "ulq", "Unload"};
+    fileSettings_["TableSetToExcel"] = {"SimilarTablesSessions", "Export Similar Tables Session(*.uls)|*.uls", "uls", "Unload"};
+    fileSettings_["TableSetToExcelSet"] = {"AllSessions", "Batch Unload Session(*.ula)|*.ula", "ula", "Unload"};
+}
+
+void TQuorlaneSessionObjectFactory::RegisterClasses() {
+    const char* sourceRows[][4] = {
+        {"Table_Origin", "TableSourceUIPackage", "TableSourceOptions", "TableSourceController"},
+        {"Query_Origin", "QuerySourceUIPackage", "QuerySourceOptions", "QuerySourceController"},
+        {"Table", "ShowDataSourceUIPackage", "TableSourceOptions", "ShowDataSourceController"},
+        {"Query", "ShowDataSourceUIPackage", "QuerySourceOptions", "ShowDataSourceController"},
+    };
+    for (const auto& r : sourceRows) {
+        RegisterSourceClass(r[0], "SourceUIPackage", r[1]);
+        RegisterSourceClass(r[0], "SourceOptions", r[2]);
+        RegisterSourceClass(r[0], "SourceController", r[3]);
+    }
+    RegisterSourceClass("Table", "SourceSetChoiceUIPackage", "SchemaChoiceUIPackage");
+    RegisterSourceClass("Table", "SourceSetChoiceOptions", "SchemaChoiceOptions");
+    RegisterSourceClass("Table", "SourceSetChoiceController", "SchemaChoiceController");
+    const char* destRows[][2] = {
+        {"DestUIPackage", "FileDestUIPackage"},
+        {"DestOptions", "FileDestOptions"},
+        {"DestController", "FileDestController"},
+        {"FileExportUIPackage", "ExcelExportUIPackage"},
+        {"FileExportOptions", "ExcelExportOptions"},
+        {"FileExportController", "ExcelExportController"},
+        {"DestSetContainUIPackage", "ExcelDestSetContainUIPackage"},
+        {"DestSetContainOptions", "ExcelDestSetContainOptions"},
+        {"DestSetContainController", "ExcelDestSetContainController"},
+    };
+    for (const auto& r : destRows) RegisterDestClass("Excel", r[0], r[1]);
+}
+
+std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewWizardDlg(const std::string& itemType, const std::string& dlgType) {
+    const char* rows[][3] = {
+        {"Source", "Table", "OpenTableDlg"},     {"Source", "Query", "OpenQueryDlg"},
+        {"SourceSet", "TableSet", "SelectSourceDBSchemaDlg"}, {"Dest", "Excel", "SaveExcelDlg"},
+        {"DestSet", "ExcelSet", "SaveExcelSetEnhanceDlg"},
+    };
+    for (const auto& r : rows)
+        if (dlgType == r[0] && itemType == r[1]) return Create<TObject>(r[2], "TObject");
+    return TConvertSessionObjectFactory::NewWizardDlg(itemType, dlgType);
+}
+
+std::unique_ptr<TDataConvertModel> TQuorlaneSessionObjectFactory::NewItemMapSourceColumnOptions(const std::string& t) {
+    if (t != "TableSet") throw Exception("TQuorlaneSessionObjectFactory.NewItemMapSourceColumnOptions Error SourceType: " + t);
+    return Create<TDataConvertModel>("TableItemMapSourceColumnOptions", "TItemMapSourceColumnOptions");
+}
+
+std::unique_ptr<TDataConvertModel> TQuorlaneSessionObjectFactory::NewItemMapDestColumnOptions(const std::string& t) {
+    if (t != "ExcelSet") throw Exception("TQuorlaneSessionObjectFactory.NewItemMapDestColumnOptions Error DestType: " + t);
+    return Create<TDataConvertModel>("FileItemMapDestColumnOptions", "TItemMapDestColumnOptions");
+}
+
+std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewItemMapSourceColumnController(const std::string& t) {
+    if (t != "TableSet") throw Exception("TQuorlaneSessionObjectFactory.NewItemMapSourceColumnController Error SourceType: " + t);
+    return Create<TObject>("TableItemMapSourceColumnController", "TObject");
+}
+
+std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewItemMapDestColumnController() {
+    return Create<TObject>("FileItemMapDestColumnController", "TObject");
+}
+
+std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewItemMapFieldsConfigColumnController() {
+    return Create<TObject>("NullItemMapFiledsConfigColumnController", "TObject");
+}
+
+std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewFieldMapController(const TConvertTypeOptions&) {
+    return Create<TObject>("FileColumnMapController", "TObject");
+}
+
+std::unique_ptr<TLobConvertOptions> TQuorlaneSessionObjectFactory::NewLobOptions() {
+    return Create<TLobConvertOptions>("LobConvertOptions", "TLobConvertOptions");
+}
+
+std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewLobUIPackage() {
+    return Create<TObject>("LobUnloadSimpleUIPackage", "TObject");
+}
+
+std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewLobController() {
+    return Create<TObject>("LobUnloadSimpleController", "TObject");
+}
+
+void RegisterEngineClasses() {
+    TClassRegistry::Register("ULobConvertOptions.TLobConvertOptions", [] { return std::make_unique<TLobConvertOptions>(); });
+    TClassRegistry::Register("U1To1ItemMapOptions.T1To1ItemMapOptions", [] { return std::make_unique<T1To1ItemMapOptions>(); });
+    TClassRegistry::Register("UNTo1ItemMapOptions.TNTo1ItemMapOptions", [] { return std::make_unique<TNTo1ItemMapOptions>(); });
+}
+
+}  // namespace mt

@@ -1,0 +1,18 @@
+#pragma once
+// How many failed rows an item tolerates, and the run's log file.
+#include "engine/UDataConvertModel.h"
+
+namespace mt {
+
+class TConvertMiscOptions : public TDataConvertModel {
+public:
+    std::string ClassName() const override { return "TConvertMiscOptions"; }
+    void SaveToFile(const std::string& fileName, const std::string& section) const override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+
+    int errorsToAllow = 50;
+    std::string logFile;
+};
+
+}  // namespace mt
