@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 
 #include "app/UApp.h"
@@ -178,24 +179,41 @@ void TUniDBReader::Close() {
 }
 
 std::string TUniDBReader::Value(int i) const {
-    if (!stmt_ || eof_) return {};
+    std::string v;
+    FilteredValueTo(i, v);
+    return v;
+}
+
+void TUniDBReader::FilteredValueTo(int i, std::string& out) const {
+    out.clear();
+    if (!stmt_ || eof_) return;
     switch (sqlite3_column_type(stmt_, i)) {
         case SQLITE_INTEGER: {
             char buf[24];
             const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(sqlite3_column_int64(stmt_, i)));
-            return std::string(buf, r.ptr);
+            out.assign(buf, r.ptr);
+            break;
         }
-        case SQLITE_FLOAT: return FormatDouble(sqlite3_column_double(stmt_, i));
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(stmt_, i);
+            char buf[32];
+            const auto r = std::to_chars(buf, buf + sizeof buf, d);
+            if (std::isfinite(d)) out.assign(buf, r.ptr);
+            else out = FormatDouble(d);
+            break;
+        }
         case SQLITE_TEXT: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-            return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+            out.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+            break;
         }
         case SQLITE_BLOB: {
             const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
             const int n = sqlite3_column_bytes(stmt_, i);
-            return p ? BytesToHex(std::string_view(p, static_cast<std::size_t>(n))) : std::string();
+            if (p) out = BytesToHex(std::string_view(p, static_cast<std::size_t>(n)));
+            break;
         }
-        default: return {};
+        default: break;
     }
 }
 
@@ -207,6 +225,12 @@ std::string TPartColumnDataReader::ColumnName(int k) const {
 std::string TPartColumnDataReader::Value(int k) const {
     const int i = indexes_.at(static_cast<std::size_t>(k));
     return i < 0 ? std::string() : inner_->Value(i);
+}
+
+void TPartColumnDataReader::FilteredValueTo(int k, std::string& out) const {
+    const int i = indexes_.at(static_cast<std::size_t>(k));
+    if (i < 0) out.clear();
+    else inner_->FilteredValueTo(i, out);
 }
 
 std::string TPartColumnDataReader::FilteredValue(int k) const {

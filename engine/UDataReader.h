@@ -34,6 +34,8 @@ public:
     virtual std::string ColumnName(int i) const = 0;
     virtual std::string Value(int i) const = 0;
     virtual std::string FilteredValue(int i) const { return Value(i); }
+    // FilteredValue into a caller's buffer, so the row loop reuses its storage.
+    virtual void FilteredValueTo(int i, std::string& out) const { out = FilteredValue(i); }
     virtual int TotalRows() const = 0;
     virtual int ColumnCount() const = 0;
     virtual bool IsTotalUnknown() const { return false; }
@@ -88,6 +90,7 @@ public:
     void Next() override;
     std::string ColumnName(int i) const override { return columnNames_.at(static_cast<std::size_t>(i)); }
     std::string Value(int i) const override;
+    void FilteredValueTo(int i, std::string& out) const override;
     void CalcTotalRows() override;
 
 private:
@@ -119,6 +122,7 @@ public:
     std::string ColumnName(int i) const override { return inner_->ColumnName(i); }
     std::string Value(int i) const override { return inner_->Value(i); }
     std::string FilteredValue(int i) const override { return inner_->FilteredValue(i); }
+    void FilteredValueTo(int i, std::string& out) const override { inner_->FilteredValueTo(i, out); }
     int TotalRows() const override { return inner_->TotalRows(); }
     int ColumnCount() const override { return inner_->ColumnCount(); }
     bool IsTotalUnknown() const override { return inner_->IsTotalUnknown(); }
@@ -139,6 +143,7 @@ public:
     std::string ColumnName(int k) const override;
     std::string Value(int k) const override;
     std::string FilteredValue(int k) const override;
+    void FilteredValueTo(int k, std::string& out) const override;
     int ColumnCount() const override { return static_cast<int>(indexes_.size()); }
 
 private:

@@ -149,10 +149,10 @@ void TGridDataConverter::ReportException(const std::string& message) {
 
 void TGridDataConverter::ConvertOneRecord() {
     writer_->NewRecord();
+    std::string& value = value_;
     for (int i = 0; i < columnCount_; ++i) {
-        std::string value;
         try {
-            value = reader_->FilteredValue(i);
+            reader_->FilteredValueTo(i, value);
         } catch (const std::exception& e) {
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
             ++status_.errorCount;

@@ -103,6 +103,7 @@ private:
     TDataWriter* writer_ = nullptr;
     TBadFileCreator* badFile_ = nullptr;
     int columnCount_ = 0;
+    std::string value_;  // reused for every value of every row
 };
 
 }  // namespace mt
