@@ -5,6 +5,8 @@
 #include "app/UApp.h"
 #include "app/UAppConfig.h"
 #include "app/UClock.h"
+#include "app/UFolders.h"
+#include "app/UMarrowtab.h"
 #include "app/URegistry.h"
 #include "db/DbTestUtil.h"
 #include "engine/EngineFixtures.h"
@@ -263,4 +265,22 @@ TEST_F(SessionTest, StopDuringTheSecondOfFiveItems) {
 TEST(SharingViolationTest, BusyFilesGetTheExtraLine) {
     EXPECT_TRUE(IsSharingViolationText(" I/O error " + std::to_string(EBUSY) + " "));
     EXPECT_FALSE(IsSharingViolationText("I/O error 2"));
+}
+
+TEST_F(SessionTest, WindowRunsDumpTheSessionAndReportLoggedErrors) {
+    std::vector<std::string> reports;
+    TAppHooks hooks;
+    hooks.showErrorReport = [&](const std::string& m) { reports.push_back(m); };
+    hooks.runGUI = [&] {
+        Run({"a", "missing"});
+    };
+    SetAppHooks(hooks);
+    SetProcessArguments("/usr/bin/marrowtab", {});
+    TMarrowtab::Instance().Run();
+    TApp::FreeInstance();
+    SetAppHooks({});
+    EXPECT_EQ(reports, std::vector<std::string>{"Convert Has Exception."}) << "the failed item logged an error";
+    const std::string recent = test::ReadText(GetAppDataDir(kProductName) + "recent.uls");
+    EXPECT_NE(recent.find("ConvertType=TableSetToExcel"), std::string::npos) << recent;
+    EXPECT_NE(recent.find("ErrorsToAllow=0"), std::string::npos) << recent;
 }
