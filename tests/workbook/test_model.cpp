@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "support/TestEnv.h"
+#include "workbook/UXLSReadWriteII5.h"
+
+using namespace mt;
+using test::ErrorOf;
+
+TEST(WorkbookModelTest, SheetsNamesAndWarnings) {
+    TXLSReadWriteII5 book;
+    ASSERT_EQ(book.SheetCount(), 1);
+    EXPECT_EQ(book.Sheet(0).Name(), "Sheet1");
+    EXPECT_EQ(book.Version(), TExcelVersion::xvExcel2007);
+    book.InsertSheets(1, 1);
+    EXPECT_EQ(book.Sheet(1).Name(), "Sheet2");
+    book.InsertSheets(0, 1);
+    EXPECT_EQ(book.Sheet(0).Name(), "Sheet3") << "inserted before the sheet that was at the index";
+    EXPECT_EQ(book.Sheet(1).Name(), "Sheet1");
+
+    book.Errors().listEnabled = true;
+    book.Sheet(0).SetName("sheet2");
+    EXPECT_EQ(book.Sheet(0).Name(), "Sheet3");
+    EXPECT_EQ(book.Errors().warnings, 1);
+    EXPECT_EQ(book.Errors().messages, std::vector<std::string>{"W3003: There is allready a sheet with name \"sheet2\""});
+
+    book.Sheet(0).SetName(std::string(40, 'x'));
+    EXPECT_EQ(book.Sheet(0).Name(), std::string(31, 'x'));
+    book.Sheet(0).SetName("'a[b]c:d*e?f/g\\h\x01'");
+    EXPECT_EQ(book.Sheet(0).Name(), "_a_b_c_d_e_f_g_h__");
+    book.Sheet(0).SetName("Sales & Costs");
+    EXPECT_EQ(book.SheetByName("SALES & COSTS"), &book.Sheet(0));
+    EXPECT_EQ(book.SheetByName("nope"), nullptr);
+
+    book.DeleteSheets(1, 5);
+    EXPECT_EQ(book.SheetCount(), 1);
+    book.DeleteSheets(3, 1);
+    EXPECT_EQ(book.SheetCount(), 1);
+    EXPECT_EQ(ErrorOf([&] { book.SetVersion(TExcelVersion::xvExcel97); }),
+              "Excel 97-2003 workbooks (.xls) can not be written by this version of the program");
+    EXPECT_EQ(TXLSErrorManager::Text(6003), "6003: Workbook not empty. Data will be discarded when changing filetype.");
+    book.Errors().listEnabled = false;
+    EXPECT_EQ(ErrorOf([&] { book.Errors().Error(1004); }), "E1004: File is encrypted, password is wrong.");
+}
+
+TEST(WorkbookModelTest, NumberCompactionCodesReadBackExactly) {
+    struct Case {
+        double value;
+        std::uint8_t code;
+        std::int64_t payload;
+    };
+    const Case cases[] = {{0.5, xcCents, 50},      {0.0625, xcTenThousandths, 625}, {3, xcInt8, 3},
+                          {-0.25, xcDouble, 0},    {0, xcDouble, 0},                {300, xcInt16, 300},
+                          {70000, xcInt32, 70000}, {1e10, xcDouble, 0},             {-3.5, xcCents, -350},
+                          {0.1, xcCents, 10},      {1.0000000000001, xcDouble, 0},  {123.4567, xcTenThousandths, 1234567},
+                          {-2147483647.0, xcDouble, 0}};
+    TXLSReadWriteII5 book;
+    TXLSWorksheet& sheet = book.Sheet(0);
+    int row = 0;
+    for (const auto& c : cases) {
+        std::int64_t payload = 0;
+        EXPECT_EQ(TXLSCellMMU::NumberCode(c.value, payload), c.code) << c.value;
+        if (c.code != xcDouble) {
+            EXPECT_EQ(payload, c.payload) << c.value;
+        }
+        sheet.SetNumber(0, row, c.value);
+        EXPECT_EQ(sheet.GetNumber(0, row), c.value) << c.value;
+        EXPECT_EQ(sheet.CellType(0, row), TXLSCellType::xctFloat);
+        ++row;
+    }
+}
+
+TEST(WorkbookModelTest, SharedStringsCountsFormsAndEscapes) {
+    TXLSReadWriteII5 book;
+    TXLSWorksheet& s = book.Sheet(0);
+    for (int r = 0; r < 1000; ++r) s.SetText(0, r, "same");
+    ASSERT_EQ(book.SST().UsedCount(), 1u);
+    EXPECT_EQ(book.SST().RefCount(0), 1000u);
+    for (int r = 1; r < 1000; ++r) s.SetText(0, r, "other");
+    EXPECT_EQ(book.SST().RefCount(0), 1u);
+    EXPECT_EQ(book.SST().RefCount(1), 999u);
+    s.SetText(0, 0, "third");
+    EXPECT_EQ(book.SST().Text(0), "third") << "the freed slot is reused";
+
+    s.SetText(1, 0, "café");
+    s.SetText(2, 0, "日本");
+    TXLSCellValue v;
+    s.GetCell(1, 0, v);
+    EXPECT_TRUE(book.SST().IsOneByteForm(v.sstIndex));
+    EXPECT_EQ(s.GetString(1, 0), "café");
+    s.GetCell(2, 0, v);
+    EXPECT_FALSE(book.SST().IsOneByteForm(v.sstIndex));
+    EXPECT_EQ(s.GetString(2, 0), "日本");
+    s.SetText(3, 0, "a_x0041_b");
+    EXPECT_EQ(s.GetString(3, 0), "a_x005F_x0041_b");
+
+    EXPECT_NO_THROW(s.SetText(4, 0, std::string(32767, 'a')));
+    EXPECT_EQ(ErrorOf([&] { s.SetText(5, 0, std::string(32768, 'a')); }),
+              "Text of 32768 characters is longer than a cell can hold (32767)");
+    EXPECT_EQ(s.CellType(5, 0), TXLSCellType::xctNone);
+}
+
+TEST(WorkbookModelTest, RowsAppendInPlaceAndRebuildOnMiddleInserts) {
+    TXLSReadWriteII5 book;
+    TXLSWorksheet& s = book.Sheet(0);
+    s.SetNumber(5, 2, 5);
+    s.SetText(2, 2, "two");
+    s.SetNumber(3, 2, 3);
+    s.SetText(5, 2, "five");
+    s.SetBoolean(9, 2, true);
+    s.SetError(7, 2, "#DIV/0!");
+    s.SetBlank(0, 700);
+    EXPECT_EQ(s.GetString(2, 2), "two");
+    EXPECT_EQ(s.GetNumber(3, 2), 3);
+    EXPECT_EQ(s.GetString(5, 2), "five");
+    EXPECT_EQ(s.CellType(4, 2), TXLSCellType::xctNone);
+    EXPECT_EQ(s.CellType(9, 2), TXLSCellType::xctBoolean);
+    TXLSCellValue v;
+    s.GetCell(7, 2, v);
+    EXPECT_EQ(std::string(ErrorCodeText(v.errorCode)), "#DIV/0!");
+    EXPECT_EQ(book.SST().UsedCount(), 2u) << "the number overwritten by text holds no string";
+    s.Delete(5, 2);
+    EXPECT_EQ(book.SST().UsedCount(), 1u);
+
+    s.CalcDimensions();
+    EXPECT_EQ(s.Dimension().firstRow, 2) << "blank cells do not count";
+    EXPECT_EQ(s.Dimension().lastRow, 2);
+    EXPECT_EQ(s.Dimension().firstCol, 2);
+    EXPECT_EQ(s.Dimension().lastCol, 9);
+    TXLSReadWriteII5 empty;
+    empty.Sheet(0).CalcDimensions();
+    EXPECT_EQ(empty.Sheet(0).Dimension().firstRow, 2147483647);
+    EXPECT_EQ(empty.Sheet(0).Dimension().lastCol, -2147483646);
+}

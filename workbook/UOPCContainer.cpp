@@ -1,0 +1,100 @@
+#include "workbook/UOPCContainer.h"
+
+#include <filesystem>
+
+#include "app/UStrUtils.h"
+#include "workbook/UXpgWriteXML.h"
+
+namespace mt {
+
+TOPCContainer::TOPCContainer() {
+    const std::pair<const char*, const char*> defaults[] = {
+        {"rels", "application/vnd.openxmlformats-package.relationships+xml"},
+        {"xml", "application/xml"},
+        {"vml", "application/vnd.openxmlformats-officedocument.vmlDrawing"},
+        {"bin", "application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings"},
+        {"jpeg", "image/jpeg"},
+        {"png", "image/png"},
+        {"wmf", "image/x-wmf"},
+        {"emf", "image/x-emf"},
+    };
+    for (const auto& [ext, type] : defaults) defaults_.emplace_back(ext, type);
+}
+
+void TOPCContainer::AddDefault(const std::string& extension, const std::string& contentType) {
+    for (const auto& [e, t] : defaults_)
+        if (SameText(e, extension)) return;
+    defaults_.emplace_back(extension, contentType);
+}
+
+int TOPCContainer::AddPart(const std::string& name, const std::string& contentType, int parent, const std::string& relType,
+                           const std::string& relId) {
+    for (std::size_t i = 0; i < parts_.size(); ++i)
+        if (SameText(parts_[i].name, name)) return static_cast<int>(i);
+    std::vector<int>& siblings = parent < 0 ? rootChildren_ : children_.at(static_cast<std::size_t>(parent));
+    TOPCPart p{name, contentType, parent, relType, relId};
+    if (p.relId.empty()) {
+        // The next free "rId" + number among the siblings.
+        int n = static_cast<int>(siblings.size()) + 1;
+        auto taken = [&](const std::string& id) {
+            for (int s : siblings)
+                if (parts_[static_cast<std::size_t>(s)].relId == id) return true;
+            return false;
+        };
+        while (taken("rId" + std::to_string(n))) ++n;
+        p.relId = "rId" + std::to_string(n);
+    }
+    parts_.push_back(std::move(p));
+    const int index = static_cast<int>(parts_.size() - 1);
+    siblings.push_back(index);
+    children_.emplace_back();  // after the push: it may move the sibling lists
+    return index;
+}
+
+bool TOPCContainer::HasChildren(int source) const {
+    return source < 0 ? !rootChildren_.empty() : !children_.at(static_cast<std::size_t>(source)).empty();
+}
+
+std::string TOPCContainer::ContentTypesXml() const {
+    std::string out;
+    TXpgWriteXML x(out);
+    x.Declaration();
+    x.Attr("xmlns", "http://schemas.openxmlformats.org/package/2006/content-types").Begin("Types");
+    for (const auto& [ext, type] : defaults_) x.Attr("Extension", ext).Attr("ContentType", type).Empty("Default");
+    for (const auto& p : parts_) {
+        if (p.contentType.empty()) continue;
+        const std::string ext = LowerCase(std::filesystem::path(p.name).extension().string());
+        bool byDefault = false;
+        for (const auto& [e, t] : defaults_) byDefault = byDefault || ("." + e == ext && t == p.contentType && e != "xml");
+        if (byDefault) continue;
+        x.Attr("PartName", "/" + p.name).Attr("ContentType", p.contentType).Empty("Override");
+    }
+    x.End("Types");
+    return out;
+}
+
+std::string TOPCContainer::RelsName(int source) const {
+    if (source < 0) return "_rels/.rels";
+    const std::filesystem::path p(parts_.at(static_cast<std::size_t>(source)).name);
+    const std::string folder = p.parent_path().string();
+    return (folder.empty() ? std::string() : folder + "/") + "_rels/" + p.filename().string() + ".rels";
+}
+
+std::string TOPCContainer::RelsXml(int source) const {
+    std::string out;
+    TXpgWriteXML x(out);
+    x.Declaration();
+    x.Attr("xmlns", "http://schemas.openxmlformats.org/package/2006/relationships").Begin("Relationships");
+    const std::vector<int>& kids = source < 0 ? rootChildren_ : children_.at(static_cast<std::size_t>(source));
+    const std::filesystem::path base =
+        source < 0 ? std::filesystem::path() : std::filesystem::path(parts_.at(static_cast<std::size_t>(source)).name).parent_path();
+    for (int k : kids) {
+        const TOPCPart& p = parts_.at(static_cast<std::size_t>(k));
+        const std::string target = base.empty() ? p.name : std::filesystem::path(p.name).lexically_relative(base).generic_string();
+        x.Attr("Id", p.relId).Attr("Type", p.relType).Attr("Target", target).Empty("Relationship");
+    }
+    x.End("Relationships");
+    return out;
+}
+
+}  // namespace mt

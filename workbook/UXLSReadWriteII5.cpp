@@ -1,0 +1,120 @@
+#include "workbook/UXLSReadWriteII5.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <chrono>
+
+#include "app/UErrors.h"
+#include "app/UStrUtils.h"
+#include "workbook/UXLSWriteXLSX.h"
+
+namespace mt {
+
+TXLSReadWriteII5::TXLSReadWriteII5() { Clear(); }
+TXLSReadWriteII5::~TXLSReadWriteII5() = default;
+
+void TXLSReadWriteII5::Clear() {
+    sheets_.clear();
+    sst_.Clear();
+    styles_.Clear();
+    carriedParts_.clear();
+    workbookCarried_.clear();
+    docProps_ = {};
+    sheets_.push_back(std::make_unique<TXLSWorksheet>(*this, "Sheet1"));
+}
+
+void TXLSReadWriteII5::SetVersion(TExcelVersion version) {
+    if (version == version_) return;
+    if (version != TExcelVersion::xvExcel2007)
+        throw Exception("Excel 97-2003 workbooks (.xls) can not be written by this version of the program");
+    version_ = version;
+}
+
+TXLSWorksheet& TXLSReadWriteII5::Sheet(int index) {
+    if (index < 0 || index >= SheetCount()) throw Exception("Index out of range");
+    return *sheets_[static_cast<std::size_t>(index)];
+}
+
+const TXLSWorksheet& TXLSReadWriteII5::Sheet(int index) const {
+    if (index < 0 || index >= SheetCount()) throw Exception("Index out of range");
+    return *sheets_[static_cast<std::size_t>(index)];
+}
+
+TXLSWorksheet* TXLSReadWriteII5::SheetByName(const std::string& name) {
+    for (auto& s : sheets_)
+        if (SameText(s->Name(), name) || UpperCase(s->Name()) == UpperCase(name)) return s.get();
+    return nullptr;
+}
+
+std::string TXLSReadWriteII5::NewSheetName() const {
+    for (int i = 0; i <= 1000; ++i) {
+        const std::string candidate = "Sheet" + std::to_string(i + SheetCount());
+        bool taken = false;
+        for (const auto& s : sheets_) taken = taken || UpperCase(s->Name()) == UpperCase(candidate);
+        if (!taken) return candidate;
+    }
+    throw Exception("Can not create unique worksheet name");
+}
+
+TXLSWorksheet& TXLSReadWriteII5::AddSheet() {
+    // Added first, then named: the count used for the name includes the new sheet.
+    sheets_.push_back(std::make_unique<TXLSWorksheet>(*this, ""));
+    TXLSWorksheet& sheet = *sheets_.back();
+    try {
+        const std::string name = NewSheetName();
+        sheet.SetName(name);
+    } catch (...) {
+        sheets_.pop_back();
+        throw;
+    }
+    return sheet;
+}
+
+void TXLSReadWriteII5::InsertSheets(int index, int count) {
+    if (count <= 0 || index < 0) return;
+    index = std::min(index, SheetCount());
+    for (int k = 0; k < count; ++k) {
+        AddSheet();
+        auto sheet = std::move(sheets_.back());
+        sheets_.pop_back();
+        sheets_.insert(sheets_.begin() + index + k, std::move(sheet));
+    }
+}
+
+void TXLSReadWriteII5::DeleteSheets(int index, int count) {
+    if (index < 0 || index >= SheetCount() || count < 1) return;
+    const int end = std::min(SheetCount(), index + count);
+    sheets_.erase(sheets_.begin() + index, sheets_.begin() + end);
+}
+
+int TXLSReadWriteII5::LocalePaperSize() {
+    locale_t loc = ::newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    if (loc == static_cast<locale_t>(0)) return 9;
+    const auto width = static_cast<int>(reinterpret_cast<std::intptr_t>(::nl_langinfo_l(_NL_PAPER_WIDTH, loc)));
+    const auto height = static_cast<int>(reinterpret_cast<std::intptr_t>(::nl_langinfo_l(_NL_PAPER_HEIGHT, loc)));
+    ::freelocale(loc);
+    if (width == 216 && height == 279) return 1;
+    if (width == 216 && height == 356) return 5;
+    if (width == 297 && height == 420) return 8;
+    return 9;
+}
+
+void TXLSReadWriteII5::PrepareForWrite() {
+    for (auto& s : sheets_) s->CalcDimensions();
+    const auto year2000 = std::chrono::sys_days(std::chrono::year(2000) / 1 / 1);
+    if (!docProps_.hasCreated || docProps_.created <= year2000) {
+        docProps_.created = Now();
+        docProps_.hasCreated = true;
+    }
+    docProps_.modified = Now();
+}
+
+void TXLSReadWriteII5::Write() { WriteToFile(fileName_); }
+
+void TXLSReadWriteII5::WriteToFile(const std::string& fileName) {
+    PrepareForWrite();
+    TXLSWriteXLSX(*this).Write(fileName);
+}
+
+}  // namespace mt

@@ -1,0 +1,93 @@
+#pragma once
+// The in-memory workbook: sheets, shared strings, styles, document properties, the version that
+// selects the file format, and the parts a read file carried.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/UClock.h"
+#include "workbook/UXLSErrorManager.h"
+#include "workbook/UXLSWorksheet.h"
+#include "workbook/UXc12DataSST.h"
+#include "workbook/UXc12DataStyleSheet.h"
+
+namespace mt {
+
+enum class TExcelVersion { xvNone, xvExcelUnknown, xvExcel21, xvExcel30, xvExcel40, xvExcel50, xvExcel97, xvExcel2007 };
+
+struct TXc12DocProps {
+    TClockTime created{};
+    bool hasCreated = false;
+    TClockTime modified{};
+};
+
+// A package part that no reader took, carried to the next write.
+struct TCarriedPart {
+    std::string name;         // path in the package, no leading "/"
+    std::string contentType;
+    std::string relType;
+    std::string bytes;
+    std::string group;        // "package", "workbook", or "sheet"
+    int sheetIndex = -1;      // for the sheet group
+    std::string relId;        // id the owner used for it, when it matters
+};
+
+class TXLSReadWriteII5 {
+public:
+    TXLSReadWriteII5();
+    ~TXLSReadWriteII5();
+
+    // Back to one empty sheet "Sheet1" with the default styles.
+    void Clear();
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(const std::string& name) { fileName_ = name; }
+    TExcelVersion Version() const { return version_; }
+    // Excel 2007 (.xlsx) is the format written here; Excel 97 (.xls) raises until its writer exists.
+    void SetVersion(TExcelVersion version);
+
+    int SheetCount() const { return static_cast<int>(sheets_.size()); }
+    TXLSWorksheet& Sheet(int index);
+    const TXLSWorksheet& Sheet(int index) const;
+    // Case ignored; null when missing.
+    TXLSWorksheet* SheetByName(const std::string& name);
+    TXLSWorksheet& AddSheet();
+    // Inserts count sheets with automatic names at index, before the sheet that was there.
+    void InsertSheets(int index, int count);
+    void DeleteSheets(int index, int count);
+
+    // Writes the workbook to the file (through a temporary file renamed into place).
+    void Write();
+    void WriteToFile(const std::string& fileName);
+
+    TXc12DataSST& SST() { return sst_; }
+    const TXc12DataSST& SST() const { return sst_; }
+    TXc12DataStyleSheet& Styles() { return styles_; }
+    const TXc12DataStyleSheet& Styles() const { return styles_; }
+    TXc12DocProps& DocProps() { return docProps_; }
+    TXLSErrorManager& Errors() { return errors_; }
+    std::vector<TCarriedPart>& CarriedParts() { return carriedParts_; }
+    const std::vector<TCarriedPart>& CarriedParts() const { return carriedParts_; }
+    // Workbook-level elements of a read file (bookViews, definedNames, calcPr, …) by element name.
+    std::map<std::string, std::string>& WorkbookCarried() { return workbookCarried_; }
+    const std::map<std::string, std::string>& WorkbookCarried() const { return workbookCarried_; }
+
+    // The locale's paper size: Letter 1, Legal 5, A3 8, otherwise A4 9.
+    static int LocalePaperSize();
+    // Before a write: used areas and document times.
+    void PrepareForWrite();
+
+private:
+    std::string NewSheetName() const;
+
+    std::string fileName_;
+    TExcelVersion version_ = TExcelVersion::xvExcel2007;
+    TXc12DataSST sst_;
+    TXc12DataStyleSheet styles_;
+    TXc12DocProps docProps_;
+    TXLSErrorManager errors_;
+    std::vector<std::unique_ptr<TXLSWorksheet>> sheets_;
+    std::vector<TCarriedPart> carriedParts_;
+    std::map<std::string, std::string> workbookCarried_;
+};
+
+}  // namespace mt

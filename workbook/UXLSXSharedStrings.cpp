@@ -1,0 +1,41 @@
+// xl/sharedStrings.xml, streamed entry by entry.
+#include "workbook/UXLSReadWriteII5.h"
+#include "workbook/UXLSWriteXLSX.h"
+#include "workbook/UXLSZipArchive.h"
+#include "workbook/UXpgWriteXML.h"
+
+namespace mt::xlsx {
+
+void WriteSharedStrings(const TXLSReadWriteII5& book, TXLSZipArchive& zip) {
+    const TXc12DataSST& sst = book.SST();
+    std::string out;
+    out.reserve(TXLSZipArchive::ChunkSize() + 64 * 1024);
+    TXpgWriteXML x(out);
+    x.Declaration();
+    // Write the <sst> element: count is the number of entries; uniqueCount is not written.
+    x.Attr("xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main")
+        .Attr("count", static_cast<long long>(sst.Count()))
+        .Begin("sst");
+    std::string text;
+    for (std::uint32_t i = 0; i < sst.Count(); ++i) {
+        text.clear();
+        if (sst.RefCount(i) > 0) sst.AppendText(i, text);
+        if (text.empty()) {
+            out += "<si><t/></si>\r";
+        } else {
+            const char first = text.front(), last = text.back();
+            const bool preserve = first == ' ' || first == '\r' || first == '\n' || last == ' ' || last == '\r' || last == '\n';
+            out += preserve ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+            TXpgWriteXML::EscapeCellText(out, text);
+            out += "</t></si>\r";
+        }
+        if (out.size() >= TXLSZipArchive::ChunkSize()) {
+            zip.Write(out);
+            out.clear();
+        }
+    }
+    x.End("sst");
+    zip.Write(out);
+}
+
+}  // namespace mt::xlsx

@@ -1,0 +1,281 @@
+#include "workbook/UXLSZipArchive.h"
+
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "app/UClock.h"
+#include "app/UErrors.h"
+
+namespace mt {
+
+std::uint64_t& TXLSZipArchive::Limit32() {
+    static std::uint64_t limit = 0xFFFFFFFFull;
+    return limit;
+}
+
+std::size_t& TXLSZipArchive::ChunkSize() {
+    static std::size_t size = 1u << 20;
+    return size;
+}
+
+std::uint32_t Crc32(std::uint32_t crc, std::string_view data) {
+    return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+}
+
+std::string DeflateChunk(std::string_view data, bool last) {
+    isal_zstream stream;
+    isal_deflate_init(&stream);
+    std::unique_ptr<std::uint8_t[]> levelBuf(new std::uint8_t[ISAL_DEF_LVL1_DEFAULT]);
+    stream.level = 1;
+    stream.level_buf = levelBuf.get();
+    stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+    stream.gzip_flag = IGZIP_DEFLATE;
+    stream.flush = last ? NO_FLUSH : FULL_FLUSH;
+    stream.end_of_stream = last ? 1 : 0;
+    stream.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<std::uint32_t>(data.size());
+    std::string out(data.size() + data.size() / 8 + 1024, '\0');
+    std::size_t produced = 0;
+    // Output room left over after a call means every byte was taken and flushed.
+    for (;;) {
+        stream.next_out = reinterpret_cast<std::uint8_t*>(&out[produced]);
+        stream.avail_out = static_cast<std::uint32_t>(out.size() - produced);
+        if (isal_deflate(&stream) != COMP_OK) throw Exception("Compression failed");
+        produced = out.size() - stream.avail_out;
+        if (stream.avail_out != 0) break;
+        out.resize(out.size() * 2);
+    }
+    out.resize(produced);
+    return out;
+}
+
+TXLSZipArchive::TXLSZipArchive(const std::string& fileName) : fileName_(fileName) {
+    file_ = std::fopen(fileName.c_str(), "wb");
+    if (!file_) throw EInOutError(errno);
+    const TLocalTime t = ToLocalTime(Now());
+    dosTime_ = static_cast<std::uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
+    dosDate_ = static_cast<std::uint16_t>(((std::max(t.year, 1980) - 1980) << 9) | (t.month << 5) | t.day);
+}
+
+TXLSZipArchive::~TXLSZipArchive() {
+    for (auto& f : compressing_)
+        if (f.valid()) f.wait();
+    if (file_) std::fclose(file_);
+}
+
+void TXLSZipArchive::WriteRaw(const void* data, std::size_t size) {
+    if (size && std::fwrite(data, 1, size, file_) != size) throw EInOutError(errno);
+}
+
+std::uint64_t TXLSZipArchive::Tell() {
+    const auto pos = ftello(file_);
+    if (pos < 0) throw EInOutError(errno);
+    return static_cast<std::uint64_t>(pos);
+}
+
+namespace {
+void Put16(std::string& s, std::uint16_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+}
+void Put32(std::string& s, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void Put64(std::string& s, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+}  // namespace
+
+void TXLSZipArchive::BeginEntry(const std::string& name, bool mayExceed32Bits) {
+    if (inEntry_) throw Exception("There is an active zip");
+    for (const auto& e : entries_)
+        if (e.name.size() == name.size() && strncasecmp(e.name.c_str(), name.c_str(), name.size()) == 0)
+            throw Exception("Duplicate file \"" + name + "\" in Zip");
+    Entry e;
+    e.name = name;
+    e.headerOffset = Tell();
+    e.zip64Local = mayExceed32Bits;
+    std::string h;
+    Put32(h, 0x04034b50);
+    Put16(h, e.zip64Local ? 45 : 20);
+    Put16(h, 0);
+    Put16(h, 8);
+    Put16(h, dosTime_);
+    Put16(h, dosDate_);
+    Put32(h, 0);
+    Put32(h, 0);
+    Put32(h, 0);
+    Put16(h, static_cast<std::uint16_t>(name.size()));
+    Put16(h, e.zip64Local ? 20 : 0);
+    h += name;
+    if (e.zip64Local) {
+        Put16(h, 0x0001);
+        Put16(h, 16);
+        Put64(h, 0);
+        Put64(h, 0);
+    }
+    WriteRaw(h.data(), h.size());
+    entries_.push_back(std::move(e));
+    inEntry_ = true;
+    pending_.clear();
+}
+
+void TXLSZipArchive::Write(std::string_view data) {
+    if (!inEntry_) throw Exception("OPC Item is not opened for writing.");
+    Entry& e = entries_.back();
+    e.uncompressed += data.size();
+    e.crc = Crc32(e.crc, data);
+    pending_.append(data);
+    if (pending_.size() >= ChunkSize()) Submit(false);
+}
+
+void TXLSZipArchive::Submit(bool last) {
+    std::string chunk;
+    chunk.swap(pending_);
+    pending_.reserve(ChunkSize() + 64 * 1024);
+    if (!last) {
+        compressing_.push_back(std::async(std::launch::async, [c = std::move(chunk)] { return DeflateChunk(c, false); }));
+        Drain(3);
+    } else {
+        Drain(0);
+        const std::string out = DeflateChunk(chunk, true);
+        entries_.back().compressed += out.size();
+        WriteRaw(out.data(), out.size());
+    }
+}
+
+void TXLSZipArchive::Drain(std::size_t keep) {
+    while (compressing_.size() > keep) {
+        const std::string out = compressing_.front().get();
+        compressing_.pop_front();
+        entries_.back().compressed += out.size();
+        WriteRaw(out.data(), out.size());
+    }
+}
+
+void TXLSZipArchive::EndEntry() {
+    if (!inEntry_) throw Exception("Close on not open OPC Item.");
+    Entry& e = entries_.back();
+    if (e.uncompressed == 0) {
+        Drain(0);
+        e.method = 0;
+    } else {
+        Submit(true);
+    }
+    inEntry_ = false;
+    const std::uint64_t end = Tell();
+    const bool big = e.compressed >= Limit32() || e.uncompressed >= Limit32();
+    if (big && !e.zip64Local) throw Exception("Zip entry \"" + e.name + "\" is larger than its header allows");
+    std::string fields;
+    Put32(fields, e.crc);
+    Put32(fields, e.zip64Local ? 0xFFFFFFFFu : static_cast<std::uint32_t>(e.compressed));
+    Put32(fields, e.zip64Local ? 0xFFFFFFFFu : static_cast<std::uint32_t>(e.uncompressed));
+    if (fseeko(file_, static_cast<off_t>(e.headerOffset + 8), SEEK_SET) != 0) throw EInOutError(errno);
+    std::string method;
+    Put16(method, e.method);
+    WriteRaw(method.data(), method.size());
+    if (fseeko(file_, static_cast<off_t>(e.headerOffset + 14), SEEK_SET) != 0) throw EInOutError(errno);
+    WriteRaw(fields.data(), fields.size());
+    if (e.zip64Local) {
+        std::string sizes;
+        Put64(sizes, e.uncompressed);
+        Put64(sizes, e.compressed);
+        if (fseeko(file_, static_cast<off_t>(e.headerOffset + 30 + e.name.size() + 4), SEEK_SET) != 0) throw EInOutError(errno);
+        WriteRaw(sizes.data(), sizes.size());
+    }
+    if (fseeko(file_, static_cast<off_t>(end), SEEK_SET) != 0) throw EInOutError(errno);
+}
+
+void TXLSZipArchive::AddEntry(const std::string& name, std::string_view data) {
+    BeginEntry(name, data.size() >= Limit32());
+    Write(data);
+    EndEntry();
+}
+
+void TXLSZipArchive::Close() {
+    if (!file_) return;
+    const std::uint64_t dirOffset = Tell();
+    std::string dir;
+    for (const auto& e : entries_) {
+        const bool sizes64 = e.zip64Local || e.compressed >= Limit32() || e.uncompressed >= Limit32();
+        const bool offset64 = e.headerOffset >= Limit32();
+        std::string extra;
+        if (sizes64 || offset64) {
+            std::string body;
+            if (sizes64) {
+                Put64(body, e.uncompressed);
+                Put64(body, e.compressed);
+            }
+            if (offset64) Put64(body, e.headerOffset);
+            Put16(extra, 0x0001);
+            Put16(extra, static_cast<std::uint16_t>(body.size()));
+            extra += body;
+        }
+        const std::uint16_t version = extra.empty() ? 20 : 45;
+        Put32(dir, 0x02014b50);
+        Put16(dir, version);
+        Put16(dir, version);
+        Put16(dir, 0);
+        Put16(dir, e.method);
+        Put16(dir, dosTime_);
+        Put16(dir, dosDate_);
+        Put32(dir, e.crc);
+        Put32(dir, sizes64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(e.compressed));
+        Put32(dir, sizes64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(e.uncompressed));
+        Put16(dir, static_cast<std::uint16_t>(e.name.size()));
+        Put16(dir, static_cast<std::uint16_t>(extra.size()));
+        Put16(dir, 0);
+        Put16(dir, 0);
+        Put16(dir, 0);
+        Put32(dir, 0x20);
+        Put32(dir, offset64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(e.headerOffset));
+        dir += e.name;
+        dir += extra;
+    }
+    WriteRaw(dir.data(), dir.size());
+    const std::uint64_t dirEnd = Tell();
+    const bool zip64 = entries_.size() >= 0xFFFF || dirOffset >= Limit32() || dir.size() >= Limit32() ||
+                       [&] {
+                           for (const auto& e : entries_)
+                               if (e.zip64Local || e.compressed >= Limit32() || e.uncompressed >= Limit32() ||
+                                   e.headerOffset >= Limit32())
+                                   return true;
+                           return false;
+                       }();
+    std::string tail;
+    if (zip64) {
+        Put32(tail, 0x06064b50);
+        Put64(tail, 44);
+        Put16(tail, 45);
+        Put16(tail, 45);
+        Put32(tail, 0);
+        Put32(tail, 0);
+        Put64(tail, entries_.size());
+        Put64(tail, entries_.size());
+        Put64(tail, dir.size());
+        Put64(tail, dirOffset);
+        Put32(tail, 0x07064b50);
+        Put32(tail, 0);
+        Put64(tail, dirEnd);
+        Put32(tail, 1);
+    }
+    const bool many = entries_.size() >= 0xFFFF;
+    Put32(tail, 0x06054b50);
+    Put16(tail, 0);
+    Put16(tail, 0);
+    Put16(tail, many ? 0xFFFF : static_cast<std::uint16_t>(entries_.size()));
+    Put16(tail, many ? 0xFFFF : static_cast<std::uint16_t>(entries_.size()));
+    Put32(tail, dir.size() >= Limit32() ? 0xFFFFFFFFu : static_cast<std::uint32_t>(dir.size()));
+    Put32(tail, dirOffset >= Limit32() ? 0xFFFFFFFFu : static_cast<std::uint32_t>(dirOffset));
+    Put16(tail, 0);
+    WriteRaw(tail.data(), tail.size());
+    const int rc = std::fclose(file_);
+    file_ = nullptr;
+    if (rc != 0) throw EInOutError(errno);
+}
+
+}  // namespace mt

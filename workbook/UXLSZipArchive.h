@@ -1,0 +1,64 @@
+#pragma once
+// The ZIP writer of XLSX packages: raw deflate at level 1 (ISA-L), local headers rewritten with
+// the sizes once an entry's data is written (no data descriptors), ZIP64 records only for entries
+// and directories that need them.
+//
+// Large entries are deflated in independent full-flushed chunks on worker threads and joined in
+// order into one deflate stream; the CRC is computed on the writing thread as chunks are queued.
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <future>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mt {
+
+class TXLSZipArchive {
+public:
+    explicit TXLSZipArchive(const std::string& fileName);
+    ~TXLSZipArchive();
+    TXLSZipArchive(const TXLSZipArchive&) = delete;
+    TXLSZipArchive& operator=(const TXLSZipArchive&) = delete;
+
+    // mayExceed32Bits: the entry could pass 4 GiB, so its local header reserves ZIP64 room.
+    void BeginEntry(const std::string& name, bool mayExceed32Bits = false);
+    void Write(std::string_view data);
+    void EndEntry();
+    void AddEntry(const std::string& name, std::string_view data);
+    // Writes the central directory and closes the file.
+    void Close();
+
+    // Sizes at or above this need ZIP64 fields (tests lower it).
+    static std::uint64_t& Limit32();
+    static std::size_t& ChunkSize();
+
+private:
+    struct Entry {
+        std::string name;
+        std::uint64_t headerOffset = 0;
+        std::uint32_t crc = 0;
+        std::uint64_t compressed = 0, uncompressed = 0;
+        std::uint16_t method = 8;
+        bool zip64Local = false;
+    };
+    void Submit(bool last);
+    void Drain(std::size_t keep);
+    void WriteRaw(const void* data, std::size_t size);
+    std::uint64_t Tell();
+
+    std::FILE* file_ = nullptr;
+    std::string fileName_;
+    std::vector<Entry> entries_;
+    bool inEntry_ = false;
+    std::string pending_;
+    std::deque<std::future<std::string>> compressing_;
+    std::uint16_t dosTime_ = 0, dosDate_ = 0;
+};
+
+// Raw deflate of a whole buffer at level 1; a chunk not last ends with a full flush.
+std::string DeflateChunk(std::string_view data, bool last);
+std::uint32_t Crc32(std::uint32_t crc, std::string_view data);
+
+}  // namespace mt
