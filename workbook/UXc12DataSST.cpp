@@ -1,16 +1,25 @@
 #include "workbook/UXc12DataSST.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "app/UErrors.h"
 #include "app/UStrUtils.h"
 
 namespace mt {
 
-TXc12DataSST::TXc12DataSST() : buckets_(kBuckets, kNone) {}
+TXc12DataSST::TXc12DataSST() { Clear(); }
 
 void TXc12DataSST::Clear() {
     entries_.clear();
+    count_ = 0;
+    arena_.clear();
+    arenaLeft_ = 0;
+    arenaNext_ = nullptr;
     freeSlots_.clear();
-    buckets_.assign(kBuckets, kNone);
+    table_.assign(1024, Slot{kEmpty, 0});
+    tableUsed_ = 0;
     used_ = 0;
     textBytes_ = 0;
 }
@@ -26,32 +35,30 @@ std::string TXc12DataSST::EscapeX(std::string_view text) {
     return out;
 }
 
-// Latin-1 when every character is below U+0100, else UTF-16LE; returns true for the 1-byte form.
-bool TXc12DataSST::Encode(std::string_view utf8, std::string& bytes) {
+std::string_view TXc12DataSST::Encode(std::string_view utf8, std::string& buffer, bool& oneByte) {
     bool ascii = true;
     for (unsigned char c : utf8)
         if (c >= 0x80) {
             ascii = false;
             break;
         }
-    if (ascii) {
-        bytes.assign(utf8);
-        return true;
-    }
+    oneByte = true;
+    if (ascii) return utf8;
     const std::u32string cps = Utf8ToCodePoints(utf8);
     bool latin1 = true;
     for (char32_t c : cps)
         if (c > 0xFF) latin1 = false;
-    bytes.clear();
+    buffer.clear();
     if (latin1) {
-        for (char32_t c : cps) bytes += static_cast<char>(c);
-        return true;
+        for (char32_t c : cps) buffer += static_cast<char>(c);
+        return buffer;
     }
+    oneByte = false;
+    auto unit = [&](char16_t u) {
+        buffer += static_cast<char>(u & 0xFF);
+        buffer += static_cast<char>(u >> 8);
+    };
     for (char32_t c : cps) {
-        auto unit = [&](char16_t u) {
-            bytes += static_cast<char>(u & 0xFF);
-            bytes += static_cast<char>(u >> 8);
-        };
         if (c >= 0x10000) {
             unit(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
             unit(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
@@ -59,13 +66,42 @@ bool TXc12DataSST::Encode(std::string_view utf8, std::string& bytes) {
             unit(static_cast<char16_t>(c));
         }
     }
-    return false;
+    return buffer;
 }
 
 std::uint32_t TXc12DataSST::Hash(std::string_view bytes, bool oneByte) {
-    std::uint32_t h = oneByte ? 2166136261u : 2166136262u;
-    for (unsigned char c : bytes) h = (h ^ c) * 16777619u;
-    return h % kBuckets;
+    std::uint64_t h = oneByte ? 14695981039346656037ull : 14695981039346656039ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+const char* TXc12DataSST::Store(std::string_view bytes) {
+    if (bytes.empty()) return "";
+    if (bytes.size() > arenaLeft_) {
+        const std::size_t block = std::max<std::size_t>(1u << 20, bytes.size());
+        arena_.push_back(std::make_unique<char[]>(block));
+        arenaNext_ = arena_.back().get();
+        arenaLeft_ = block;
+    }
+    char* p = arenaNext_;
+    std::memcpy(p, bytes.data(), bytes.size());
+    arenaNext_ += bytes.size();
+    arenaLeft_ -= bytes.size();
+    return p;
+}
+
+void TXc12DataSST::Rehash(std::size_t capacity) {
+    table_.assign(capacity, Slot{kEmpty, 0});
+    tableUsed_ = 0;
+    const std::size_t mask = capacity - 1;
+    for (std::uint32_t i = 0; i < count_; ++i) {
+        const Entry& e = At(i);
+        if (e.refs == 0) continue;
+        std::size_t pos = e.hash & mask;
+        while (table_[pos].index != kEmpty) pos = (pos + 1) & mask;
+        table_[pos] = {i, e.hash};
+        ++tableUsed_;
+    }
 }
 
 std::uint32_t TXc12DataSST::AddString(std::string_view utf8, bool escapeX) {
@@ -74,14 +110,23 @@ std::uint32_t TXc12DataSST::AddString(std::string_view utf8, bool escapeX) {
         escaped = EscapeX(utf8);
         utf8 = escaped;
     }
-    std::string bytes;
-    const bool oneByte = Encode(utf8, bytes);
-    const std::uint32_t bucket = Hash(bytes, oneByte);
-    for (std::uint32_t i = buckets_[bucket]; i != kNone; i = entries_[i].next) {
-        Entry& e = entries_[i];
-        if (e.oneByte == oneByte && e.bytes == bytes) {
+    thread_local std::string buffer;
+    bool oneByte;
+    const std::string_view bytes = Encode(utf8, buffer, oneByte);
+    const std::uint32_t hash = Hash(bytes, oneByte);
+    const std::size_t mask = table_.size() - 1;
+    std::size_t pos = hash & mask, firstDeleted = SIZE_MAX;
+    for (; table_[pos].index != kEmpty; pos = (pos + 1) & mask) {
+        const Slot slot = table_[pos];
+        if (slot.index == kDeleted) {
+            if (firstDeleted == SIZE_MAX) firstDeleted = pos;
+            continue;
+        }
+        if (slot.hash != hash) continue;
+        Entry& e = At(slot.index);
+        if (e.oneByte == oneByte && e.Bytes() == bytes) {
             ++e.refs;
-            return i;
+            return slot.index;
         }
     }
     std::uint32_t index;
@@ -89,56 +134,66 @@ std::uint32_t TXc12DataSST::AddString(std::string_view utf8, bool escapeX) {
         index = freeSlots_.back();
         freeSlots_.pop_back();
     } else {
-        index = static_cast<std::uint32_t>(entries_.size());
-        if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.size() + std::max<std::size_t>(255, entries_.size() / 2));
-        entries_.emplace_back();
+        index = count_++;
+        if (index / kEntryBlock >= entries_.size()) entries_.push_back(std::make_unique<Entry[]>(kEntryBlock));
     }
-    Entry& e = entries_[index];
-    e.bytes = std::move(bytes);
+    Entry& e = At(index);
+    e.data = Store(bytes);
+    e.size = static_cast<std::uint32_t>(bytes.size());
     e.oneByte = oneByte;
     e.refs = 1;
+    e.hash = hash;
     e.utf8Size = static_cast<std::uint32_t>(utf8.size());
-    e.next = buckets_[bucket];
-    buckets_[bucket] = index;
+    if (firstDeleted != SIZE_MAX) {
+        table_[firstDeleted] = {index, hash};
+    } else {
+        table_[pos] = {index, hash};
+        ++tableUsed_;
+    }
     ++used_;
     textBytes_ += utf8.size();
+    if (tableUsed_ * 2 > table_.size()) Rehash(table_.size() * 2);
     return index;
 }
 
 void TXc12DataSST::Unlink(std::uint32_t index) {
-    Entry& e = entries_[index];
-    const std::uint32_t bucket = Hash(e.bytes, e.oneByte);
-    std::uint32_t* link = &buckets_[bucket];
-    while (*link != kNone && *link != index) link = &entries_[*link].next;
-    if (*link == index) *link = e.next;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t pos = At(index).hash & mask; table_[pos].index != kEmpty; pos = (pos + 1) & mask)
+        if (table_[pos].index == index) {
+            table_[pos].index = kDeleted;
+            return;
+        }
 }
 
 void TXc12DataSST::Release(std::uint32_t index) {
-    if (index >= entries_.size()) throw Exception("SST String is Nil");
-    Entry& e = entries_[index];
+    if (index >= count_) throw Exception("SST String is Nil");
+    Entry& e = At(index);
     if (e.refs == 0) return;
     if (--e.refs > 0) return;
     Unlink(index);
     textBytes_ -= e.utf8Size;
-    e.bytes.clear();
-    e.bytes.shrink_to_fit();
-    e.next = kNone;
+    e.data = nullptr;
+    e.size = 0;
     e.utf8Size = 0;
     --used_;
-    if (index + 1 == entries_.size()) entries_.pop_back();
+    if (index + 1 == count_) --count_;
     else freeSlots_.push_back(index);
 }
 
 void TXc12DataSST::AppendText(std::uint32_t index, std::string& out) const {
-    const Entry& e = entries_.at(index);
+    const Entry& e = At(index);
+    const std::string_view bytes = e.Bytes();
     if (e.oneByte) {
-        for (unsigned char c : e.bytes) AppendUtf8(out, c);
+        for (unsigned char c : bytes) {
+            if (c < 0x80) out += static_cast<char>(c);
+            else AppendUtf8(out, c);
+        }
         return;
     }
-    for (std::size_t i = 0; i + 1 < e.bytes.size(); i += 2) {
-        char32_t u = static_cast<unsigned char>(e.bytes[i]) | static_cast<unsigned char>(e.bytes[i + 1]) << 8;
-        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < e.bytes.size()) {
-            const char32_t lo = static_cast<unsigned char>(e.bytes[i + 2]) | static_cast<unsigned char>(e.bytes[i + 3]) << 8;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t u = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t lo = static_cast<unsigned char>(bytes[i + 2]) | static_cast<unsigned char>(bytes[i + 3]) << 8;
             u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
             i += 2;
         }

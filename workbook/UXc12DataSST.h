@@ -2,9 +2,12 @@
 // The workbook's shared string table: each distinct text once, with a reference count per entry.
 //
 // Invariants: an entry with count 0 is free and its slot is the next one reused; texts are found
-// through a hash of 65535 buckets chained through the entries; an entry holds its text in the
-// 1-byte form (every character below U+0100, one byte each) or the 2-byte form (UTF-16).
+// through an open-addressing hash of entry indexes that grows to stay at most half full (a fixed
+// number of buckets makes long chains once a sheet holds millions of distinct texts); an entry
+// holds its text in the 1-byte form (every character below U+0100, one byte each) or the 2-byte
+// form (UTF-16).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +25,10 @@ public:
     // The text of an entry as UTF-8 ("" for a free slot).
     std::string Text(std::uint32_t index) const;
     void AppendText(std::uint32_t index, std::string& out) const;
-    std::uint32_t RefCount(std::uint32_t index) const { return entries_.at(index).refs; }
-    bool IsOneByteForm(std::uint32_t index) const { return entries_.at(index).oneByte; }
+    std::uint32_t RefCount(std::uint32_t index) const { return index < count_ ? At(index).refs : 0; }
+    bool IsOneByteForm(std::uint32_t index) const { return At(index).oneByte; }
     // Number of slots (used and free), the count written to the file.
-    std::uint32_t Count() const { return static_cast<std::uint32_t>(entries_.size()); }
+    std::uint32_t Count() const { return count_; }
     std::uint32_t UsedCount() const { return used_; }
     // Total bytes of all texts in UTF-8 (an upper bound for the part's size).
     std::uint64_t TextBytes() const { return textBytes_; }
@@ -36,21 +39,39 @@ public:
 
 private:
     struct Entry {
-        std::string bytes;  // Latin-1 bytes, or UTF-16LE code units
+        const char* data = nullptr;  // Latin-1 bytes or UTF-16LE code units, in the arena
+        std::uint32_t size = 0;
         std::uint32_t refs = 0;
-        std::uint32_t next = kNone;
+        std::uint32_t hash = 0;
         std::uint32_t utf8Size = 0;
         bool oneByte = true;
+        std::string_view Bytes() const { return {data, size}; }
     };
-    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-    static constexpr std::uint32_t kBuckets = 65535;
+    struct Slot {
+        std::uint32_t index;
+        std::uint32_t hash;
+    };
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kDeleted = 0xFFFFFFFEu;
+    static constexpr std::size_t kEntryBlock = 65536;
 
     static std::uint32_t Hash(std::string_view bytes, bool oneByte);
-    static bool Encode(std::string_view utf8, std::string& bytes);
+    // The stored form of a text: a view of the text itself when it is ASCII, else of buffer.
+    static std::string_view Encode(std::string_view utf8, std::string& buffer, bool& oneByte);
     void Unlink(std::uint32_t index);
+    void Rehash(std::size_t capacity);
+    Entry& At(std::uint32_t index) { return entries_[index / kEntryBlock][index % kEntryBlock]; }
+    const Entry& At(std::uint32_t index) const { return entries_[index / kEntryBlock][index % kEntryBlock]; }
+    const char* Store(std::string_view bytes);
 
-    std::vector<Entry> entries_;
-    std::vector<std::uint32_t> buckets_;
+    // Entries in fixed blocks (growing never moves them), texts in an append-only arena.
+    std::vector<std::unique_ptr<Entry[]>> entries_;
+    std::uint32_t count_ = 0;
+    std::vector<std::unique_ptr<char[]>> arena_;
+    std::size_t arenaLeft_ = 0;
+    char* arenaNext_ = nullptr;
+    std::vector<Slot> table_;
+    std::size_t tableUsed_ = 0;  // live and deleted slots
     std::vector<std::uint32_t> freeSlots_;
     std::uint32_t used_ = 0;
     std::uint64_t textBytes_ = 0;
