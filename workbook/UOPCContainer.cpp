@@ -30,7 +30,12 @@ void TOPCContainer::AddDefault(const std::string& extension, const std::string& 
 int TOPCContainer::AddPart(const std::string& name, const std::string& contentType, int parent, const std::string& relType,
                            const std::string& relId) {
     for (std::size_t i = 0; i < parts_.size(); ++i)
-        if (SameText(parts_[i].name, name)) return static_cast<int>(i);
+        if (!parts_[i].external && SameText(parts_[i].name, name)) return static_cast<int>(i);
+    if (parent == -2) {
+        parts_.push_back({name, contentType, parent, relType, relId});
+        children_.emplace_back();
+        return static_cast<int>(parts_.size() - 1);
+    }
     std::vector<int>& siblings = parent < 0 ? rootChildren_ : children_.at(static_cast<std::size_t>(parent));
     TOPCPart p{name, contentType, parent, relType, relId};
     if (p.relId.empty()) {
@@ -51,6 +56,14 @@ int TOPCContainer::AddPart(const std::string& name, const std::string& contentTy
     return index;
 }
 
+void TOPCContainer::AddExternal(int parent, const std::string& relType, const std::string& target, const std::string& relId) {
+    TOPCPart p{target, "", parent, relType, relId, true};
+    parts_.push_back(std::move(p));
+    const int index = static_cast<int>(parts_.size() - 1);
+    (parent < 0 ? rootChildren_ : children_.at(static_cast<std::size_t>(parent))).push_back(index);
+    children_.emplace_back();
+}
+
 bool TOPCContainer::HasChildren(int source) const {
     return source < 0 ? !rootChildren_.empty() : !children_.at(static_cast<std::size_t>(source)).empty();
 }
@@ -62,7 +75,7 @@ std::string TOPCContainer::ContentTypesXml() const {
     x.Attr("xmlns", "http://schemas.openxmlformats.org/package/2006/content-types").Begin("Types");
     for (const auto& [ext, type] : defaults_) x.Attr("Extension", ext).Attr("ContentType", type).Empty("Default");
     for (const auto& p : parts_) {
-        if (p.contentType.empty()) continue;
+        if (p.contentType.empty() || p.external) continue;
         const std::string ext = LowerCase(std::filesystem::path(p.name).extension().string());
         bool byDefault = false;
         for (const auto& [e, t] : defaults_) byDefault = byDefault || ("." + e == ext && t == p.contentType && e != "xml");
@@ -90,6 +103,10 @@ std::string TOPCContainer::RelsXml(int source) const {
         source < 0 ? std::filesystem::path() : std::filesystem::path(parts_.at(static_cast<std::size_t>(source)).name).parent_path();
     for (int k : kids) {
         const TOPCPart& p = parts_.at(static_cast<std::size_t>(k));
+        if (p.external) {
+            x.Attr("Id", p.relId).Attr("Type", p.relType).Attr("Target", p.name).Attr("TargetMode", "External").Empty("Relationship");
+            continue;
+        }
         const std::string target = base.empty() ? p.name : std::filesystem::path(p.name).lexically_relative(base).generic_string();
         x.Attr("Id", p.relId).Attr("Type", p.relType).Attr("Target", target).Empty("Relationship");
     }

@@ -6,11 +6,12 @@
 namespace mt {
 
 struct TOPCPart {
-    std::string name;         // no leading "/"
+    std::string name;         // no leading "/"; the target of an external relationship
     std::string contentType;
-    int parent = -1;          // -1: the package root
+    int parent = -1;          // -1: the package root; -2: no relationship (a carried part's own rels name it)
     std::string relType;
     std::string relId;
+    bool external = false;
 };
 
 class TOPCContainer {
@@ -20,6 +21,8 @@ public:
     // again under the same name is found instead. relId overrides the numbering (carried parts).
     int AddPart(const std::string& name, const std::string& contentType, int parent, const std::string& relType,
                 const std::string& relId = {});
+    // A relationship to a target outside the package.
+    void AddExternal(int parent, const std::string& relType, const std::string& target, const std::string& relId);
     const TOPCPart& Part(int index) const { return parts_.at(static_cast<std::size_t>(index)); }
     int PartCount() const { return static_cast<int>(parts_.size()); }
     void AddDefault(const std::string& extension, const std::string& contentType);

@@ -3,10 +3,15 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
 
 #include "app/UErrors.h"
 #include "app/UStrUtils.h"
+#include "workbook/UXLSReadXLSX.h"
 #include "workbook/UXLSWriteXLSX.h"
 
 namespace mt {
@@ -20,6 +25,9 @@ void TXLSReadWriteII5::Clear() {
     styles_.Clear();
     carriedParts_.clear();
     workbookCarried_.clear();
+    keptCoreXml.clear();
+    stylesRootAttrs.clear();
+    workbookRootAttrs.clear();
     docProps_ = {};
     sheets_.push_back(std::make_unique<TXLSWorksheet>(*this, "Sheet1"));
 }
@@ -108,6 +116,50 @@ void TXLSReadWriteII5::PrepareForWrite() {
         docProps_.hasCreated = true;
     }
     docProps_.modified = Now();
+}
+
+void TXLSReadWriteII5::Read() { ReadFromFile(fileName_); }
+
+void TXLSReadWriteII5::ReadFromFile(const std::string& fileName) {
+    fileName_ = fileName;
+    const std::string ext = LowerCase(std::filesystem::path(fileName).extension().string());
+    const char* xlsRefused = "Reading Excel 97-2003 workbooks (.xls) is not available in this version of the program";
+    if (ext == ".xls" || ext == ".xlm") throw Exception(xlsRefused);
+    std::FILE* f = std::fopen(fileName.c_str(), "rb");
+    if (!f) throw EInOutError(errno);
+    unsigned char sig[4] = {};
+    const std::size_t n = std::fread(sig, 1, 4, f);
+    std::fclose(f);
+    if (n < 4 || sig[0] != 'P' || sig[1] != 'K' || sig[2] != 3 || sig[3] != 4) throw Exception(xlsRefused);
+    Clear();
+    sheets_.clear();
+    version_ = TExcelVersion::xvExcel2007;
+    try {
+        TXLSReadXLSX(*this).Read(fileName);
+    } catch (...) {
+        if (sheets_.empty()) sheets_.push_back(std::make_unique<TXLSWorksheet>(*this, "Sheet1"));
+        throw;
+    }
+    if (sheets_.empty()) sheets_.push_back(std::make_unique<TXLSWorksheet>(*this, "Sheet1"));
+    // Creation time of the kept core properties, renewed on write when missing.
+    const auto p = keptCoreXml.find("dcterms:created");
+    if (p != std::string::npos) {
+        const auto start = keptCoreXml.find('>', p);
+        int y, mo, d, h, mi, s;
+        if (start != std::string::npos &&
+            std::sscanf(keptCoreXml.c_str() + start + 1, "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &s) == 6) {
+            std::tm tm{};
+            tm.tm_year = y - 1900;
+            tm.tm_mon = mo - 1;
+            tm.tm_mday = d;
+            tm.tm_hour = h;
+            tm.tm_min = mi;
+            tm.tm_sec = s;
+            tm.tm_isdst = -1;
+            docProps_.created = std::chrono::system_clock::from_time_t(std::mktime(&tm));
+            docProps_.hasCreated = true;
+        }
+    }
 }
 
 void TXLSReadWriteII5::Write() { WriteToFile(fileName_); }

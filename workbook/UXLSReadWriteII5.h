@@ -23,13 +23,16 @@ struct TXc12DocProps {
 
 // A package part that no reader took, carried to the next write.
 struct TCarriedPart {
-    std::string name;         // path in the package, no leading "/"
+    std::string name;         // path in the package, no leading "/"; the target of an external relationship
     std::string contentType;
     std::string relType;
     std::string bytes;
-    std::string group;        // "package", "workbook", or "sheet"
+    // "package", "workbook" or "sheet": related from there; "nested": related from another carried
+    // part, whose relationships are carried too; "rels": a carried part's relationship part.
+    std::string group;
     int sheetIndex = -1;      // for the sheet group
-    std::string relId;        // id the owner used for it, when it matters
+    std::string relId;        // id the owner used for it
+    bool external = false;    // a relationship to a target outside the package, no part
 };
 
 class TXLSReadWriteII5 {
@@ -55,6 +58,11 @@ public:
     void InsertSheets(int index, int count);
     void DeleteSheets(int index, int count);
 
+    // Replaces the model with the file's content: an XLSX package by content; files named .xls or
+    // .xlm and compound files are refused until reading Excel 97-2003 workbooks is available.
+    void Read();
+    void ReadFromFile(const std::string& fileName);
+
     // Writes the workbook to the file (through a temporary file renamed into place).
     void Write();
     void WriteToFile(const std::string& fileName);
@@ -70,6 +78,12 @@ public:
     // Workbook-level elements of a read file (bookViews, definedNames, calcPr, …) by element name.
     std::map<std::string, std::string>& WorkbookCarried() { return workbookCarried_; }
     const std::map<std::string, std::string>& WorkbookCarried() const { return workbookCarried_; }
+
+    // Parts of a read file kept whole: docProps/core.xml (its times renewed on write).
+    std::string keptCoreXml;
+    // Attributes of the read styles and workbook root elements beyond the default namespaces
+    // (namespace declarations that carried elements need, mc:Ignorable, …).
+    std::string stylesRootAttrs, workbookRootAttrs;
 
     // The locale's paper size: Letter 1, Legal 5, A3 8, otherwise A4 9.
     static int LocalePaperSize();

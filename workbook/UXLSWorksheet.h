@@ -67,6 +67,10 @@ public:
     // Elements of a read sheet that the model does not interpret, by element name (sheetViews,
     // sheetFormatPr, mergeCells, hyperlinks, …), written back in schema order.
     std::map<std::string, std::string> carried;
+    // Attributes of the read root element beyond the default namespaces.
+    std::string rootAttrs;
+    // A chart sheet read from a file: its part, written back as it was.
+    std::string chartsheetXml;
     double marginLeft = 0.7, marginRight = 0.7, marginTop = 0.75, marginBottom = 0.75, marginHeader = 0.3,
            marginFooter = 0.3;
 

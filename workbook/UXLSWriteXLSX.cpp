@@ -16,6 +16,8 @@ namespace mt {
 
 namespace {
 constexpr const char* kSheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+constexpr const char* kChartsheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml";
+constexpr const char* kRelChartsheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet";
 }
 
 void TXLSWriteXLSX::Write(const std::string& fileName) {
@@ -53,14 +55,26 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
 
     std::vector<std::string> sheetRelIds;
     std::vector<int> sheetParts;
+    int worksheetNo = 0, chartsheetNo = 0;
     for (int i = 0; i < book_.SheetCount(); ++i) {
         const TXLSWorksheet& sheet = book_.Sheet(i);
-        const int part = opc.AddPart("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", kSheetType, workbook, opc::kRelWorksheet);
+        const bool chart = !sheet.chartsheetXml.empty();
+        const int part = chart ? opc.AddPart("xl/chartsheets/sheet" + std::to_string(++chartsheetNo) + ".xml", kChartsheetType,
+                                             workbook, kRelChartsheet)
+                               : opc.AddPart("xl/worksheets/sheet" + std::to_string(++worksheetNo) + ".xml", kSheetType,
+                                             workbook, opc::kRelWorksheet);
         sheetParts.push_back(part);
         sheetRelIds.push_back(opc.Part(part).relId);
         // The sheet's own carried parts keep the ids its XML refers to.
-        for (const auto& c : book_.CarriedParts())
-            if (c.group == "sheet" && c.sheetIndex == i) opc.AddPart(c.name, c.contentType, part, c.relType, c.relId);
+        for (const auto& c : book_.CarriedParts()) {
+            if (c.group != "sheet" || c.sheetIndex != i) continue;
+            if (c.external) opc.AddExternal(part, c.relType, c.name, c.relId);
+            else opc.AddPart(c.name, c.contentType, part, c.relType, c.relId);
+        }
+        if (chart) {
+            zip.AddEntry(opc.Part(part).name, sheet.chartsheetXml);
+            continue;
+        }
         zip.BeginEntry(opc.Part(part).name, xlsx::WorksheetSizeBound(sheet) >= TXLSZipArchive::Limit32());
         xlsx::WriteWorksheet(book_, sheet, zip, "");
         zip.EndEntry();
@@ -83,16 +97,28 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
                                       opc::kRelTheme);
         zip.AddEntry(opc.Part(theme).name, xlsx::ThemeXml());
     }
-    for (const char* group : {"package", "workbook"}) {
+    // Carried parts: the package-root group, the workbook's, then the sheets' and the nested ones.
+    for (const char* group : {"package", "workbook", "sheet", "nested"}) {
         for (const auto& c : book_.CarriedParts()) {
             if (c.group != group) continue;
-            const int parent = std::string(group) == "package" ? -1 : workbook;
-            const int p = opc.AddPart(c.name, c.contentType, parent, c.relType, c.relId);
-            if (opc.Part(p).name == c.name) zip.AddEntry(c.name, c.bytes);
+            const std::string g = group;
+            if (g == "package" || g == "workbook") {
+                const int parent = g == "package" ? -1 : workbook;
+                if (c.external) {
+                    opc.AddExternal(parent, c.relType, c.name, c.relId);
+                    continue;
+                }
+                opc.AddPart(c.name, c.contentType, parent, c.relType, c.relId);
+            } else if (g == "nested") {
+                opc.AddPart(c.name, c.contentType, -2, "", "");
+            } else if (c.external) {
+                continue;
+            }
+            zip.AddEntry(c.name, c.bytes);
         }
     }
     for (const auto& c : book_.CarriedParts())
-        if (c.group == "sheet") zip.AddEntry(c.name, c.bytes);
+        if (c.group == "rels") zip.AddEntry(c.name, c.bytes);
 
     zip.AddEntry("[Content_Types].xml", opc.ContentTypesXml());
     zip.AddEntry(opc.RelsName(-1), opc.RelsXml(-1));

@@ -21,7 +21,26 @@ std::string W3CDTF(TClockTime t, bool utc) {
 }
 }  // namespace
 
+namespace {
+// Replaces the text of an element of a kept document, when it has one.
+void ReplaceElementText(std::string& xml, const std::string& tag, const std::string& text) {
+    const auto open = xml.find("<" + tag);
+    if (open == std::string::npos) return;
+    const auto start = xml.find('>', open);
+    if (start == std::string::npos || xml[start - 1] == '/') return;
+    const auto end = xml.find("</" + tag, start);
+    if (end == std::string::npos) return;
+    xml.replace(start + 1, end - start - 1, text);
+}
+}  // namespace
+
 std::string CorePropertiesXml(const TXLSReadWriteII5& book) {
+    if (!book.keptCoreXml.empty()) {
+        std::string xml = book.keptCoreXml;
+        ReplaceElementText(xml, "dcterms:created", W3CDTF(const_cast<TXLSReadWriteII5&>(book).DocProps().created, false));
+        ReplaceElementText(xml, "dcterms:modified", W3CDTF(const_cast<TXLSReadWriteII5&>(book).DocProps().modified, true));
+        return xml;
+    }
     std::string out;
     TXpgWriteXML x(out);
     x.Declaration();

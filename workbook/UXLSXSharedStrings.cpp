@@ -18,6 +18,11 @@ void WriteSharedStrings(const TXLSReadWriteII5& book, TXLSZipArchive& zip) {
         .Begin("sst");
     std::string text;
     for (std::uint32_t i = 0; i < sst.Count(); ++i) {
+        if (const std::string* rich = sst.RichXml(i)) {
+            out += *rich;
+            out += '\r';
+            continue;
+        }
         text.clear();
         if (sst.RefCount(i) > 0) sst.AppendText(i, text);
         if (text.empty()) {

@@ -26,7 +26,7 @@ std::string StylesXml(const TXLSReadWriteII5& book) {
     std::string out;
     TXpgWriteXML x(out);
     x.Declaration();
-    x.Attr("xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main").Begin("styleSheet");
+    out += "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"" + book.stylesRootAttrs + ">\r";
     // Write the <numFmts> element: the workbook's own formats only.
     if (!s.numFmts.empty()) {
         x.Attr("count", static_cast<long long>(s.numFmts.size())).Begin("numFmts");

@@ -14,9 +14,9 @@ std::string WorkbookXml(const TXLSReadWriteII5& book, const std::vector<std::str
     std::string out;
     TXpgWriteXML x(out);
     x.Declaration();
-    x.Attr("xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main")
-        .Attr("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships")
-        .Begin("workbook");
+    out += "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"" +
+           book.workbookRootAttrs + ">\r";
     // Elements before <sheets>, in schema order, as a read file had them.
     for (const char* e : {"fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews"}) x.Raw(raw(e));
     // Write the <sheets> element.

@@ -39,9 +39,9 @@ void WriteWorksheet(const TXLSReadWriteII5&, const TXLSWorksheet& sheet, TXLSZip
     out.reserve(TXLSZipArchive::ChunkSize() + 64 * 1024);
     TXpgWriteXML x(out);
     x.Declaration();
-    x.Attr("xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main")
-        .Attr("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships")
-        .Begin("worksheet");
+    out += "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"" +
+           sheet.rootAttrs + ">\r";
     x.Raw(Carried(sheet, "sheetPr"));
     // Write the <dimension> element.
     const TXLSDimension& d = sheet.Dimension();

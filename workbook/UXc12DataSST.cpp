@@ -20,6 +20,7 @@ void TXc12DataSST::Clear() {
     freeSlots_.clear();
     table_.assign(1024, Slot{kEmpty, 0});
     tableUsed_ = 0;
+    rich_.clear();
     used_ = 0;
     textBytes_ = 0;
 }
@@ -96,7 +97,7 @@ void TXc12DataSST::Rehash(std::size_t capacity) {
     const std::size_t mask = capacity - 1;
     for (std::uint32_t i = 0; i < count_; ++i) {
         const Entry& e = At(i);
-        if (e.refs == 0) continue;
+        if (e.refs == 0 || IsRich(i)) continue;
         std::size_t pos = e.hash & mask;
         while (table_[pos].index != kEmpty) pos = (pos + 1) & mask;
         table_[pos] = {i, e.hash};
@@ -141,6 +142,7 @@ std::uint32_t TXc12DataSST::AddString(std::string_view utf8, bool escapeX) {
     e.data = Store(bytes);
     e.size = static_cast<std::uint32_t>(bytes.size());
     e.oneByte = oneByte;
+    e.rich = false;
     e.refs = 1;
     e.hash = hash;
     e.utf8Size = static_cast<std::uint32_t>(utf8.size());
@@ -154,6 +156,74 @@ std::uint32_t TXc12DataSST::AddString(std::string_view utf8, bool escapeX) {
     textBytes_ += utf8.size();
     if (tableUsed_ * 2 > table_.size()) Rehash(table_.size() * 2);
     return index;
+}
+
+std::uint32_t TXc12DataSST::AppendString(std::string_view utf8) {
+    thread_local std::string buffer;
+    bool oneByte;
+    const std::string_view bytes = Encode(utf8, buffer, oneByte);
+    const std::uint32_t hash = Hash(bytes, oneByte);
+    const std::uint32_t index = count_++;
+    if (index / kEntryBlock >= entries_.size()) entries_.push_back(std::make_unique<Entry[]>(kEntryBlock));
+    Entry& e = At(index);
+    e.data = Store(bytes);
+    e.size = static_cast<std::uint32_t>(bytes.size());
+    e.oneByte = oneByte;
+    e.rich = false;
+    e.refs = 1;
+    e.hash = hash;
+    e.utf8Size = static_cast<std::uint32_t>(utf8.size());
+    ++used_;
+    textBytes_ += utf8.size();
+    // Indexed unless an equal text came first: later additions then find the first one.
+    const std::size_t mask = table_.size() - 1;
+    std::size_t pos = hash & mask;
+    for (; table_[pos].index != kEmpty; pos = (pos + 1) & mask) {
+        const Slot slot = table_[pos];
+        if (slot.index != kDeleted && slot.hash == hash && At(slot.index).oneByte == oneByte && At(slot.index).Bytes() == bytes)
+            return index;
+    }
+    table_[pos] = {index, hash};
+    if (++tableUsed_ * 2 > table_.size()) Rehash(table_.size() * 2);
+    return index;
+}
+
+void TXc12DataSST::ReleaseReadReferences(std::uint32_t count) {
+    for (std::uint32_t i = std::min(count, count_); i-- > 0;)
+        if (At(i).refs > 0) Release(i);
+}
+
+std::uint32_t TXc12DataSST::AddRichString(std::string_view utf8, std::string rawSi) {
+    thread_local std::string buffer;
+    bool oneByte;
+    const std::string_view bytes = Encode(utf8, buffer, oneByte);
+    std::uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = count_++;
+        if (index / kEntryBlock >= entries_.size()) entries_.push_back(std::make_unique<Entry[]>(kEntryBlock));
+    }
+    // Not in the index: equal plain texts must not take over its runs.
+    Entry& e = At(index);
+    e.data = Store(bytes);
+    e.size = static_cast<std::uint32_t>(bytes.size());
+    e.oneByte = oneByte;
+    e.refs = 1;
+    e.hash = Hash(bytes, oneByte);
+    e.utf8Size = static_cast<std::uint32_t>(utf8.size());
+    ++used_;
+    textBytes_ += utf8.size() + rawSi.size();
+    e.rich = true;
+    rich_[index] = std::move(rawSi);
+    return index;
+}
+
+const std::string* TXc12DataSST::RichXml(std::uint32_t index) const {
+    if (rich_.empty()) return nullptr;
+    const auto it = rich_.find(index);
+    return it != rich_.end() && At(index).refs ? &it->second : nullptr;
 }
 
 void TXc12DataSST::Unlink(std::uint32_t index) {
@@ -171,6 +241,8 @@ void TXc12DataSST::Release(std::uint32_t index) {
     if (e.refs == 0) return;
     if (--e.refs > 0) return;
     Unlink(index);
+    if (e.rich) rich_.erase(index);
+    e.rich = false;
     textBytes_ -= e.utf8Size;
     e.data = nullptr;
     e.size = 0;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace mt {
@@ -20,6 +21,18 @@ public:
 
     // Adds a reference to the text (escaping "_x????_" runs when escapeX is set); returns its index.
     std::uint32_t AddString(std::string_view utf8, bool escapeX = true);
+    // An entry read from a file, at the next index whatever the table holds (indexes must match the file).
+    std::uint32_t AppendString(std::string_view utf8);
+    std::uint32_t AddRef(std::uint32_t index) {
+        ++At(index).refs;
+        return index;
+    }
+    // Drops the one reference each entry got when it was read; entries no cell uses become free.
+    void ReleaseReadReferences(std::uint32_t count);
+    // A text with formatting runs read from a file: a new entry that keeps its <si> element.
+    std::uint32_t AddRichString(std::string_view utf8, std::string rawSi);
+    // The <si> element of a rich entry, or null.
+    const std::string* RichXml(std::uint32_t index) const;
     // Drops one reference; the entry is freed when none remain.
     void Release(std::uint32_t index);
     // The text of an entry as UTF-8 ("" for a free slot).
@@ -45,6 +58,7 @@ private:
         std::uint32_t hash = 0;
         std::uint32_t utf8Size = 0;
         bool oneByte = true;
+        bool rich = false;
         std::string_view Bytes() const { return {data, size}; }
     };
     struct Slot {
@@ -63,6 +77,7 @@ private:
     Entry& At(std::uint32_t index) { return entries_[index / kEntryBlock][index % kEntryBlock]; }
     const Entry& At(std::uint32_t index) const { return entries_[index / kEntryBlock][index % kEntryBlock]; }
     const char* Store(std::string_view bytes);
+    bool IsRich(std::uint32_t index) const { return At(index).rich; }
 
     // Entries in fixed blocks (growing never moves them), texts in an append-only arena.
     std::vector<std::unique_ptr<Entry[]>> entries_;
@@ -73,6 +88,7 @@ private:
     std::vector<Slot> table_;
     std::size_t tableUsed_ = 0;  // live and deleted slots
     std::vector<std::uint32_t> freeSlots_;
+    std::unordered_map<std::uint32_t, std::string> rich_;
     std::uint32_t used_ = 0;
     std::uint64_t textBytes_ = 0;
 };

@@ -120,7 +120,9 @@ void TXpgWriteXML::AppendNumber(std::string& out, double value) {
         return;
     }
     char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    // The shortest text that reads back as the same double: 15 digits alone would change values
+    // such as 1/3 on every save.
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
     std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
     const auto e = s.find('e');
     if (e == std::string_view::npos) {

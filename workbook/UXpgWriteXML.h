@@ -24,7 +24,7 @@ public:
     static void Escape(std::string& out, std::string_view text);
     // Escape, and control characters other than tab, line feed and carriage return as _xHHHH_.
     static void EscapeCellText(std::string& out, std::string_view text);
-    // Up to 15 significant digits, shortest general form, "1E20", "1.5E-7".
+    // The shortest text that reads back as the same double, "." as separator, "1E20", "1.5E-7".
     static void AppendNumber(std::string& out, double value);
     static std::string FormatNumber(double value);
     // "A", …, "Z", "AA", … for 0, 1, …

@@ -108,7 +108,7 @@ TEST(XlsxWriterTest, NumbersOnlyHaveNoSharedStringsAndNumbersKeepTheirForms) {
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "xl/sharedStrings.xml"), 0);
     EXPECT_EQ(Cells(lines), (std::vector<std::string>{"SHEET\tSheet1", "SHEET\tSheet2", "A1\tn\t1e+20", "A2\tn\t1.5e-07",
                                                       "A3\tn\t0.1", "A4\tn\t-3.25", "A5\tn\t123456789012345",
-                                                      "A6\tn\t0.333333333333333", "A7\tn\t0.0625", "A8\tn\t42"}));
+                                                      "A6\tn\t0.3333333333333333", "A7\tn\t0.0625", "A8\tn\t42"}));
     const std::string sheet = Part(file, "xl/worksheets/sheet2.xml");
     EXPECT_NE(sheet.find("<v>1E20</v>"), std::string::npos);
     EXPECT_NE(sheet.find("<v>1.5E-7</v>"), std::string::npos);
@@ -208,7 +208,7 @@ TEST(XlsxWriterTest, NumberTexts) {
     const std::pair<double, const char*> cases[] = {{0.1, "0.1"},         {1e20, "1E20"},         {1.5e-7, "1.5E-7"},
                                                     {100, "100"},         {-0.5, "-0.5"},         {1e15, "1E15"},
                                                     {123456789012345, "123456789012345"}, {0.0001, "0.0001"}, {1e-5, "1E-5"},
-                                                    {2.0 / 3, "0.666666666666667"}};
+                                                    {2.0 / 3, "0.6666666666666666"}, {0.1 + 0.2, "0.30000000000000004"}};
     for (const auto& [v, text] : cases) EXPECT_EQ(TXpgWriteXML::FormatNumber(v), text) << v;
     EXPECT_EQ(TXpgWriteXML::ColumnName(0), "A");
     EXPECT_EQ(TXpgWriteXML::ColumnName(25), "Z");

@@ -1,0 +1,580 @@
+#include "workbook/UXLSReadXLSX.h"
+
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+
+#include "app/UErrors.h"
+#include "app/UStrUtils.h"
+#include "workbook/UOPCContainer.h"
+#include "workbook/UXLSReadWriteII5.h"
+#include "workbook/UXLSZipReader.h"
+#include "workbook/UXmlReader.h"
+#include "workbook/UXpgWriteXML.h"
+
+namespace mt {
+
+namespace {
+
+constexpr const char* kRelChartsheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet";
+constexpr int kMaxRows = 1048576, kMaxCols = 16384;
+
+bool EndsWith(const std::string& s, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// The local name of a qualified XML name ("x:c" -> "c").
+const char* Local(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+std::string Folder(const std::string& part) {
+    const auto slash = part.rfind('/');
+    return slash == std::string::npos ? std::string() : part.substr(0, slash);
+}
+
+std::string ResolveTarget(const std::string& source, const std::string& target) {
+    if (!target.empty() && target[0] == '/') return target.substr(1);
+    std::filesystem::path p = std::filesystem::path(Folder(source)) / target;
+    return p.lexically_normal().generic_string();
+}
+
+// Attributes of a root element beyond the default and r namespaces, written again on save.
+std::string ExtraRootAttrs(TXmlAttrs attrs) {
+    std::string extra;
+    for (int i = 0; attrs[i]; i += 2) {
+        const std::string n = attrs[i];
+        if (n == "xmlns" || n == "xmlns:r") continue;
+        extra += " " + n + "=\"";
+        TXpgWriteXML::Escape(extra, attrs[i + 1]);
+        extra += '"';
+    }
+    return extra;
+}
+
+// "AB12" -> column 27, row 11; false when it is no cell reference within the sheet limits.
+bool ParseRef(const char* ref, int& col, int& row) {
+    col = 0;
+    row = 0;
+    const char* p = ref;
+    int letters = 0;
+    for (; *p >= 'A' && *p <= 'Z'; ++p) {
+        col = col * 26 + (*p - 'A' + 1);
+        if (++letters > 3) return false;
+    }
+    if (letters == 0) return false;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        row = row * 10 + (*p - '0');
+        if (++digits > 7) return false;
+    }
+    if (*p || digits == 0 || row < 1 || row > kMaxRows || col > kMaxCols) return false;
+    --col;
+    --row;
+    return true;
+}
+
+// Decodes the _xHHHH_ escapes of characters that XML cannot hold; other escapes stay as stored.
+std::string DecodeControlEscapes(std::string text) {
+    std::size_t pos = 0;
+    while ((pos = text.find("_x", pos)) != std::string::npos) {
+        unsigned v = 0;
+        if (pos + 7 <= text.size() && text[pos + 6] == '_') {
+            const auto r = std::from_chars(text.data() + pos + 2, text.data() + pos + 6, v, 16);
+            if (r.ptr == text.data() + pos + 6 && ((v < 0x20 && v != 9 && v != 10 && v != 13) || v == 0xFFFE || v == 0xFFFF)) {
+                std::string ch;
+                AppendUtf8(ch, v);
+                text.replace(pos, 7, ch);
+                pos += ch.size();
+                continue;
+            }
+        }
+        pos += 2;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string TXLSReadXLSX::PartText(const std::string& name) {
+    const TXLSZipReader::Entry* e = zip_->Find(name);
+    if (!e) throw Exception("Can not find \"" + name + "\" in OPC");
+    return zip_->ReadAll(*e);
+}
+
+std::string TXLSReadXLSX::ContentTypeOf(const std::string& part) const {
+    for (const auto& [name, type] : overrides_)
+        if (SameText(name, part)) return type;
+    const std::string ext = LowerCase(std::filesystem::path(part).extension().string());
+    const auto it = defaults_.find(ext.empty() ? ext : ext.substr(1));
+    return it == defaults_.end() ? std::string() : it->second;
+}
+
+std::vector<TXLSReadXLSX::Rel> TXLSReadXLSX::ReadRels(const std::string& partName) {
+    const std::string relsName =
+        partName.empty() ? "_rels/.rels"
+                         : (Folder(partName).empty() ? "" : Folder(partName) + "/") + "_rels/" +
+                               std::filesystem::path(partName).filename().string() + ".rels";
+    std::vector<Rel> rels;
+    const TXLSZipReader::Entry* e = zip_->Find(relsName);
+    if (!e) return rels;
+    read_[LowerCase(relsName)] = true;
+    TXmlReader x;
+    x.onStart = [&](const char* name, TXmlAttrs a) {
+        if (std::strcmp(Local(name), "Relationship") != 0) return;
+        Rel r;
+        r.id = XmlAttr(a, "Id") ? XmlAttr(a, "Id") : "";
+        r.type = XmlAttr(a, "Type") ? XmlAttr(a, "Type") : "";
+        const char* target = XmlAttr(a, "Target");
+        const char* mode = XmlAttr(a, "TargetMode");
+        r.external = mode && SameText(mode, "External");
+        r.target = target ? (r.external ? std::string(target) : ResolveTarget(partName, target)) : std::string();
+        rels.push_back(std::move(r));
+    };
+    zip_->Read(*e, [&](std::string_view piece) { x.Feed(piece); });
+    x.Feed({}, true);
+    return rels;
+}
+
+void TXLSReadXLSX::Read(const std::string& fileName) {
+    TXLSZipReader zip(fileName);
+    zip_ = &zip;
+    // Content types.
+    {
+        TXmlReader x;
+        x.onStart = [&](const char* name, TXmlAttrs a) {
+            const char* local = Local(name);
+            const char* type = XmlAttr(a, "ContentType");
+            if (!type) return;
+            if (std::strcmp(local, "Default") == 0 && XmlAttr(a, "Extension"))
+                defaults_[LowerCase(XmlAttr(a, "Extension"))] = type;
+            else if (std::strcmp(local, "Override") == 0 && XmlAttr(a, "PartName"))
+                overrides_[std::string(XmlAttr(a, "PartName")).substr(XmlAttr(a, "PartName")[0] == '/' ? 1 : 0)] = type;
+        };
+        x.Feed(PartText("[Content_Types].xml"), true);
+        read_["[content_types].xml"] = true;
+    }
+    const auto rootRels = ReadRels("");
+    std::string workbookPart;
+    for (const auto& r : rootRels) {
+        if (r.external) continue;
+        if (r.type == opc::kRelCoreProperties && zip.Find(r.target)) {
+            book_.keptCoreXml = PartText(r.target);
+            read_[LowerCase(r.target)] = true;
+        } else if (r.type == opc::kRelOfficeDocument) {
+            workbookPart = r.target;
+        } else if (r.type == opc::kRelExtendedProperties) {
+            read_[LowerCase(r.target)] = true;  // written anew
+        }
+    }
+    if (workbookPart.empty() || !zip.Find(workbookPart)) throw Exception("The file is not an Excel workbook");
+    const auto wbRels = ReadRels(workbookPart);
+    for (const auto& r : wbRels) {
+        if (r.external || !zip.Find(r.target)) continue;
+        if (r.type == opc::kRelStyles) ReadStyles(r.target);
+        else if (r.type == opc::kRelSharedStrings) ReadSharedStrings(r.target);
+        else if (EndsWith(r.target, "calcChain.xml")) read_[LowerCase(r.target)] = true;
+    }
+    ReadWorkbook(workbookPart);
+    read_[LowerCase(workbookPart)] = true;
+
+    // Sheets in the order of the workbook's list.
+    for (std::size_t i = 0; i < sheets_.size(); ++i) {
+        const SheetRef& ref = sheets_[i];
+        TXLSWorksheet& sheet = book_.AddSheet();
+        sheet.SetName(ref.name);
+        sheet.state = ref.state;
+        const Rel* rel = nullptr;
+        for (const auto& r : wbRels)
+            if (r.id == ref.relId) rel = &r;
+        if (!rel || rel->external || !zip.Find(rel->target)) throw Exception("Unknown OPC sheet id \"" + ref.relId + "\"");
+        if (rel->type == kRelChartsheet) {
+            sheet.chartsheetXml = PartText(rel->target);
+        } else {
+            ReadWorksheet(rel->target, static_cast<int>(i));
+        }
+        read_[LowerCase(rel->target)] = true;
+        Carry(rel->target, "sheet", static_cast<int>(i));
+    }
+    Carry(workbookPart, "workbook", -1);
+    Carry("", "package", -1);
+    book_.SST().ReleaseReadReferences(readStrings_);
+    zip_ = nullptr;
+}
+
+// Every part related from source that no reader took, with the parts below it.
+void TXLSReadXLSX::Carry(const std::string& source, const std::string& group, int sheetIndex) {
+    const auto rels = ReadRels(source);
+    for (const auto& r : rels) {
+        TCarriedPart c;
+        c.relType = r.type;
+        c.relId = r.id;
+        c.group = group;
+        c.sheetIndex = sheetIndex;
+        if (r.external) {
+            if (group == "nested") continue;  // kept inside the carried relationship part
+            c.name = r.target;
+            c.external = true;
+            book_.CarriedParts().push_back(std::move(c));
+            continue;
+        }
+        const std::string key = LowerCase(r.target);
+        if (read_[key]) continue;
+        const std::string file = std::filesystem::path(r.target).filename().string();
+        if (SameText(file, "calcChain.xml") || SameText(file, "app.xml")) continue;
+        const TXLSZipReader::Entry* e = zip_->Find(r.target);
+        if (!e) continue;
+        read_[key] = true;
+        c.name = r.target;
+        c.contentType = ContentTypeOf(r.target);
+        c.bytes = zip_->ReadAll(*e);
+        book_.CarriedParts().push_back(std::move(c));
+        // The carried part's own relationships travel with it, and so do their parts.
+        const std::string relsName = (Folder(r.target).empty() ? "" : Folder(r.target) + "/") + "_rels/" + file + ".rels";
+        if (const TXLSZipReader::Entry* re = zip_->Find(relsName)) {
+            TCarriedPart rc;
+            rc.name = relsName;
+            rc.group = "rels";
+            rc.bytes = zip_->ReadAll(*re);
+            book_.CarriedParts().push_back(std::move(rc));
+            Carry(r.target, "nested", -1);
+        }
+    }
+}
+
+void TXLSReadXLSX::ReadStyles(const std::string& part) {
+    read_[LowerCase(part)] = true;
+    TXc12DataStyleSheet& s = book_.Styles();
+    std::vector<TXc12Font> fonts;
+    std::vector<TXc12Fill> fills;
+    std::vector<TXc12Border> borders;
+    std::vector<TXc12XF> styleXfs, cellXfs;
+    std::vector<TXc12CellStyle> cellStyles;
+    std::string list;  // the list element being read
+    TXmlReader x;
+    x.onStart = [&](const char* name, TXmlAttrs a) {
+        const std::string n = Local(name);
+        if (x.Depth() == 1) {
+            book_.stylesRootAttrs = ExtraRootAttrs(a);
+            return;
+        }
+        if (x.Depth() == 2) {
+            list = n;
+            if (n == "dxfs" || n == "tableStyles" || n == "colors" || n == "extLst") x.BeginCapture(name, a);
+            return;
+        }
+        if (x.Depth() != 3) return;
+        if (list == "numFmts" && n == "numFmt") {
+            const char* id = XmlAttr(a, "numFmtId");
+            const char* code = XmlAttr(a, "formatCode");
+            if (id && code) s.numFmts.push_back({std::atoi(id), code});
+        } else if (list == "fonts" || list == "fills" || list == "borders" || list == "cellStyleXfs" || list == "cellXfs" ||
+                   list == "cellStyles") {
+            x.BeginCapture(name, a);
+            if (list == "cellXfs" || list == "cellStyleXfs") {
+                TXc12XF xf;
+                if (const char* v = XmlAttr(a, "numFmtId")) xf.numFmtId = std::atoi(v);
+                if (const char* v = XmlAttr(a, "fontId")) xf.fontId = std::atoi(v);
+                if (const char* v = XmlAttr(a, "fillId")) xf.fillId = std::atoi(v);
+                if (const char* v = XmlAttr(a, "borderId")) xf.borderId = std::atoi(v);
+                (list == "cellXfs" ? cellXfs : styleXfs).push_back(xf);
+            }
+        }
+    };
+    x.onEnd = [&](const char* name) {
+        const std::string n = Local(name);
+        if (x.Depth() == 1) {
+            if (n == "dxfs") s.dxfsXml = x.Captured();
+            else if (n == "tableStyles") s.tableStylesXml = x.Captured();
+            else if (n == "colors") s.colorsXml = x.Captured();
+            else if (n == "extLst") s.extLstXml = x.Captured();
+            return;
+        }
+        if (x.Depth() != 2) return;
+        const std::string& raw = x.Captured();
+        if (list == "fonts") fonts.push_back({.raw = raw});
+        else if (list == "fills") fills.push_back({"", raw});
+        else if (list == "borders") borders.push_back({raw});
+        else if (list == "cellStyleXfs") styleXfs.back().raw = raw;
+        else if (list == "cellXfs") cellXfs.back().raw = raw;
+        else if (list == "cellStyles") cellStyles.push_back({.raw = raw});
+    };
+    const TXLSZipReader::Entry* e = zip_->Find(part);
+    zip_->Read(*e, [&](std::string_view piece) { x.Feed(piece); });
+    x.Feed({}, true);
+    // The defaults are overwritten in order by the file's first entries, the rest appended.
+    auto merge = [](auto& target, auto& read) {
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            if (i < target.size()) target[i] = read[i];
+            else target.push_back(read[i]);
+        }
+    };
+    merge(s.fonts, fonts);
+    merge(s.fills, fills);
+    merge(s.borders, borders);
+    if (!styleXfs.empty()) s.cellStyleXfs = styleXfs;
+    if (!cellXfs.empty()) s.cellXfs = cellXfs;
+    if (!cellStyles.empty()) s.cellStyles = cellStyles;
+}
+
+void TXLSReadXLSX::ReadSharedStrings(const std::string& part) {
+    read_[LowerCase(part)] = true;
+    TXc12DataSST& sst = book_.SST();
+    std::string text;
+    bool inT = false, inPhonetic = false, runs = false;
+    TXmlReader x;
+    x.onStart = [&](const char* name, TXmlAttrs a) {
+        const char* n = Local(name);
+        if (x.Depth() == 2 && std::strcmp(n, "si") == 0) {
+            text.clear();
+            runs = false;
+            x.BeginCapture(name, a);
+        }
+    };
+    // Inside a captured <si> the parser does not call back; its text comes from the capture.
+    x.onEnd = [&](const char* name) {
+        if (x.Depth() != 1 || std::strcmp(Local(name), "si") != 0) return;
+        const std::string& raw = x.Captured();
+        // Gather the text of <t> elements outside phonetic runs.
+        TXmlReader inner;
+        int depth = 0;
+        inner.onStart = [&](const char* n, TXmlAttrs) {
+            ++depth;
+            const char* l = Local(n);
+            if (std::strcmp(l, "r") == 0) runs = true;
+            if (std::strcmp(l, "rPh") == 0) inPhonetic = true;
+            if (std::strcmp(l, "t") == 0 && !inPhonetic) inT = true;
+        };
+        inner.onEnd = [&](const char* n) {
+            --depth;
+            const char* l = Local(n);
+            if (std::strcmp(l, "rPh") == 0) inPhonetic = false;
+            if (std::strcmp(l, "t") == 0) inT = false;
+        };
+        inner.onText = [&](std::string_view t) {
+            if (inT) text.append(t);
+        };
+        inner.Feed(raw, true);
+        const std::string decoded = DecodeControlEscapes(text);
+        if (runs) sst.AddRichString(decoded, raw);
+        else sst.AppendString(decoded);
+    };
+    const TXLSZipReader::Entry* e = zip_->Find(part);
+    zip_->Read(*e, [&](std::string_view piece) { x.Feed(piece); });
+    x.Feed({}, true);
+    readStrings_ = sst.Count();
+}
+
+void TXLSReadXLSX::ReadWorkbook(const std::string& part) {
+    TXmlReader x;
+    x.onStart = [&](const char* name, TXmlAttrs a) {
+        const std::string n = Local(name);
+        if (x.Depth() == 1) {
+            book_.workbookRootAttrs = ExtraRootAttrs(a);
+            return;
+        }
+        if (x.Depth() == 2) {
+            if (n != "sheets") x.BeginCapture(name, a);
+            return;
+        }
+        if (x.Depth() == 3 && n == "sheet") {
+            SheetRef s;
+            s.name = XmlAttr(a, "name") ? XmlAttr(a, "name") : "";
+            s.state = XmlAttr(a, "state") ? XmlAttr(a, "state") : "";
+            s.relId = XmlAttr(a, "r:id") ? XmlAttr(a, "r:id") : "";
+            for (int i = 0; a[i]; i += 2)
+                if (std::strcmp(Local(a[i]), "id") == 0 && std::strncmp(a[i], "xmlns", 5) != 0 && std::strchr(a[i], ':'))
+                    s.relId = a[i + 1];
+            sheets_.push_back(std::move(s));
+        }
+    };
+    x.onEnd = [&](const char* name) {
+        if (x.Depth() == 1 && std::strcmp(Local(name), "sheets") != 0) book_.WorkbookCarried()[Local(name)] += x.Captured();
+    };
+    x.Feed(PartText(part), true);
+}
+
+void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
+    TXLSWorksheet& sheet = book_.Sheet(sheetIndex);
+    TXLSCellMMU& cells = sheet.Cells();
+    TXc12DataSST& sst = book_.SST();
+    // The cell being read.
+    int col = 0, row = -1, nextCol = 0;
+    std::uint16_t format = 0;
+    std::string type, value, inlineText, formulaText;
+    bool hasValue = false, hasFormula = false, inV = false, inF = false, inIsT = false;
+    TXLSFormula formula;
+    std::string element;  // the depth-2 element being read
+    TXmlReader x;
+    x.onStart = [&](const char* name, TXmlAttrs a) {
+        const std::string n = Local(name);
+        const int depth = x.Depth();
+        if (depth == 1) {
+            sheet.rootAttrs = ExtraRootAttrs(a);
+            return;
+        }
+        if (depth == 2) {
+            element = n;
+            if (n == "sheetData" || n == "cols" || n == "dimension") return;
+            x.BeginCapture(name, a);
+            return;
+        }
+        if (element == "cols" && depth == 3 && n == "col") {
+            TXLSColumn c;
+            if (const char* v = XmlAttr(a, "min")) c.first = std::atoi(v) - 1;
+            if (const char* v = XmlAttr(a, "max")) c.last = std::atoi(v) - 1;
+            if (c.first < 0 || c.last < c.first || c.last >= kMaxCols) throw Exception("Invalid column range");
+            if (const char* v = XmlAttr(a, "width")) std::from_chars(v, v + std::strlen(v), c.width);
+            if (const char* v = XmlAttr(a, "style")) c.style = std::atoi(v);
+            c.hidden = XmlAttr(a, "hidden") && std::atoi(XmlAttr(a, "hidden"));
+            c.customWidth = XmlAttr(a, "customWidth") && std::atoi(XmlAttr(a, "customWidth"));
+            c.bestFit = XmlAttr(a, "bestFit") && std::atoi(XmlAttr(a, "bestFit"));
+            if (const char* v = XmlAttr(a, "outlineLevel")) c.outlineLevel = std::atoi(v);
+            c.collapsed = XmlAttr(a, "collapsed") && std::atoi(XmlAttr(a, "collapsed"));
+            sheet.columns.push_back(c);
+            return;
+        }
+        if (element != "sheetData") return;
+        if (depth == 3 && n == "row") {
+            const char* r = XmlAttr(a, "r");
+            row = r ? std::atoi(r) - 1 : row + 1;
+            if (row < 0 || row >= kMaxRows) throw Exception("Invalid row number");
+            nextCol = 0;
+            const char* ht = XmlAttr(a, "ht");
+            const char* s = XmlAttr(a, "s");
+            const bool hidden = XmlAttr(a, "hidden") && std::atoi(XmlAttr(a, "hidden"));
+            const char* level = XmlAttr(a, "outlineLevel");
+            const bool collapsed = XmlAttr(a, "collapsed") && std::atoi(XmlAttr(a, "collapsed"));
+            const bool customFormat = XmlAttr(a, "customFormat") && std::atoi(XmlAttr(a, "customFormat"));
+            if (ht || (s && customFormat) || hidden || level || collapsed) {
+                TXLSRowRecord& rec = cells.EnsureRowRecord(row);
+                if (ht) {
+                    double h = 0;
+                    std::from_chars(ht, ht + std::strlen(ht), h);
+                    rec.height = static_cast<std::uint16_t>(std::min(h * 20, 65535.0));
+                    rec.customHeight = XmlAttr(a, "customHeight") && std::atoi(XmlAttr(a, "customHeight"));
+                }
+                if (s && customFormat) {
+                    rec.formatIndex = static_cast<std::uint16_t>(std::atoi(s));
+                    rec.customFormat = true;
+                }
+                rec.hidden = hidden;
+                rec.outlineLevel = static_cast<std::uint8_t>(level ? std::atoi(level) : 0);
+                rec.collapsed = collapsed;
+            }
+            return;
+        }
+        if (depth == 4 && n == "c") {
+            const char* r = XmlAttr(a, "r");
+            if (r) {
+                if (!ParseRef(r, col, row)) throw Exception(std::string("Invalid cell reference \"") + r + "\"");
+            } else {
+                col = nextCol;
+            }
+            if (col >= kMaxCols || row < 0) throw Exception("Invalid cell position");
+            nextCol = col + 1;
+            const char* s = XmlAttr(a, "s");
+            format = static_cast<std::uint16_t>(s ? std::atoi(s) : 0);
+            type = XmlAttr(a, "t") ? XmlAttr(a, "t") : "";
+            value.clear();
+            inlineText.clear();
+            formulaText.clear();
+            formula = {};
+            hasValue = hasFormula = false;
+            return;
+        }
+        if (depth == 5 && n == "v") {
+            inV = true;
+            hasValue = true;
+        } else if (depth == 5 && n == "f") {
+            inF = true;
+            hasFormula = true;
+            if (const char* t = XmlAttr(a, "t")) formula.type = t;
+            if (const char* ref = XmlAttr(a, "ref")) formula.sharedRef = ref;
+            if (const char* si = XmlAttr(a, "si")) formula.sharedIndex = std::atoi(si);
+        } else if (n == "t" && depth >= 6) {
+            inIsT = true;
+        }
+    };
+    x.onText = [&](std::string_view t) {
+        if (inV) value.append(t);
+        else if (inF) formulaText.append(t);
+        else if (inIsT) inlineText.append(t);
+    };
+    x.onEnd = [&](const char* name) {
+        const std::string n = Local(name);
+        const int depth = x.Depth();  // depth after leaving the element
+        if (depth == 1) {
+            if (element != "sheetData" && element != "cols" && element != "dimension") sheet.carried[element] += x.Captured();
+            return;
+        }
+        if (n == "v") inV = false;
+        else if (n == "f") inF = false;
+        else if (n == "t") inIsT = false;
+        if (depth != 3 || n != "c" || element != "sheetData") return;
+        // Store the cell just read.
+        if (hasFormula) {
+            formula.formula = formulaText;
+            TXLSCellValue result;
+            if (type == "str") {
+                result.type = TXLSCellType::xctStringFormula;
+                formula.stringResult = DecodeControlEscapes(value);
+            } else if (type == "b") {
+                result.type = TXLSCellType::xctBooleanFormula;
+                const std::string l = LowerCase(value);
+                result.boolean = l == "true" || l == "1" || l == "t";
+            } else if (type == "e") {
+                result.type = TXLSCellType::xctErrorFormula;
+                result.errorCode = static_cast<std::uint8_t>(ErrorCodeOf(value));
+                if (!result.errorCode && hasValue) throw Exception("Invalid error value");
+            } else if (type == "d") {
+                throw Exception("Date cells not supported");
+            } else if (type.empty() || type == "n") {
+                result.type = TXLSCellType::xctFloatFormula;
+                std::from_chars(value.data(), value.data() + value.size(), result.number);
+            } else {
+                throw Exception("Unsupported type of formula cell: " + std::to_string(type == "s" ? 4 : type == "inlineStr" ? 5 : 9));
+            }
+            cells.SetFormula(col, row, std::move(formula), result, format);
+            return;
+        }
+        if (hasValue) {
+            if (type.empty() || type == "n") {
+                double d = 0;
+                std::from_chars(value.data(), value.data() + value.size(), d);
+                cells.SetNumber(col, row, d, format);
+            } else if (type == "b") {
+                const std::string l = LowerCase(Trim(value));
+                cells.SetBoolean(col, row, l == "true" || l == "1" || l == "t", format);
+            } else if (type == "e") {
+                cells.SetError(col, row, static_cast<std::uint8_t>(ErrorCodeOf(value)), format);
+            } else if (type == "s") {
+                long long idx = 0;
+                const std::string t = Trim(value);
+                std::from_chars(t.data(), t.data() + t.size(), idx);
+                if (idx < 0 || idx >= static_cast<long long>(sst.Count()) || sst.RefCount(static_cast<std::uint32_t>(idx)) == 0) {
+                    // A reference to no entry reads as an empty text.
+                    cells.SetStringIndex(col, row, sst.AddString("", false), format);
+                } else {
+                    // The reference is counted once more for this cell; the table's own count from
+                    // reading goes when the load is complete.
+                    cells.SetStringIndex(col, row, sst.AddRef(static_cast<std::uint32_t>(idx)), format);
+                }
+            } else if (type == "str") {
+                cells.SetStringIndex(col, row, sst.AddString(DecodeControlEscapes(value), false), format);
+            }
+            // "d": nothing is stored.
+            return;
+        }
+        if (type == "inlineStr") cells.SetStringIndex(col, row, sst.AddString(DecodeControlEscapes(inlineText), false), format);
+        else cells.SetBlank(col, row, format);
+    };
+    read_[LowerCase(part)] = true;
+    const TXLSZipReader::Entry* e = zip_->Find(part);
+    zip_->Read(*e, [&](std::string_view piece) { x.Feed(piece); });
+    x.Feed({}, true);
+}
+
+}  // namespace mt

@@ -1,0 +1,46 @@
+#pragma once
+// Reads an XLSX package into the workbook model: styles, shared strings, the workbook part and
+// every worksheet's cells, streaming each part through the XML parser; every part no reader takes
+// is carried for the next write.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mt {
+
+class TXLSReadWriteII5;
+class TXLSZipReader;
+
+class TXLSReadXLSX {
+public:
+    explicit TXLSReadXLSX(TXLSReadWriteII5& book) : book_(book) {}
+    void Read(const std::string& fileName);
+
+    struct Rel {
+        std::string id, type, target;  // target resolved to a part name, or as written when external
+        bool external = false;
+    };
+
+private:
+    std::vector<Rel> ReadRels(const std::string& partName);
+    std::string PartText(const std::string& name);
+    void ReadStyles(const std::string& part);
+    void ReadSharedStrings(const std::string& part);
+    void ReadWorkbook(const std::string& part);
+    void ReadWorksheet(const std::string& part, int sheetIndex);
+    void Carry(const std::string& source, const std::string& group, int sheetIndex);
+    std::string ContentTypeOf(const std::string& part) const;
+
+    TXLSReadWriteII5& book_;
+    TXLSZipReader* zip_ = nullptr;
+    std::map<std::string, std::string> defaults_, overrides_;
+    std::map<std::string, bool> read_;  // parts taken, by lower-cased name
+    struct SheetRef {
+        std::string name, state, relId;
+    };
+    std::vector<SheetRef> sheets_;
+    std::uint32_t readStrings_ = 0;
+};
+
+}  // namespace mt
