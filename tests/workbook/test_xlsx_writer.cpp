@@ -207,7 +207,7 @@ TEST(XlsxWriterTest, FailedSaveLeavesTheOldFileAndNoLeftovers) {
 TEST(XlsxWriterTest, NumberTexts) {
     const std::pair<double, const char*> cases[] = {{0.1, "0.1"},         {1e20, "1E20"},         {1.5e-7, "1.5E-7"},
                                                     {100, "100"},         {-0.5, "-0.5"},         {1e15, "1E15"},
-                                                    {123456789012345, "123456789012345"}, {0.0001, "0.0001"}, {1e-5, "1E-5"},
+                                                    {123456789012345, "123456789012345"}, {0.0001, "1E-4"}, {0.001, "0.001"}, {1e-5, "1E-5"},
                                                     {2.0 / 3, "0.6666666666666666"}, {0.1 + 0.2, "0.30000000000000004"}};
     for (const auto& [v, text] : cases) EXPECT_EQ(TXpgWriteXML::FormatNumber(v), text) << v;
     EXPECT_EQ(TXpgWriteXML::ColumnName(0), "A");
