@@ -358,8 +358,19 @@ void TXLSReadXLSX::ReadSharedStrings(const std::string& part) {
         };
         inner.Feed(raw, true);
         const std::string decoded = DecodeControlEscapes(text);
-        if (runs) sst.AddRichString(decoded, raw);
-        else sst.AppendString(decoded);
+        if (runs) {
+            // Phonetic runs are not kept.
+            std::string kept = raw;
+            for (std::size_t p; (p = kept.find("<rPh")) != std::string::npos;) {
+                const std::size_t end = kept.find("</rPh>", p);
+                const std::size_t selfClose = kept.find("/>", p);
+                const std::size_t stop = end != std::string::npos ? end + 6 : selfClose != std::string::npos ? selfClose + 2 : kept.size();
+                kept.erase(p, stop - p);
+            }
+            sst.AddRichString(decoded, kept);
+        } else {
+            sst.AppendString(decoded);
+        }
     };
     const TXLSZipReader::Entry* e = zip_->Find(part);
     zip_->Read(*e, [&](std::string_view piece) { x.Feed(piece); });

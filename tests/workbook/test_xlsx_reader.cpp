@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+
+#include "excel/UExcelObject.h"
+#include "support/TestEnv.h"
+#include "support/ThirdParty.h"
+#include "workbook/UXLSReadWriteII5.h"
+#include "workbook/UXLSZipArchive.h"
+
+using namespace mt;
+using test::ErrorOf;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Data(const std::string& name) { return std::string(MARROWTAB_TEST_DATA) + "/" + name; }
+
+std::vector<std::string> CellsOf(const std::string& file) {
+    std::vector<std::string> cells;
+    for (const auto& l : test::ReadXlsxWithOpenpyxl(file))
+        if (l.rfind("ENTRY\t", 0) != 0) cells.push_back(l);
+    return cells;
+}
+
+std::vector<std::string> EntriesOf(const std::string& file) {
+    std::vector<std::string> entries;
+    for (const auto& l : test::ReadXlsxWithOpenpyxl(file))
+        if (l.rfind("ENTRY\t", 0) == 0) entries.push_back(l.substr(6));
+    return entries;
+}
+
+// A package with one sheet whose sheetData is given.
+void MakePackage(const std::string& file, const std::string& sheetData, const std::string& sst = "") {
+    TXLSZipArchive zip(file);
+    zip.AddEntry("[Content_Types].xml",
+                 "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                 "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
+    zip.AddEntry("_rels/.rels",
+                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    zip.AddEntry("xl/workbook.xml",
+                 "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                 "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                       "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+    if (!sst.empty())
+        rels += "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    zip.AddEntry("xl/_rels/workbook.xml.rels", rels + "</Relationships>");
+    zip.AddEntry("xl/worksheets/sheet1.xml",
+                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + sheetData +
+                     "</sheetData></worksheet>");
+    if (!sst.empty())
+        zip.AddEntry("xl/sharedStrings.xml", "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + sst + "</sst>");
+    zip.Close();
+}
+
+}  // namespace
+
+TEST(XlsxReaderTest, RoundTripsOfWorkbooksMadeByOtherPrograms) {
+    test::TempDir dir;
+    for (const char* name : {"xlsxwriter-features.xlsx", "openpyxl-a-b-c.xlsx", "libreoffice-features.xlsx",
+                             "calcchain-customxml-thumbnail.xlsx"}) {
+        TXLSReadWriteII5 book;
+        book.ReadFromFile(Data(name));
+        const std::string out = dir.File(std::string("rt-") + name);
+        book.WriteToFile(out);
+        EXPECT_EQ(CellsOf(out), CellsOf(Data(name))) << name;
+        const std::string check =
+            "import sys, openpyxl\n"
+            "wb = openpyxl.load_workbook(sys.argv[1])\n"
+            "print([ws.title for ws in wb.worksheets], [ws.sheet_state for ws in wb.worksheets])\n"
+            "print(sorted(str(r) for ws in wb.worksheets for r in ws.merged_cells.ranges))\n"
+            "print(sorted(d.name for d in wb.defined_names.definedName))\n"
+            "ws = wb.worksheets[0]\n"
+            "print(ws.freeze_panes, ws['A1'].font.b, ws['A1'].fill.fgColor.rgb, ws.column_dimensions['B'].width)\n"
+            "print(sorted((c.coordinate, c.value) for row in ws.iter_rows() for c in row if c.data_type == 'f'))\n";
+        EXPECT_EQ(test::RunPython(check, out), test::RunPython(check, Data(name))) << name;
+    }
+    const auto entries = EntriesOf(dir.File("rt-calcchain-customxml-thumbnail.xlsx"));
+    for (const char* kept : {"customXml/item1.xml", "customXml/itemProps1.xml", "docProps/thumbnail.jpeg", "xl/charts/chart1.xml",
+                             "xl/media/image1.png", "xl/comments1.xml", "docProps/custom.xml"})
+        EXPECT_NE(std::find(entries.begin(), entries.end(), kept), entries.end()) << kept;
+    EXPECT_EQ(std::find(entries.begin(), entries.end(), "xl/calcChain.xml"), entries.end());
+}
+
+TEST(XlsxReaderTest, CellTypesOfTheTable) {
+    test::TempDir dir;
+    const std::string file = dir.File("cells.xlsx");
+    MakePackage(file,
+                "<row r=\"1\"><c r=\"A1\" t=\"b\"><v>TRUE</v></c><c r=\"B1\" t=\"b\"><v>yes</v></c><c r=\"C1\"><v>1.5</v></c>"
+                "<c r=\"D1\" t=\"d\"><v>2015-03-04</v></c><c r=\"E1\" t=\"s\"><v>1</v></c><c r=\"F1\" t=\"str\"><v>plain</v></c>"
+                "<c r=\"G1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c><c r=\"H1\" s=\"0\"/>"
+                "<c r=\"I1\" t=\"e\"><v>#DIV/0!</v></c><c r=\"J1\"><f>C1*2</f><v>3</v></c><c r=\"K1\" t=\"s\"><v>0</v></c></row>",
+                "<si><t>first</t></si><si><r><t>ri</t></r><r><rPr><b/></rPr><t>ch</t></r><rPh><t>x</t></rPh></si>");
+    ::setenv("LC_ALL", "C", 1);
+    TXLSReadWriteII5 book;
+    book.ReadFromFile(file);
+    const TXLSWorksheet& s = book.Sheet(0);
+    EXPECT_EQ(s.Name(), "S");
+    EXPECT_EQ(s.CellType(0, 0), TXLSCellType::xctBoolean);
+    TXLSCellValue v;
+    s.GetCell(0, 0, v);
+    EXPECT_TRUE(v.boolean);
+    s.GetCell(1, 0, v);
+    EXPECT_FALSE(v.boolean);
+    EXPECT_EQ(s.GetNumber(2, 0), 1.5);
+    EXPECT_EQ(s.CellType(3, 0), TXLSCellType::xctNone) << "date cells are skipped";
+    EXPECT_EQ(s.GetString(4, 0), "rich");
+    EXPECT_EQ(s.GetString(5, 0), "plain");
+    EXPECT_EQ(s.GetString(6, 0), "inline");
+    EXPECT_EQ(s.CellType(7, 0), TXLSCellType::xctBlank);
+    EXPECT_EQ(TNativeExcelObject::CellTextOf(book, 0, 8, 0), "#DIV/0!");
+    EXPECT_EQ(s.CellType(9, 0), TXLSCellType::xctFloatFormula);
+    EXPECT_EQ(s.Cells().Formula(0).formula, "C1*2");
+    EXPECT_EQ(s.GetString(10, 0), "first");
+
+    const std::string out = dir.File("cells-out.xlsx");
+    book.WriteToFile(out);
+    const auto cells = CellsOf(out);
+    EXPECT_NE(std::find(cells.begin(), cells.end(), "E1\ts\t'rich'"), cells.end());
+    EXPECT_NE(std::find(cells.begin(), cells.end(), "J1\tf\t'=C1*2'"), cells.end());
+
+    MakePackage(dir.File("date.xlsx"), "<row r=\"1\"><c r=\"A1\" t=\"d\"><f>TODAY()</f><v>2015-03-04</v></c></row>");
+    EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(dir.File("date.xlsx")); }), "Date cells not supported");
+    MakePackage(dir.File("err.xlsx"), "<row r=\"1\"><c r=\"A1\" t=\"e\"><f>1/0</f><v>#WHAT</v></c></row>");
+    EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(dir.File("err.xlsx")); }), "Invalid error value");
+}
+
+TEST(XlsxReaderTest, ChoosingTheReaderAndDamagedFiles) {
+    test::TempDir dir;
+    TXLSReadWriteII5 book;
+    // A package under another extension is read by its content.
+    fs::copy_file(Data("openpyxl-a-b-c.xlsx"), dir.File("data.bin"));
+    book.ReadFromFile(dir.File("data.bin"));
+    EXPECT_EQ(book.SheetCount(), 3);
+    EXPECT_EQ(book.Sheet(2).Name(), "C");
+
+    // A compound file, or a name ending in .xls, is refused with a clear message for now.
+    fs::copy_file(Data("xlwt-basic.xls"), dir.File("report.xlsx"));
+    const std::string refused = "Reading Excel 97-2003 workbooks (.xls) is not available in this version of the program";
+    EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(dir.File("report.xlsx")); }), refused);
+    EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(Data("openpyxl-a-b-c.xlsx").substr(0) + ".xls"); }), refused);
+
+    // A cut-off package (no central directory) still reads from its local headers.
+    std::string bytes = test::ReadText(Data("openpyxl-a-b-c.xlsx"));
+    const auto dirStart = bytes.find("PK\x01\x02");
+    ASSERT_NE(dirStart, std::string::npos);
+    test::WriteText(dir.File("cut.xlsx"), bytes.substr(0, dirStart + 10));
+    book.ReadFromFile(dir.File("cut.xlsx"));
+    EXPECT_EQ(book.SheetCount(), 3);
+    EXPECT_EQ(book.Sheet(0).Name(), "A");
+
+    test::WriteText(dir.File("junk.xlsx"), "PK\x03\x04 not really");
+    EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(dir.File("junk.xlsx")); }), "File is not a valid ZIP file");
+    EXPECT_EQ(book.SheetCount(), 1) << "the component stays usable";
+}
+
+TEST(ExcelObjectTest, ListsNonEmptySheets) {
+    test::TempDir dir;
+    TXLSReadWriteII5 book;
+    book.InsertSheets(1, 2);
+    book.Sheet(0).SetName("A");
+    book.Sheet(1).SetName("B");
+    book.Sheet(2).SetName("C");
+    book.Sheet(0).SetText(0, 0, "id");
+    book.Sheet(0).SetText(1, 0, "name");
+    book.Sheet(0).SetNumber(0, 1, 1);
+    book.Sheet(1).SetFormat(2, 2, 0);  // only formatting
+    for (int r = 0; r < 5; ++r) book.Sheet(2).SetNumber(0, r, r);
+    book.WriteToFile(dir.File("abc.xlsx"));
+
+    TNativeExcelObject view;
+    view.Load(dir.File("abc.xlsx"));
+    EXPECT_EQ(view.SheetNames(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(view.RowCounts().at("A"), 2);
+    EXPECT_EQ(view.RowCounts().at("B"), 0);
+    EXPECT_EQ(view.TotalRows(), 7);
+    EXPECT_EQ(view.HeaderRows().at("A"), (std::vector<std::string>{"id", "name"}));
+
+    view.Load(Data("openpyxl-a-b-c.xlsx"));
+    EXPECT_EQ(view.SheetNames(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(view.RowCounts().count("B"), 1u);
+    const std::string missing = dir.File("none.xlsx");
+    EXPECT_EQ(ErrorOf([&] { view.Load(missing); }), "Can not read file \"" + missing + "\" as Excel file: I/O error 2");
+}
