@@ -1,6 +1,9 @@
 # One static library per layer folder; sources are every .cpp in the folder.
 function(marrowtab_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(NOT MARROWTAB_FUZZ)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 function(marrowtab_layer name)

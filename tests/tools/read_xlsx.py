@@ -17,7 +17,9 @@ def main(path):
             sys.exit(f"corrupt entry {bad}")
         for info in z.infolist():
             print(f"ENTRY\t{info.filename}")
-    wb = openpyxl.load_workbook(path)
+    # Through a file object: openpyxl judges file names by their extension (".bak" copies too).
+    with open(path, "rb") as f:
+        wb = openpyxl.load_workbook(f)
     for ws in wb.worksheets:
         print(f"SHEET\t{ws.title}")
         for row in ws.iter_rows():

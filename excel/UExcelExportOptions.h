@@ -1,0 +1,54 @@
+#pragma once
+// The Excel export options of one destination file, and the container of a session that
+// exports many tables (one workbook each, or one sheet each in one workbook).
+#include <string>
+
+#include "session/UFileExportOptions.h"
+
+namespace mt {
+
+class TExcelWriter;
+
+class TExcelExportOptions : public TFileExportOptions {
+public:
+    std::string ClassName() const override { return "TExcelExportOptions"; }
+    void SaveToFile(const std::string& fileName, const std::string& section) const override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    void CopyFrom(const TFileExportOptions& other) override;
+    // A new direct Excel writer, owned by these options.
+    void CreateWriter() override;
+    void PrepareWriter() override;
+    std::string Describe() const override { return "Sheet: " + sheetName; }
+    TExcelWriter* ExcelWriter() const;
+
+    std::string sheetName;
+    std::string saveType;
+    int recordLimit = 65536;
+    bool replaceExistFile = false;
+};
+
+class TExcelDestSetContainOptions : public TDestSetContainOptions {
+public:
+    TExcelDestSetContainOptions();
+    std::string ClassName() const override { return "TExcelDestSetContainOptions"; }
+    void SaveToFile(const std::string& fileName, const std::string& section) const override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    void ConfigItem(TFileExportOptions& exportOptions, std::string& destFile, std::string& encoding,
+                    const TReferableItems& items) override;
+    std::string Describe() const override { return storeType != "1 Table 1 File" ? destFile : destFolder; }
+    // "xls" for "Xls (Excel)", "xlsx" for "Xlsx (Excel 2007)", else empty.
+    std::string Extension() const;
+
+    std::string destFolder;
+    std::string destFile;
+    std::string encoding;
+    std::string fileType;
+    std::string storeType = "1 Table 1 File";
+    int recordLimit = 0;
+};
+
+void RegisterExcelClasses();
+
+}  // namespace mt

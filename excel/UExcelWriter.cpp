@@ -1,0 +1,194 @@
+#include "excel/UExcelWriter.h"
+
+#include <charconv>
+#include <filesystem>
+
+#include "app/UErrors.h"
+#include "app/UStrUtils.h"
+#include "workbook/UXLSReadWriteII5.h"
+
+namespace mt {
+
+namespace fs = std::filesystem;
+
+bool TExcelWriter::IsXlsxKind(const std::string& fileName) {
+    const std::string ext = fs::path(fileName).extension().string();
+    return ext == ".xlsx" || ext == ".xlsb" || ext == ".xlsm";
+}
+
+void TExcelWriter::SetSheetName(const std::string& name) {
+    // An empty name (only a hand-edited session has one) is not a valid sheet name.
+    const std::u32string cps = Utf8ToCodePoints(name.empty() ? std::string("Sheet1") : name);
+    baseName_ = CodePointsToUtf8(cps.substr(0, 28));
+    sheetName_ = baseName_;
+    sheetNumber_ = 1;
+}
+
+void TExcelWriter::BackupExistingFile(bool replaceExistFile) {
+    std::error_code ec;
+    if (!fs::exists(actualFileName_, ec)) return;
+    const std::string bak = actualFileName_ + ".bak";
+    fs::remove(bak, ec);
+    if (replaceExistFile) fs::rename(actualFileName_, bak, ec);
+    else fs::copy_file(actualFileName_, bak, fs::copy_options::overwrite_existing, ec);
+    if (ec) throw Exception("Can not keep a copy of " + actualFileName_ + ": " + ec.message());
+}
+
+void TExcelWriter::BeforeWork() {
+    EnsureFolder();
+    newSheetPending_ = true;
+    const std::string ext = LowerCase(fs::path(actualFileName_).extension().string());
+    if (ext == ".xls" && columns_.size() > 255)
+        throw Exception("Field count is more then Xls file max column count 255, please try Xlsx (Excel 2007) format.");
+    if (recordsPerSheet_ <= 0) recordsPerSheet_ = IsXlsxKind(actualFileName_) ? 1048576 : 65536;
+    typedValues_ = !sourceTypes_.empty();
+    std::error_code ec;
+    newFile_ = !fs::exists(actualFileName_, ec);
+    OpenWorkbook();
+    if (newFile_) {
+        ClearWorkbook();
+        AddSheet();
+    } else if (LowerCase(saveType_) == "replace") {
+        DeleteSheet();
+        AddSheet();
+    } else {
+        AppendToSheet();
+    }
+    newSheetPending_ = false;
+    SelectSheet();
+}
+
+void TExcelWriter::SetValue(int i, const std::string& text) {
+    if (newSheetPending_) {
+        ++sheetNumber_;
+        const std::string suffix = "_" + std::to_string(sheetNumber_);
+        // Beyond 99 overflow sheets the base gives way so the name stays unique within 31 characters.
+        const std::u32string base = Utf8ToCodePoints(baseName_);
+        sheetName_ = CodePointsToUtf8(base.substr(0, std::min<std::size_t>(base.size(), 31 - suffix.size()))) + suffix;
+        DeleteSheet();
+        AddSheet();
+        SelectSheet();
+        newSheetPending_ = false;
+    }
+    WriteCell(i, text);
+}
+
+void TExcelWriter::Write() {
+    EndRow();
+    ++rowCounter_;
+    if (rowCounter_ == recordsPerSheet_) newSheetPending_ = true;
+}
+
+TDirectExcelWriter::TDirectExcelWriter() = default;
+TDirectExcelWriter::~TDirectExcelWriter() = default;
+
+void TDirectExcelWriter::RefreshSheetNames() {
+    sheetNames_.clear();
+    for (int i = 0; i < book_->SheetCount(); ++i) sheetNames_.push_back(book_->Sheet(i).Name());
+}
+
+int TDirectExcelWriter::IndexOf(const std::string& name) const {
+    for (std::size_t i = 0; i < sheetNames_.size(); ++i)
+        if (UpperCase(sheetNames_[i]) == UpperCase(name)) return static_cast<int>(i);
+    return -1;
+}
+
+void TDirectExcelWriter::OpenWorkbook() {
+    book_ = std::make_unique<TXLSReadWriteII5>();
+    book_->SetFileName(actualFileName_);
+    book_->SetVersion(IsXlsxKind(actualFileName_) ? TExcelVersion::xvExcel2007 : TExcelVersion::xvExcel97);
+    std::error_code ec;
+    if (fs::exists(actualFileName_, ec)) book_->Read();
+    RefreshSheetNames();
+    // The numeric columns, by position: only these become number cells.
+    numericColumns_.assign(columns_.size(), false);
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        numericColumns_[i] = typedValues_ && IsNumericFieldType(SourceColumnType(static_cast<int>(i)));
+}
+
+void TDirectExcelWriter::ClearWorkbook() {
+    book_->DeleteSheets(0, book_->SheetCount());
+    RefreshSheetNames();
+}
+
+void TDirectExcelWriter::DeleteSheet() {
+    RefreshSheetNames();
+    const int index = IndexOf(sheetName_);
+    if (index >= 0) book_->DeleteSheets(index, 1);
+    RefreshSheetNames();
+}
+
+void TDirectExcelWriter::AddSheet() {
+    RefreshSheetNames();
+    const int at = book_->SheetCount() == 0 ? 0 : book_->SheetCount() - 1;
+    book_->InsertSheets(at, 1);
+    book_->Sheet(at).SetName(sheetName_);
+    RefreshSheetNames();
+    rowCounter_ = 0;
+}
+
+void TDirectExcelWriter::AppendToSheet() {
+    RefreshSheetNames();
+    const int index = IndexOf(sheetName_);
+    if (index < 0) {
+        // Continuing a sheet the workbook does not have: start it, header first.
+        AddSheet();
+        return;
+    }
+    TXLSWorksheet& sheet = book_->Sheet(index);
+    sheet.CalcDimensions();
+    rowCounter_ = sheet.Dimension().Empty() ? 0 : sheet.Dimension().lastRow + 1;
+}
+
+void TDirectExcelWriter::SelectSheet() {
+    sheetIndex_ = IndexOf(sheetName_);
+    if (sheetIndex_ < 0) throw Exception("Can not find sheet \"" + sheetName_ + "\"");
+    if (rowCounter_ != 0) return;
+    TXLSWorksheet& sheet = book_->Sheet(sheetIndex_);
+    for (std::size_t i = 0; i < columns_.size(); ++i) sheet.SetText(static_cast<int>(i), 0, columns_[i]);
+    rowCounter_ = 1;
+}
+
+namespace {
+// More than 15 significant digits: a number cell cannot hold the value exactly.
+bool IsLongInteger(const std::string& text) {
+    std::size_t i = 0, digits = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    while (i < text.size() && text[i] == '0') ++i;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        ++digits;
+    }
+    return digits > 15;
+}
+}  // namespace
+
+void TDirectExcelWriter::WriteCell(int i, const std::string& text) {
+    TXLSWorksheet& sheet = book_->Sheet(sheetIndex_);
+    if (typedValues_) {
+        if (static_cast<std::size_t>(i) < numericColumns_.size() && numericColumns_[static_cast<std::size_t>(i)]) {
+            if (IsLongInteger(text)) {
+                sheet.SetText(i, rowCounter_, text);
+                return;
+            }
+            // Values come from the reader in "." notation whatever the locale.
+            double value = 0;
+            const char* begin = text.data();
+            if (!text.empty() && text[0] == '+') ++begin;
+            const auto r = std::from_chars(begin, text.data() + text.size(), value);
+            if (!text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size()) sheet.SetNumber(i, rowCounter_, value);
+            // The cell stays empty, also when a failed row left a value in it.
+            else sheet.Delete(i, rowCounter_);
+            return;
+        }
+    }
+    sheet.SetText(i, rowCounter_, text);
+}
+
+void TDirectExcelWriter::SaveWorkbook() {
+    if (!book_) return;
+    book_->WriteToFile(actualFileName_);
+    book_.reset();
+}
+
+}  // namespace mt

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/UMyIniFile.h"
+#include "excel/UExcelExportOptions.h"
+#include "excel/UExcelWriter.h"
+#include "support/TestEnv.h"
+#include "support/ThirdParty.h"
+#include "workbook/UXLSReadWriteII5.h"
+
+using namespace mt;
+using test::ErrorOf;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Exports rows of (id, name) through the options and writer as a conversion would.
+void Export(TExcelExportOptions& options, const std::string& file, const std::vector<std::vector<std::string>>& rows,
+            std::vector<std::pair<std::string, TFieldType>> types = {{"id", TFieldType::ftLargeint}, {"name", TFieldType::ftWideString}}) {
+    TTableStruct source;
+    for (const auto& [n, t] : types) source.fieldNames.push_back(n);
+    source.selectedFields = source.fieldNames;
+    source.fieldTypes = types;
+    options.fileName = file;
+    options.CreateWriter();
+    TExcelWriter& w = *options.ExcelWriter();
+    w.SetFileName(file);
+    options.PrepareWriter();
+    w.InitBySourceTableStruct(source);
+    w.BeforeWork();
+    for (const auto& row : rows) {
+        w.NewRecord();
+        for (std::size_t i = 0; i < row.size(); ++i) w.SetValue(static_cast<int>(i), row[i]);
+        w.Write();
+    }
+    w.AfterWork();
+}
+
+std::vector<std::string> Read(const std::string& file) {
+    std::vector<std::string> cells;
+    for (const auto& l : test::ReadXlsxWithOpenpyxl(file))
+        if (l.rfind("ENTRY\t", 0) != 0) cells.push_back(l);
+    return cells;
+}
+
+std::vector<std::vector<std::string>> Rows(int n) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 1; i <= n; ++i) rows.push_back({std::to_string(i), "name " + std::to_string(i)});
+    return rows;
+}
+
+}  // namespace
+
+TEST(ExcelWriterTest, OverflowSheetsComeBeforeTheFirst) {
+    test::TempDir dir;
+    TExcelExportOptions options;
+    options.sheetName = "Data";
+    options.recordLimit = 10;
+    Export(options, dir.File("out.xlsx"), Rows(20));
+    const auto cells = Read(dir.File("out.xlsx"));
+    std::vector<std::string> sheets;
+    for (const auto& c : cells)
+        if (c.rfind("SHEET\t", 0) == 0) sheets.push_back(c.substr(6));
+    EXPECT_EQ(sheets, (std::vector<std::string>{"Data_2", "Data_3", "Data"}));
+    // "Data": header and rows 1-9; "Data_2": header and rows 10-18; "Data_3": header and rows 19-20.
+    const auto at = [&](const std::string& sheet, const std::string& line) {
+        auto s = std::find(cells.begin(), cells.end(), "SHEET\t" + sheet);
+        auto e = std::find_if(s + 1, cells.end(), [](const std::string& c) { return c.rfind("SHEET\t", 0) == 0; });
+        return std::find(s, e, line) != e;
+    };
+    EXPECT_TRUE(at("Data", "A1\ts\t'id'"));
+    EXPECT_TRUE(at("Data", "A10\tn\t9"));
+    EXPECT_FALSE(at("Data", "A11\tn\t10"));
+    EXPECT_TRUE(at("Data_2", "A1\ts\t'id'"));
+    EXPECT_TRUE(at("Data_2", "A2\tn\t10"));
+    EXPECT_TRUE(at("Data_3", "B3\ts\t'name 20'"));
+
+    // A last row that fills a sheet leaves no empty sheet behind.
+    Export(options, dir.File("exact.xlsx"), Rows(9));
+    const auto exact = Read(dir.File("exact.xlsx"));
+    EXPECT_EQ(std::count_if(exact.begin(), exact.end(), [](const std::string& c) { return c.rfind("SHEET\t", 0) == 0; }), 1);
+}
+
+TEST(ExcelWriterTest, LimitsNamesAndValueTyping) {
+    test::TempDir dir;
+    TExcelExportOptions options;
+    options.sheetName = std::string(40, 'n');
+    options.recordLimit = 0;
+    Export(options, dir.File("t.xlsx"),
+           {{"12", "a"}, {"abc", "b"}, {"", ""}, {"12345678901234567", "c"}, {"-0.5", "d"}, {"1e3", "e"}},
+           {{"id", TFieldType::ftLargeint}, {"name", TFieldType::ftWideString}});
+    EXPECT_EQ(options.ExcelWriter()->RecordsPerSheet(), 1048576);
+    const auto cells = Read(dir.File("t.xlsx"));
+    EXPECT_EQ(cells[0], "SHEET\t" + std::string(28, 'n'));
+    const std::vector<std::string> expected = {"A1\ts\t'id'",   "B1\ts\t'name'", "A2\tn\t12",   "B2\ts\t'a'",
+                                               "B3\ts\t'b'",    "B4\ts\t''",     "A5\ts\t'12345678901234567'",
+                                               "B5\ts\t'c'",    "A6\tn\t-0.5",   "B6\ts\t'd'", "A7\tn\t1000", "B7\ts\t'e'"};
+    EXPECT_EQ(std::vector<std::string>(cells.begin() + 1, cells.end()), expected);
+
+    TExcelExportOptions xls;
+    xls.sheetName = "S";
+    xls.recordLimit = 0;
+    EXPECT_EQ(ErrorOf([&] { Export(xls, dir.File("out.XLSX"), Rows(1)); }),
+              "Excel 97-2003 workbooks (.xls) can not be written by this version of the program");
+    EXPECT_EQ(xls.ExcelWriter()->RecordsPerSheet(), 65536) << "the extension is compared with its case";
+    EXPECT_FALSE(fs::exists(dir.File("out.XLSX")));
+}
+
+TEST(ExcelWriterTest, ExistingFilesReplacedOrChanged) {
+    test::TempDir dir;
+    const std::string file = dir.File("abc.xlsx");
+    fs::copy_file(std::string(MARROWTAB_TEST_DATA) + "/openpyxl-a-b-c.xlsx", file);
+    const auto original = Read(file);
+
+    TExcelExportOptions change;
+    change.sheetName = "b";
+    change.saveType = "Replace";
+    change.replaceExistFile = false;
+    Export(change, file, Rows(2));
+    const auto changed = Read(file);
+    std::vector<std::string> sheets;
+    for (const auto& c : changed)
+        if (c.rfind("SHEET\t", 0) == 0) sheets.push_back(c.substr(6));
+    EXPECT_EQ(sheets, (std::vector<std::string>{"A", "b", "C"})) << "inserted before the last remaining sheet";
+    for (const auto& c : original) {
+        if (c.rfind("SHEET\tB", 0) == 0) break;
+        EXPECT_NE(std::find(changed.begin(), changed.end(), c), changed.end()) << "sheet A kept: " << c;
+    }
+    EXPECT_EQ(Read(file + ".bak"), original);
+
+    // Appending continues after the last row.
+    TExcelExportOptions append;
+    append.sheetName = "b";
+    append.saveType = "Append";
+    Export(append, file, {{"7", "seven"}});
+    const auto appended = Read(file);
+    EXPECT_NE(std::find(appended.begin(), appended.end(), "A4\tn\t7"), appended.end());
+
+    TExcelExportOptions replace;
+    replace.sheetName = "New";
+    replace.replaceExistFile = true;
+    Export(replace, file, Rows(1));
+    const auto fresh = Read(file);
+    EXPECT_EQ(fresh[0], "SHEET\tNew");
+    EXPECT_EQ(std::count_if(fresh.begin(), fresh.end(), [](const std::string& c) { return c.rfind("SHEET\t", 0) == 0; }), 1);
+    EXPECT_EQ(Read(file + ".bak"), appended);
+}
+
+TEST(ExcelExportOptionsTest, SessionKeysAndContainer) {
+    test::TempDir dir;
+    const std::string file = dir.File("s.ula");
+    TExcelExportOptions o;
+    o.sheetName = "Data";
+    o.saveType = "Replace";
+    o.recordLimit = 1000;
+    o.replaceExistFile = true;
+    o.SaveToFile(file, "Unload");
+    EXPECT_EQ(test::ReadText(file), "[Unload]\nSheetName=Data\nSaveType=Replace\nRecordLimit=1000\nReplaceExistFile=-1\n");
+    TExcelExportOptions loaded;
+    loaded.LoadFromFile(file, "Unload");
+    EXPECT_TRUE(loaded.Equals(o));
+    EXPECT_EQ(loaded.Describe(), "Sheet: Data");
+    test::WriteText(dir.File("old.ula"), "[Unload]\nDataFolder=/exports\nDataFile=/x/all.xlsx\nUseUnicode=1\n");
+    TExcelDestSetContainOptions c;
+    c.LoadFromFile(dir.File("old.ula"), "Unload");
+    EXPECT_EQ(c.destFolder, "/exports");
+    EXPECT_EQ(c.destFile, "/x/all.xlsx");
+    EXPECT_EQ(c.encoding, "Unicode");
+    EXPECT_EQ(c.recordLimit, 65536);
+    loaded.LoadFromFile(dir.File("old.ula"), "Unload");
+    EXPECT_EQ(loaded.recordLimit, 65536);
+    EXPECT_FALSE(loaded.replaceExistFile);
+
+    c.storeType = "1 Table 1 File";
+    c.fileType = "Xlsx (Excel 2007)";
+    TExcelExportOptions item;
+    std::string dest, encoding;
+    c.ConfigItem(item, dest, encoding, {"main/orders", "orders"});
+    EXPECT_EQ(dest, "/exports/main_orders.xlsx");
+    EXPECT_EQ(item.sheetName, "orders");
+    EXPECT_TRUE(item.replaceExistFile);
+    EXPECT_EQ(item.saveType, "Replace");
+    EXPECT_EQ(encoding, "Unicode");
+    c.storeType = "1 Table 1 Sheet";
+    c.ConfigItem(item, dest, encoding, {"main/orders", "orders"});
+    EXPECT_EQ(dest, "/x/all.xlsx");
+    EXPECT_FALSE(item.replaceExistFile);
+    EXPECT_EQ(c.Describe(), "/x/all.xlsx");
+}
