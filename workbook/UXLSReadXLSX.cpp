@@ -325,52 +325,46 @@ void TXLSReadXLSX::ReadSharedStrings(const std::string& part) {
     std::string text;
     bool inT = false, inPhonetic = false, runs = false;
     TXmlReader x;
+    // Each <si> is captured (its XML is kept when it has runs) while its text is gathered from the
+    // events inside it.
     x.onStart = [&](const char* name, TXmlAttrs a) {
         const char* n = Local(name);
-        if (x.Depth() == 2 && std::strcmp(n, "si") == 0) {
+        const int depth = x.Depth();
+        if (depth == 2 && std::strcmp(n, "si") == 0) {
             text.clear();
-            runs = false;
-            x.BeginCapture(name, a);
+            runs = inT = inPhonetic = false;
+            x.BeginCapture(name, a, true);
+        } else if (depth > 2) {
+            if (std::strcmp(n, "r") == 0) runs = true;
+            else if (std::strcmp(n, "rPh") == 0) inPhonetic = true;
+            else if (std::strcmp(n, "t") == 0 && !inPhonetic) inT = true;
         }
     };
-    // Inside a captured <si> the parser does not call back; its text comes from the capture.
+    x.onText = [&](std::string_view t) {
+        if (inT) text.append(t);
+    };
     x.onEnd = [&](const char* name) {
-        if (x.Depth() != 1 || std::strcmp(Local(name), "si") != 0) return;
-        const std::string& raw = x.Captured();
-        // Gather the text of <t> elements outside phonetic runs.
-        TXmlReader inner;
-        int depth = 0;
-        inner.onStart = [&](const char* n, TXmlAttrs) {
-            ++depth;
-            const char* l = Local(n);
-            if (std::strcmp(l, "r") == 0) runs = true;
-            if (std::strcmp(l, "rPh") == 0) inPhonetic = true;
-            if (std::strcmp(l, "t") == 0 && !inPhonetic) inT = true;
-        };
-        inner.onEnd = [&](const char* n) {
-            --depth;
-            const char* l = Local(n);
-            if (std::strcmp(l, "rPh") == 0) inPhonetic = false;
-            if (std::strcmp(l, "t") == 0) inT = false;
-        };
-        inner.onText = [&](std::string_view t) {
-            if (inT) text.append(t);
-        };
-        inner.Feed(raw, true);
-        const std::string decoded = DecodeControlEscapes(text);
-        if (runs) {
-            // Phonetic runs are not kept.
-            std::string kept = raw;
-            for (std::size_t p; (p = kept.find("<rPh")) != std::string::npos;) {
-                const std::size_t end = kept.find("</rPh>", p);
-                const std::size_t selfClose = kept.find("/>", p);
-                const std::size_t stop = end != std::string::npos ? end + 6 : selfClose != std::string::npos ? selfClose + 2 : kept.size();
-                kept.erase(p, stop - p);
-            }
-            sst.AddRichString(decoded, kept);
-        } else {
-            sst.AppendString(decoded);
+        const char* n = Local(name);
+        if (x.Depth() > 1) {
+            if (std::strcmp(n, "rPh") == 0) inPhonetic = false;
+            else if (std::strcmp(n, "t") == 0) inT = false;
+            return;
         }
+        if (std::strcmp(n, "si") != 0) return;
+        const std::string decoded = DecodeControlEscapes(text);
+        if (!runs) {
+            sst.AppendString(decoded);
+            return;
+        }
+        // Phonetic runs are not kept.
+        std::string kept = x.Captured();
+        for (std::size_t p; (p = kept.find("<rPh")) != std::string::npos;) {
+            const std::size_t end = kept.find("</rPh>", p);
+            const std::size_t selfClose = kept.find("/>", p);
+            const std::size_t stop = end != std::string::npos ? end + 6 : selfClose != std::string::npos ? selfClose + 2 : kept.size();
+            kept.erase(p, stop - p);
+        }
+        sst.AddRichString(decoded, kept);
     };
     const TXLSZipReader::Entry* e = zip_->Find(part);
     zip_->Read(*e, [&](std::string_view piece) { x.Feed(piece); });

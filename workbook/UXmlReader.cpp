@@ -49,7 +49,8 @@ void TXmlReader::CloseStartTag() {
     }
 }
 
-void TXmlReader::BeginCapture(const char* name, TXmlAttrs attrs) {
+void TXmlReader::BeginCapture(const char* name, TXmlAttrs attrs, bool passEvents) {
+    passEvents_ = passEvents;
     capture_.clear();
     captureDepth_ = 1;
     capture_ += '<';
@@ -85,7 +86,7 @@ void TXmlReader::StartHandler(void* self, const char* name, const char** attrs) 
             r->capture_ += '"';
         }
         r->pendingStart_ = true;
-        return;
+        if (!r->passEvents_) return;
     }
     if (r->onStart) {
         try {
@@ -110,7 +111,7 @@ void TXmlReader::EndHandler(void* self, const char* name) {
             r->capture_ += name;
             r->capture_ += '>';
         }
-        if (--r->captureDepth_ > 0) return;
+        if (--r->captureDepth_ > 0 && !r->passEvents_) return;
     }
     if (r->onEnd) {
         try {
@@ -138,7 +139,7 @@ void TXmlReader::TextHandler(void* self, const char* text, int len) {
             start = i + 1;
         }
         r->capture_.append(t.data() + start, t.size() - start);
-        return;
+        if (!r->passEvents_) return;
     }
     if (r->onText) r->onText(std::string_view(text, static_cast<std::size_t>(len)));
 }

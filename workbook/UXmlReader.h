@@ -32,7 +32,8 @@ public:
 
     // Starts copying the current element (whose start event is being handled) and everything
     // inside it; Captured() gives the text once its end event has been handled.
-    void BeginCapture(const char* name, TXmlAttrs attrs);
+    // With passEvents the callbacks still see what is inside.
+    void BeginCapture(const char* name, TXmlAttrs attrs, bool passEvents = false);
     bool Capturing() const { return captureDepth_ > 0; }
     const std::string& Captured() const { return capture_; }
 
@@ -47,6 +48,7 @@ private:
     int depth_ = 0;
     int captureDepth_ = 0;
     bool pendingStart_ = false;
+    bool passEvents_ = false;
     bool doctype_ = false;
     std::string capture_;
     std::string error_;
