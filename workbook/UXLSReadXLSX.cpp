@@ -413,8 +413,10 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
     TXLSFormula formula;
     std::string element;  // the depth-2 element being read
     TXmlReader x;
+    bool inSheetData = false, inCols = false;
     x.onStart = [&](const char* name, TXmlAttrs a) {
-        const std::string n = Local(name);
+        const char* n = Local(name);
+        auto is = [n](const char* s) { return std::strcmp(n, s) == 0; };
         const int depth = x.Depth();
         if (depth == 1) {
             sheet.rootAttrs = ExtraRootAttrs(a);
@@ -422,11 +424,13 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
         }
         if (depth == 2) {
             element = n;
-            if (n == "sheetData" || n == "cols" || n == "dimension") return;
+            inSheetData = is("sheetData");
+            inCols = is("cols");
+            if (inSheetData || inCols || is("dimension")) return;
             x.BeginCapture(name, a);
             return;
         }
-        if (element == "cols" && depth == 3 && n == "col") {
+        if (inCols && depth == 3 && is("col")) {
             TXLSColumn c;
             if (const char* v = XmlAttr(a, "min")) c.first = std::atoi(v) - 1;
             if (const char* v = XmlAttr(a, "max")) c.last = std::atoi(v) - 1;
@@ -441,8 +445,8 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
             sheet.columns.push_back(c);
             return;
         }
-        if (element != "sheetData") return;
-        if (depth == 3 && n == "row") {
+        if (!inSheetData) return;
+        if (depth == 3 && is("row")) {
             const char* r = XmlAttr(a, "r");
             row = r ? std::atoi(r) - 1 : row + 1;
             if (row < 0 || row >= kMaxRows) throw Exception("Invalid row number");
@@ -471,7 +475,7 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
             }
             return;
         }
-        if (depth == 4 && n == "c") {
+        if (depth == 4 && is("c")) {
             const char* r = XmlAttr(a, "r");
             if (r) {
                 if (!ParseRef(r, col, row)) throw Exception(std::string("Invalid cell reference \"") + r + "\"");
@@ -490,16 +494,16 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
             hasValue = hasFormula = false;
             return;
         }
-        if (depth == 5 && n == "v") {
+        if (depth == 5 && is("v")) {
             inV = true;
             hasValue = true;
-        } else if (depth == 5 && n == "f") {
+        } else if (depth == 5 && is("f")) {
             inF = true;
             hasFormula = true;
             if (const char* t = XmlAttr(a, "t")) formula.type = t;
             if (const char* ref = XmlAttr(a, "ref")) formula.sharedRef = ref;
             if (const char* si = XmlAttr(a, "si")) formula.sharedIndex = std::atoi(si);
-        } else if (n == "t" && depth >= 6) {
+        } else if (depth >= 6 && is("t")) {
             inIsT = true;
         }
     };
@@ -509,16 +513,16 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
         else if (inIsT) inlineText.append(t);
     };
     x.onEnd = [&](const char* name) {
-        const std::string n = Local(name);
+        const char* n = Local(name);
         const int depth = x.Depth();  // depth after leaving the element
         if (depth == 1) {
-            if (element != "sheetData" && element != "cols" && element != "dimension") sheet.carried[element] += x.Captured();
+            if (!inSheetData && !inCols && element != "dimension") sheet.carried[element] += x.Captured();
             return;
         }
-        if (n == "v") inV = false;
-        else if (n == "f") inF = false;
-        else if (n == "t") inIsT = false;
-        if (depth != 3 || n != "c" || element != "sheetData") return;
+        if (n[0] == 'v' && !n[1]) inV = false;
+        else if (n[0] == 'f' && !n[1]) inF = false;
+        else if (n[0] == 't' && !n[1]) inIsT = false;
+        if (depth != 3 || !(n[0] == 'c' && !n[1]) || !inSheetData) return;
         // Store the cell just read.
         if (hasFormula) {
             formula.formula = formulaText;
