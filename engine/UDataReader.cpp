@@ -72,8 +72,8 @@ void TUniDBReader::Step() {
     if (rc != SQLITE_DONE) throw Exception(sqlite3_errmsg(connection_->Handle()));
 }
 
-void TUniDBReader::Open() {
-    TLog::Global().Debug("TUniDBReader.Open");
+sqlite3* TUniDBReader::BeginOpen(const char* step) {
+    TLog::Global().Debug(step);
     TLog::Global().Debug(sql);
     if (stmt_) sqlite3_finalize(stmt_);
     stmt_ = nullptr;
@@ -81,6 +81,21 @@ void TUniDBReader::Open() {
     everOpened_ = true;
     sqlite3* db = connection_ ? connection_->Handle() : nullptr;
     if (!db) throw Exception("Connection is not opened");
+    return db;
+}
+
+void TUniDBReader::FinishOpen() {
+    if (stmt_) {
+        eof_ = false;
+        Step();
+    }
+    FillColumnNames();
+    CalcTotalRows();
+    currentIndex_ = 1;
+}
+
+void TUniDBReader::Open() {
+    sqlite3* db = BeginOpen("TUniDBReader.Open");
     // The text runs as a script; the rows of its last statement are the reader's.
     const char* tail = sql.c_str();
     const char* end = tail + sql.size();
@@ -104,13 +119,7 @@ void TUniDBReader::Open() {
         if (step != SQLITE_DONE) ReportScriptError(sqlite3_errmsg(db), statement);
         sqlite3_finalize(stmt);
     }
-    if (stmt_) {
-        eof_ = false;
-        Step();
-    }
-    FillColumnNames();
-    CalcTotalRows();
-    currentIndex_ = 1;
+    FinishOpen();
 }
 
 void TUniDBReader::OpenFirst(int rowCount) {
@@ -119,26 +128,13 @@ void TUniDBReader::OpenFirst(int rowCount) {
         return;
     }
     sql = helper_->LimitSQL(sql, rowCount);
-    TLog::Global().Debug("TUniDBReader.OpenFirst");
-    TLog::Global().Debug(sql);
-    if (stmt_) sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-    eof_ = true;
-    everOpened_ = true;
-    sqlite3* db = connection_ ? connection_->Handle() : nullptr;
-    if (!db) throw Exception("Connection is not opened");
+    sqlite3* db = BeginOpen("TUniDBReader.OpenFirst");
     if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(db);
         stmt_ = nullptr;
         throw Exception(message);
     }
-    if (stmt_) {
-        eof_ = false;
-        Step();
-    }
-    FillColumnNames();
-    CalcTotalRows();
-    currentIndex_ = 1;
+    FinishOpen();
 }
 
 void TUniDBReader::CalcTotalRows() {

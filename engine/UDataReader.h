@@ -8,6 +8,7 @@
 
 #include "engine/UDataConvertModel.h"
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace mt {
@@ -95,6 +96,10 @@ public:
 
 private:
     void Step();
+    // Logs the step and the SQL, drops the old statement; returns the open database.
+    ::sqlite3* BeginOpen(const char* step);
+    // Steps to the first row, takes the column names and counts the rows.
+    void FinishOpen();
     void FillColumnNames();
     void ReportScriptError(const std::string& message, const std::string& statement);
 

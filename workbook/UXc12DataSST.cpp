@@ -76,6 +76,29 @@ std::uint32_t TXc12DataSST::Hash(std::string_view bytes, bool oneByte) {
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
+std::uint32_t TXc12DataSST::NewEntry(std::string_view bytes, bool oneByte, std::uint32_t hash, std::size_t utf8Size,
+                                     bool reuseSlot) {
+    std::uint32_t index;
+    if (reuseSlot && !freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = count_++;
+        if (index / kEntryBlock >= entries_.size()) entries_.push_back(std::make_unique<Entry[]>(kEntryBlock));
+    }
+    Entry& e = At(index);
+    e.data = Store(bytes);
+    e.size = static_cast<std::uint32_t>(bytes.size());
+    e.oneByte = oneByte;
+    e.rich = false;
+    e.refs = 1;
+    e.hash = hash;
+    e.utf8Size = static_cast<std::uint32_t>(utf8Size);
+    ++used_;
+    textBytes_ += utf8Size;
+    return index;
+}
+
 const char* TXc12DataSST::Store(std::string_view bytes) {
     if (bytes.empty()) return "";
     if (bytes.size() > arenaLeft_) {
@@ -130,30 +153,13 @@ std::uint32_t TXc12DataSST::AddString(std::string_view utf8, bool escapeX) {
             return slot.index;
         }
     }
-    std::uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = count_++;
-        if (index / kEntryBlock >= entries_.size()) entries_.push_back(std::make_unique<Entry[]>(kEntryBlock));
-    }
-    Entry& e = At(index);
-    e.data = Store(bytes);
-    e.size = static_cast<std::uint32_t>(bytes.size());
-    e.oneByte = oneByte;
-    e.rich = false;
-    e.refs = 1;
-    e.hash = hash;
-    e.utf8Size = static_cast<std::uint32_t>(utf8.size());
+    const std::uint32_t index = NewEntry(bytes, oneByte, hash, utf8.size(), true);
     if (firstDeleted != SIZE_MAX) {
         table_[firstDeleted] = {index, hash};
     } else {
         table_[pos] = {index, hash};
         ++tableUsed_;
     }
-    ++used_;
-    textBytes_ += utf8.size();
     if (tableUsed_ * 2 > table_.size()) Rehash(table_.size() * 2);
     return index;
 }
@@ -163,18 +169,7 @@ std::uint32_t TXc12DataSST::AppendString(std::string_view utf8) {
     bool oneByte;
     const std::string_view bytes = Encode(utf8, buffer, oneByte);
     const std::uint32_t hash = Hash(bytes, oneByte);
-    const std::uint32_t index = count_++;
-    if (index / kEntryBlock >= entries_.size()) entries_.push_back(std::make_unique<Entry[]>(kEntryBlock));
-    Entry& e = At(index);
-    e.data = Store(bytes);
-    e.size = static_cast<std::uint32_t>(bytes.size());
-    e.oneByte = oneByte;
-    e.rich = false;
-    e.refs = 1;
-    e.hash = hash;
-    e.utf8Size = static_cast<std::uint32_t>(utf8.size());
-    ++used_;
-    textBytes_ += utf8.size();
+    const std::uint32_t index = NewEntry(bytes, oneByte, hash, utf8.size(), false);
     // Indexed unless an equal text came first: later additions then find the first one.
     const std::size_t mask = table_.size() - 1;
     std::size_t pos = hash & mask;
@@ -197,25 +192,9 @@ std::uint32_t TXc12DataSST::AddRichString(std::string_view utf8, std::string raw
     thread_local std::string buffer;
     bool oneByte;
     const std::string_view bytes = Encode(utf8, buffer, oneByte);
-    std::uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = count_++;
-        if (index / kEntryBlock >= entries_.size()) entries_.push_back(std::make_unique<Entry[]>(kEntryBlock));
-    }
     // Not in the index: equal plain texts must not take over its runs.
-    Entry& e = At(index);
-    e.data = Store(bytes);
-    e.size = static_cast<std::uint32_t>(bytes.size());
-    e.oneByte = oneByte;
-    e.refs = 1;
-    e.hash = Hash(bytes, oneByte);
-    e.utf8Size = static_cast<std::uint32_t>(utf8.size());
-    ++used_;
-    textBytes_ += utf8.size() + rawSi.size();
-    e.rich = true;
+    const std::uint32_t index = NewEntry(bytes, oneByte, Hash(bytes, oneByte), utf8.size() + rawSi.size(), true);
+    At(index).rich = true;
     rich_[index] = std::move(rawSi);
     return index;
 }
