@@ -1,22 +1,40 @@
-// Program entry: start-up, the application object's run, shut-down. The exit status is 0.
+// Program entry: start-up, the application object's run, shut-down. A command-line run ends with
+// the status of its outcome (0 success, 1 an item failed, 2 the run could not start).
+#include <cstdio>
+#include <cstring>
+
 #include "app/UApp.h"
 #include "app/UAppStartup.h"
+#include "app/UCmdLineProcessor.h"
 #include "app/UErrors.h"
+#include "app/UFolders.h"
 #include "app/UMarrowtab.h"
 #include "ui/main/UMainForm.h"
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
+        if (std::strcmp(argv[1], "--version") == 0) std::printf("Marrowtab %s\n", mt::ProgramVersion().c_str());
+        else std::fputs(mt::CommandLineUsage(mt::TApp::ApplicationNameOf(argv[0])).c_str(), stdout);
+        return 0;
+    }
     mt::SetProcessArguments(argc, argv);
     mt::InitializeUnits();
     mt::TAppHooks hooks;
     hooks.runGUI = [] { mt::ui::RunMainWindow(); };
     mt::SetAppHooks(std::move(hooks));
+    int status = 0;
     try {
-        mt::TMarrowtab::Instance().Run();
+        mt::TMarrowtab& app = mt::TMarrowtab::Instance();
+        app.Run();
+        if (app.IsCommandLineMode()) {
+            status = app.ExitCode();
+            if (status != 0) std::fprintf(stderr, "marrowtab: %s\n", app.FailureText().c_str());
+        }
     } catch (const mt::EAbort&) {
         // Start-up was abandoned; its reason has been reported.
+        status = argc > 1 ? 2 : 0;
     }
     mt::TApp::FreeInstance();
     mt::FinalizeUnits();
-    return 0;
+    return status;
 }

@@ -5,6 +5,8 @@
 #include "db/UDBObjectFactory.h"
 #include "engine/UConvertSessionObjectFactory.h"
 #include "engine/UDateFormatParser.h"
+#include "excel/UExcelExportOptions.h"
+#include "session/UFileDestOptions.h"
 
 namespace mt {
 
@@ -14,6 +16,8 @@ void InitializeUnits() {
     RegisterSqliteDBClasses();
     RegisterDateFormatParsers();
     RegisterEngineClasses();
+    RegisterSessionClasses();
+    RegisterExcelClasses();
 }
 
 void FinalizeUnits() { TLog::Finalize(); }

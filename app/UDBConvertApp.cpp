@@ -1,5 +1,6 @@
 #include "app/UDBConvertApp.h"
 
+#include "app/UCmdLineProcessor.h"
 #include "app/UErrors.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
@@ -78,6 +79,23 @@ std::string TDBConvertApp::GetDBInfoText(bool source) const {
     TDBObjectFactory* f = source ? sourceDBFactory_.get() : DestDBFactory();
     if (!f || !f->GetConnection().Connected()) return {};
     return "DB Type: " + f->GetDBType() + "\r\nVersion: " + f->GetConnection().ServerVersion();
+}
+
+}  // namespace mt
+
+namespace mt {
+
+bool TDBConvertApp::RunCommandLine() {
+    TDBConvertCmdLineProcessor processor(ProcessArguments());
+    processor.sourceDB = sourceDBFactory_.get();
+    processor.targetDB = destDBFactory_.get();
+    processor.sourceConvert = sourceConvertFactory_.get();
+    processor.targetConvert = destConvertFactory_.get();
+    processor.sessionObjectFactory = SessionObjectFactory();
+    const bool ran = processor.Execute();
+    exitCode_ = processor.ExitCode();
+    failureText_ = processor.FailureText();
+    return ran;
 }
 
 }  // namespace mt

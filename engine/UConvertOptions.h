@@ -6,27 +6,11 @@
 
 #include "engine/UDataConvertModel.h"
 #include "engine/UDateFormatParser.h"
+#include "session/USourceOptions.h"
 
 namespace mt {
 
-class TDataReader;
 class TDataWriter;
-class TTableStruct;
-
-class TSourceOptions : public TDataConvertModel {
-public:
-    std::string ClassName() const override { return "TSourceOptions"; }
-    // Reads the source's columns and sample rows and sets up the reader for the run.
-    virtual void PrepareConvert() = 0;
-    // The reader of the run (a column subset when not all columns are selected).
-    virtual TDataReader* DataReader() = 0;
-    virtual const TTableStruct& TableStruct() const = 0;
-    virtual const TSampleRows& SampleRows() const = 0;
-    virtual int SelectedColumnCount() const = 0;
-    virtual int OriginColumnCount() const = 0;
-    // The source item's name: the table name.
-    virtual std::string ItemName() const = 0;
-};
 
 class TDestOptions : public TDataConvertModel {
 public:

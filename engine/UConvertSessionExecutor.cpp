@@ -117,6 +117,7 @@ void TConvertSessionExecutor::BatchOutput(const std::string& result) {
 void TConvertSessionExecutor::Convert() {
     const std::string noun = TConvertSessionObjectFactory::GetItemsNoun(session_->TypeOptions().sourceType);
     totalRecords_ = 0;
+    failedItems_ = 0;
     std::vector<std::string> failed;
     int attempted = 0;
     Output("Start Convert");
@@ -167,6 +168,7 @@ void TConvertSessionExecutor::Convert() {
             for (const auto& label : failed) Output(label);
         }
     }
+    failedItems_ = static_cast<int>(failed.size());
     if (batch_) batch_->SetTotalRecords(totalRecords_);
 }
 

@@ -36,6 +36,8 @@ public:
     void SetBatchOutputer(TBatchOutputer* batch) { batch_ = batch; }
     TGridDataConverter& Converter() { return converter_; }
     int TotalRecords() const { return totalRecords_; }
+    // Items of the last run that failed or were only partly converted.
+    int FailedItems() const { return failedItems_; }
 
 protected:
     virtual void Convert();
@@ -51,6 +53,7 @@ private:
     bool stopped_ = false;
     int itemCount_ = 0;
     int totalRecords_ = 0;
+    int failedItems_ = 0;
     TConvertOutputer* convertOutputer_ = nullptr;
     TBatchOutputer* batch_ = nullptr;
 };

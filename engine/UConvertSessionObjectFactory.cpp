@@ -321,6 +321,13 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSessionFromFil
         const std::string type = GetConvertTypeByExt(std::filesystem::path(fileName).extension().string());
         typeOptions = std::make_unique<TConvertTypeOptions>(type);
     }
+    // A file that names source and destination types but no convert type: its kind's settings
+    // (the section above all) must still be found.
+    if (typeOptions->convertType.empty()) {
+        const std::string joined = typeOptions->sourceType + "To" + typeOptions->destType;
+        typeOptions->convertType = fileSettings_.count(joined) ? joined
+                                                               : GetConvertTypeByExt(std::filesystem::path(fileName).extension().string());
+    }
     if (typeOptions->destType == "SelectFile") typeOptions->destType = StoredFileType(fileName);
     else if (typeOptions->destType == "SelectFileSet") typeOptions->destType = StoredFileType(fileName) + "Set";
     auto session = NewSession(std::move(typeOptions));

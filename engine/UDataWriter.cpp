@@ -17,8 +17,10 @@ namespace fs = std::filesystem;
 
 void TFileWriter::InitBySourceTableStruct(const TTableStruct& s) {
     tableName_ = s.table;
-    if (columns_.empty()) columns_ = s.fieldNames;
-    sourceColumns_ = s.fieldNames;
+    // The columns being converted, in their order: the selected ones.
+    const std::vector<std::string>& names = s.selectedFields.empty() ? s.fieldNames : s.selectedFields;
+    if (columns_.empty()) columns_ = names;
+    sourceColumns_ = names;
     sourceTypes_ = s.fieldTypes;
 }
 

@@ -12,3 +12,24 @@ void TNTo1ItemMapOptions::ConfigItem(int index) {
 }
 
 }  // namespace mt
+
+#include "app/UErrors.h"
+#include "session/UFileDestOptions.h"
+#include "session/USourceSetOptions.h"
+
+namespace mt {
+
+void TNToNItemMapOptions::ConfigItem(int index) {
+    auto* sources = dynamic_cast<TNItemSourceSetOptions*>(sourceSet_);
+    if (!sources || index < 0 || index >= sources->ItemCount())
+        throw Exception("TNToNItemMapOptions.GetOriginIndex(" + std::to_string(index) + ")");
+    const std::string sourceName = sources->Choice().items[static_cast<std::size_t>(index)];
+    const std::string destName = sources->Choice().DestNameOf(sourceName);
+    sources->ConfigItem(index);
+    destSet_->ConfigItem(sourceName, destName);
+    // Each table keeps all its own columns under their own names unless the user mapped them.
+    if (!sources->CurrentSourceOptions()->mapColumns)
+        if (auto* dest = dynamic_cast<TFileDestOptions*>(destSet_->CurrentDestOptions())) dest->ClearItems();
+}
+
+}  // namespace mt

@@ -148,8 +148,8 @@ TEST(ApplicationTest, ProgramRunsCommandLineModeWithoutDisplay) {
                                     {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", ""}, {"DISPLAY", ""},
                                      {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}},
                                     30);
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_EQ(r.output, "marrowtab: Can not logon Source DB, no cmd params, no ini values.\n");
     EXPECT_FALSE(fs::exists(home.Path() + "/.config/marrowtab/exception.log"));
 }
 

@@ -147,7 +147,10 @@ TEST(FactoryTest, TablesLookupsAndFailures) {
     EXPECT_EQ(TConvertSessionObjectFactory::GetItemsNoun("FileSet"), "files");
 
     // Classes of later layers resolve by name; until they are registered the lookup says which.
-    EXPECT_EQ(ErrorOf([&] { f->NewSourceOptions("Table"); }), "Can not find class type: UTableSourceOptions.TTableSourceOptions");
+    EXPECT_EQ(f->NewSourceOptions("Table_Origin")->ClassName(), "TTableSourceOptions");
+    EXPECT_EQ(f->NewSourceOptions("Query")->ClassName(), "TQuerySourceOptions");
+    EXPECT_EQ(ErrorOf([&] { f->NewSourceUIPackage("Table_Origin"); }),
+              "Can not find class type: UTableSourceUIPackage.TTableSourceUIPackage");
     EXPECT_EQ(ErrorOf([&] { f->NewWizardDlg("Excel", "Convert"); }), "Can not find class type: UOutputDlg.TOutputDlg");
     EXPECT_EQ(ErrorOf([&] { f->NewWizardDlg("ExcelSet", "Convert"); }), "Can not find class type: UOutputAllDlg.TOutputAllDlg");
     EXPECT_EQ(ErrorOf([&] { f->NewWizardDlg("Table", "Source"); }), "Can not find class type: UOpenTableDlg.TOpenTableDlg");

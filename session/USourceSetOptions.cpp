@@ -1,0 +1,167 @@
+#include "session/USourceSetOptions.h"
+
+#include <filesystem>
+
+#include "app/UDBConvertApp.h"
+#include "app/UErrors.h"
+#include "app/UMyIniFile.h"
+#include "app/UPlatform.h"
+#include "app/UStrUtils.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
+#include "session/UTableSourceOptions.h"
+
+namespace mt {
+
+std::string TSchemaChoiceOptions::DelimitedText(const std::vector<std::string>& list) {
+    std::string out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i) out += ',';
+        const std::string& s = list[i];
+        bool quote = false;
+        for (unsigned char c : s) quote = quote || c <= ' ' || c == ',' || c == '"';
+        out += quote ? "\"" + ReplaceAll(s, "\"", "\"\"") + "\"" : s;
+    }
+    return out;
+}
+
+std::vector<std::string> TSchemaChoiceOptions::ParseDelimited(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) <= ' ' || text[i] == ',')) ++i;
+        if (i >= text.size()) break;
+        std::string item;
+        if (text[i] == '"') {
+            ++i;
+            for (; i < text.size(); ++i) {
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        item += '"';
+                        ++i;
+                    } else {
+                        ++i;
+                        break;
+                    }
+                } else {
+                    item += text[i];
+                }
+            }
+        } else {
+            // Outside quotes a blank also ends an item.
+            while (i < text.size() && text[i] != ',' && static_cast<unsigned char>(text[i]) > ' ') item += text[i++];
+        }
+        items.push_back(item);
+    }
+    return items;
+}
+
+void TSchemaChoiceOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
+    TIniFile ini(fileName);
+    ini.WriteString(section, "SourceSchema", schema);
+    ini.WriteBool(section, "ShowViews", showViews);
+    ini.WriteString(section, "SelectedItems", DelimitedText(items));
+}
+
+void TSchemaChoiceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TMyIniFile ini(std::filesystem::absolute(fileName).string());
+    schema = ini.ReadString(section, "SourceSchema", "");
+    if (schema.empty()) schema = ini.ReadString(section, "Schema", "");
+    showViews = ini.ReadBool(section, "ShowViews", false);
+    items = ParseDelimited(ini.ReadString(section, "SelectedItems", ""));
+    if (items.empty()) items = ParseDelimited(ini.ReadString(section, "Tables", ""));
+    if (items.empty()) items = ParseDelimited(ini.ReadString(section, "Collections", ""));
+    if (items.empty()) {
+        const std::string maps = ini.ReadString(section, "TableMaps", "");
+        if (!maps.empty())
+            for (const auto& entry : SplitText(maps, '|')) {
+                const std::string flag = TextBefore(entry, "#");
+                const std::string name = TextAfter(entry, "#");
+                std::int64_t v = 0;
+                bool on;
+                if (SameText(flag, "true")) on = true;
+                else if (SameText(flag, "false")) on = false;
+                else if (TryStrToInt(flag, v)) on = v != 0;
+                else throw Exception("'" + flag + "' is not a valid boolean value");
+                if (on) items.push_back(name);
+            }
+    }
+}
+
+bool TSchemaChoiceOptions::Equals(const TDataConvertModel& other) const {
+    const auto* o = dynamic_cast<const TSchemaChoiceOptions*>(&other);
+    return o && o->schema == schema && o->showViews == showViews && o->items == items;
+}
+
+void TSchemaChoiceOptions::ConfigItem(TSourceOptions& source, int index) const {
+    auto* table = dynamic_cast<TTableSourceOptions*>(&source);
+    if (!table) throw Exception("Cast Error: TSourceOptions to TTableSourceOptions, Real type: " + source.ClassName());
+    table->schema = schema;
+    table->SetTable(items.at(static_cast<std::size_t>(index)));
+}
+
+int TSchemaChoiceOptions::IndexOfItem(const std::string& name) const {
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::string TSchemaChoiceOptions::SchemaName() const {
+    if (!schema.empty() || !GlobalStore().sourceDBFactory) return schema;
+    return GlobalStore().sourceDBFactory->GetDictionary().GetDatabaseName();
+}
+
+void T1ItemSourceSetOptions::SetRoleType(const std::string& type, const std::string&) {
+    sourceType_ = type;
+    if (GlobalStore().sessionObjectFactory) source_ = GlobalStore().sessionObjectFactory->NewSourceOptions(type);
+}
+
+void T1ItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
+    if (source_) source_->SaveToFile(fileName, section);
+}
+
+void T1ItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    if (!source_) return;
+    source_->LoadFromFile(fileName, section);
+    source_->FetchSample();
+}
+
+bool T1ItemSourceSetOptions::Equals(const TDataConvertModel& other) const {
+    const auto* o = dynamic_cast<const T1ItemSourceSetOptions*>(&other);
+    return o && source_ && o->source_ && source_->Equals(*o->source_);
+}
+
+std::string T1ItemSourceSetOptions::GetDescription() const { return source_ ? source_->Describe() : std::string(); }
+
+void TNItemSourceSetOptions::SetRoleType(const std::string& type, const std::string& setKind) {
+    T1ItemSourceSetOptions::SetRoleType(type, setKind);
+    setType_ = setKind;
+    if (source_) source_->setType = setKind;
+}
+
+void TNItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
+    choice_.SaveToFile(fileName, section);
+    T1ItemSourceSetOptions::SaveToFile(fileName, section);
+}
+
+void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    choice_.LoadFromFile(fileName, section);
+    if (!source_) return;
+    const bool mapped = ReadFileBytes(fileName).value_or("").find("MapColumns=") != std::string::npos;
+    if (setType_ == "SetTypeNTo1" || mapped) source_->LoadFromFile(fileName, section);
+    source_->SetItemName(choice_.FirstItemName());
+    if (choice_.ItemCount() > 0) source_->FetchSample();
+}
+
+bool TNItemSourceSetOptions::Equals(const TDataConvertModel& other) const {
+    const auto* o = dynamic_cast<const TNItemSourceSetOptions*>(&other);
+    return o && choice_.Equals(o->choice_) && T1ItemSourceSetOptions::Equals(other);
+}
+
+void TNItemSourceSetOptions::ConfigItem(int index) {
+    choice_.ConfigItem(*source_, index);
+    if (setType_ == "SetTypeNToN" && !source_->mapColumns) source_->ClearSelection();
+    source_->FetchSample();
+}
+
+}  // namespace mt

@@ -1,0 +1,71 @@
+#pragma once
+// The source side a session holds: one item, or many tables chosen from a schema.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/UConvertOptions.h"
+#include "engine/UConvertSessionObjectFactory.h"
+
+namespace mt {
+
+class TTableSourceOptions;
+
+// The tables chosen from one schema, in the user's order.
+class TSchemaChoiceOptions : public TDataConvertModel {
+public:
+    std::string ClassName() const override { return "TSchemaChoiceOptions"; }
+    void SaveToFile(const std::string& fileName, const std::string& section) const override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+
+    std::string FirstItemName() const { return items.empty() ? std::string() : items.front(); }
+    int ItemCount() const { return static_cast<int>(items.size()); }
+    void ConfigItem(TSourceOptions& source, int index) const;
+    int IndexOfItem(const std::string& name) const;
+    std::string SchemaName() const;
+    std::string DestNameOf(const std::string& itemName) const { return itemName; }
+
+    // Items separated by ","; items with a blank, comma, quote or control character in quotes.
+    static std::string DelimitedText(const std::vector<std::string>& items);
+    static std::vector<std::string> ParseDelimited(const std::string& text);
+
+    std::string schema;
+    bool showViews = false;
+    std::vector<std::string> items;
+};
+
+class T1ItemSourceSetOptions : public TSourceSetOptions, public TTypedObject {
+public:
+    std::string ClassName() const override { return "T1ItemSourceSetOptions"; }
+    void SetRoleType(const std::string& type, const std::string& setKind) override;
+    void SaveToFile(const std::string& fileName, const std::string& section) const override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    std::string GetDescription() const override;
+    TSourceOptions* CurrentSourceOptions() override { return source_.get(); }
+    int ItemCount() const override { return 1; }
+
+protected:
+    std::unique_ptr<TSourceOptions> source_;
+    std::string sourceType_;
+};
+
+class TNItemSourceSetOptions : public T1ItemSourceSetOptions {
+public:
+    std::string ClassName() const override { return "TNItemSourceSetOptions"; }
+    void SetRoleType(const std::string& type, const std::string& setKind) override;
+    void SaveToFile(const std::string& fileName, const std::string& section) const override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    int ItemCount() const override { return choice_.ItemCount(); }
+    void ConfigItem(int index) override;
+    TSchemaChoiceOptions& Choice() { return choice_; }
+    const std::string& SetType() const { return setType_; }
+
+private:
+    TSchemaChoiceOptions choice_;
+    std::string setType_;
+};
+
+}  // namespace mt

@@ -1,0 +1,171 @@
+#include "session/UTableSourceOptions.h"
+
+#include <filesystem>
+
+#include "app/UDBConvertApp.h"
+#include "app/UErrors.h"
+#include "app/UMyIniFile.h"
+#include "app/UStrUtils.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBHelper.h"
+#include "db/UDBObjectFactory.h"
+#include "db/USqliteConnection.h"
+
+namespace mt {
+
+namespace {
+TDBObjectFactory& SourceDB() {
+    if (!GlobalStore().sourceDBFactory) throw Exception("No source database");
+    return *GlobalStore().sourceDBFactory;
+}
+
+std::unique_ptr<TDBReader> NewReader() {
+    if (GlobalStore().sourceConvertFactory && GlobalStore().sourceConvertFactory->Connection())
+        return GlobalStore().sourceConvertFactory->NewDataReader();
+    return TDBConvertObjectFactory(&SourceDB().GetConnection()).NewDataReader();
+}
+}  // namespace
+
+std::string TTableSourceOptions::Trim(const std::string& s) { return mt::Trim(s); }
+
+TTableSourceOptions::TTableSourceOptions() { struct_ = std::make_unique<TDBTableStruct>(); }
+TTableSourceOptions::~TTableSourceOptions() = default;
+
+TDBObjectFactory& TTableSourceOptions::Factory() const { return SourceDB(); }
+
+void TTableSourceOptions::SetTable(const std::string& name) {
+    table = name;
+    itemName = itemCaption = name;
+}
+
+void TTableSourceOptions::CreateDataReader() { reader_ = NewReader(); }
+
+void TTableSourceOptions::PrepareSampleReader() {
+    if (!reader_) CreateDataReader();
+    reader_->sourceType = "Table";
+    reader_->schemaName = schema;
+    reader_->tableName = table;
+    reader_->sql = "select * from " + Factory().GetDictionary().Helper().QualifiedName(schema, table);
+    itemName = itemCaption = table;
+}
+
+std::string TTableSourceOptions::BuildSelectSql() const {
+    const TDBHelper& helper = Factory().GetDictionary().Helper();
+    return "select " + helper.QuoteNameList(SelectedColumnNames()) + " from " + helper.QualifiedName(schema, table);
+}
+
+void TTableSourceOptions::PrepareDataReader() {
+    PrepareSampleReader();
+    reader_->sql = BuildSelectSql();
+}
+
+std::vector<std::string> TTableSourceOptions::SelectedColumnNames() const {
+    return legacyFieldList ? selectedNames : TSourceOptions::SelectedColumnNames();
+}
+
+void TTableSourceOptions::FillTableStruct() {
+    auto& s = static_cast<TDBTableStruct&>(*struct_);
+    s.Clear();
+    s.SetFactory(&Factory());
+    s.schema = schema;
+    s.table = table;
+    s.FillStruct();
+    if (!originNames.empty()) s.SetSelectedFields(SelectedColumnNames());
+}
+
+std::string TTableSourceOptions::Describe() const {
+    const std::string s = Trim(schema);
+    return "DB: " + Factory().GetDictionary().GetDatabaseName() + ", Table: " + (s.empty() ? "" : s + ".") + table;
+}
+
+std::string TTableSourceOptions::GetDescription() const {
+    std::string text = TSourceOptions::GetDescription() + "\r\nSource:" + Describe();
+    text += "\r\nFieldTypes:";
+    const TNameValueList types = struct_->GetFieldTypeNames();
+    for (const auto& [n, t] : types.Items()) text += "\r\n" + n + "=" + t;
+    text += "\r\nDBFieldTypes:";
+    for (const auto& [n, t] : struct_->dbTypes.Items()) text += "\r\n" + n + "=" + t;
+    return text;
+}
+
+void TTableSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
+    TSourceOptions::SaveToFile(fileName, section);
+    TIniFile ini(fileName);
+    ini.WriteString(section, "SourceSchema", schema);
+    ini.WriteBool(section, "ShowViews", showViews);
+    ini.WriteString(section, "SourceTable", table);
+}
+
+void TTableSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TSourceOptions::LoadFromFile(fileName, section);
+    TMyIniFile ini(std::filesystem::absolute(fileName).string());
+    schema = ini.ReadString(section, "SourceSchema", "");
+    if (schema.empty()) schema = ini.ReadString(section, "Schema", "");
+    showViews = ini.ReadBool(section, "ShowViews", false);
+    std::string t = ini.ReadString(section, "SourceTable", "");
+    if (t.empty()) t = ini.ReadString(section, "Table", "");
+    SetTable(t);
+    legacyFieldList = false;
+    if (LowerCase(section) == "unload" && selectedNames.empty()) {
+        std::string fields = ini.ReadString(section, "SelectedFields", "");
+        if (fields.empty()) {
+            fields = ini.ReadString(section, "UnloadFields", "");
+            legacyFieldList = !fields.empty();
+        }
+        if (!fields.empty())
+            for (const auto& f : SplitText(fields, ',')) selectedNames.push_back(DequoteText(f, '"'));
+    }
+}
+
+bool TTableSourceOptions::Equals(const TDataConvertModel& other) const {
+    const auto* o = dynamic_cast<const TTableSourceOptions*>(&other);
+    return o && TSourceOptions::Equals(other) && o->schema == schema && o->showViews == showViews && o->table == table;
+}
+
+TQuerySourceOptions::TQuerySourceOptions() {
+    struct_ = std::make_unique<TDBTableStruct>();
+    itemName = itemCaption = "Data";
+}
+
+void TQuerySourceOptions::CreateDataReader() { reader_ = NewReader(); }
+
+std::string TQuerySourceOptions::Statement() const {
+    std::string s = mt::Trim(sql);
+    if (!s.empty() && s.back() == ';') s.pop_back();
+    return s;
+}
+
+void TQuerySourceOptions::PrepareDataReader() {
+    if (!reader_) CreateDataReader();
+    reader_->sourceType = "Query";
+    reader_->sql = Statement();
+}
+
+void TQuerySourceOptions::FillTableStruct() {
+    auto& s = static_cast<TDBTableStruct&>(*struct_);
+    s.Clear();
+    s.SetFactory(&SourceDB());
+    s.FillStructFromSQL(Statement());
+    s.SetSelectedFields(selectedNames);
+}
+
+std::string TQuerySourceOptions::Describe() const { return Utf8Length(sql) < 85 ? sql : DropLastChars(sql, Utf8Length(sql) - 80) + " ..."; }
+
+void TQuerySourceOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
+    TSourceOptions::SaveToFile(fileName, section);
+    std::string oneLine = ReplaceAll(sql, "\r\n", "{<br>}");
+    oneLine = ReplaceAll(oneLine, "\n", "{<br>}");
+    TIniFile(fileName).WriteString(section, "Sql", oneLine);
+}
+
+void TQuerySourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TSourceOptions::LoadFromFile(fileName, section);
+    sql = ReplaceAll(TMyIniFile(std::filesystem::absolute(fileName).string()).ReadString(section, "Sql", ""), "{<br>}", "\r\n");
+}
+
+bool TQuerySourceOptions::Equals(const TDataConvertModel& other) const {
+    const auto* o = dynamic_cast<const TQuerySourceOptions*>(&other);
+    return o && TSourceOptions::Equals(other) && mt::Trim(o->sql) == mt::Trim(sql);
+}
+
+}  // namespace mt

@@ -1,0 +1,168 @@
+// The real program run from the command line on session files written by hand, each produced
+// workbook read back by openpyxl.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "db/DbTestUtil.h"
+#include "support/TestEnv.h"
+#include "support/ThirdParty.h"
+
+using namespace mt;
+namespace fs = std::filesystem;
+
+namespace {
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::MakeDatabase(dir.File("shop.db"),
+                           "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, credit REAL, joined DATE, note);"
+                           "INSERT INTO customers VALUES (1, 'Ana', 1500.5, '2015-03-04', NULL), (2, 'Björn', 20, '2016-01-02', 'x'),"
+                           " (3, 'Chloé', NULL, NULL, 'y');"
+                           "CREATE TABLE shop_a (code TEXT, qty INTEGER); INSERT INTO shop_a VALUES ('A1', 5), ('A2', 7);"
+                           "CREATE TABLE shop_b (code TEXT, qty INTEGER); INSERT INTO shop_b VALUES ('B1', 9);"
+                           "CREATE TABLE big (n INTEGER); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i < 25)"
+                           " INSERT INTO big SELECT i FROM c;");
+    }
+    // Writes a session file: the given keys in [Unload] and the database in [SourceDB].
+    std::string Session(const std::string& name, const std::string& keys) {
+        const std::string file = dir.File(name);
+        test::WriteText(file, "[Unload]\n" + keys + "\n[SourceDB]\nDatabase=" + dir.File("shop.db") + "\n");
+        return file;
+    }
+    test::ProcessResult Run(const std::vector<std::string>& args) {
+        return test::RunProcess(MARROWTAB_BIN, args, {{"HOME", dir.Path()}, {"XDG_CONFIG_HOME", ""}, {"DISPLAY", ""}}, 120);
+    }
+    std::vector<std::string> Cells(const std::string& file) {
+        std::vector<std::string> cells;
+        for (const auto& l : test::ReadXlsxWithOpenpyxl(file))
+            if (l.rfind("ENTRY\t", 0) != 0) cells.push_back(l);
+        return cells;
+    }
+    std::vector<std::string> LogLines() {
+        std::vector<std::string> lines;
+        const std::string text = test::ReadText(dir.File("run.log"));
+        for (std::size_t p = 0, e; (e = text.find("\r\n", p)) != std::string::npos; p = e + 2)
+            lines.push_back(text.substr(p + 26, e - p - 26));
+        return lines;
+    }
+    test::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(CliTest, TableSessionWithColumnsOutOfOrder) {
+    const std::string s = Session("t.uld",
+                                  "ConvertType=TableToExcel\nSourceType=Table\nDestType=Excel\nSourceTable=customers\n"
+                                  "Columns=3|1|2\nSelectedColumnNames=credit|id|name\nDestFile=" + dir.File("out/c.xlsx") +
+                                  "\nSheetName=Customers\nRecordLimit=0\n");
+    const auto r = Run({"session=" + s, "logfile=" + dir.File("run.log")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(Cells(dir.File("out/c.xlsx")),
+              (std::vector<std::string>{"SHEET\tCustomers", "A1\ts\t'credit'", "B1\ts\t'id'", "C1\ts\t'name'", "A2\tn\t1500.5",
+                                        "B2\tn\t1", "C2\ts\t'Ana'", "A3\tn\t20", "B3\tn\t2", "C3\ts\t'Björn'", "B4\tn\t3",
+                                        "C4\ts\t'Chloé'"}));
+    const auto log = LogLines();
+    EXPECT_EQ(log.front(), "[info]\t" + s);
+    EXPECT_NE(std::find(log.begin(), log.end(), "3 records    Elapsed: 00:00:00"), log.end());
+    EXPECT_EQ(log.back(), "End Convert");
+}
+
+TEST_F(CliTest, QuerySessionAndLegacyKeys) {
+    const std::string s = Session("q.ulq",
+                                  "SourceType=Query\nDestType=Excel\nSql=select name, joined{<br>}from customers order by id;\n"
+                                  "DataFile=" + dir.File("q.xlsx") + "\nSheetName=Q\n");
+    const auto r = Run({"session=" + s});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Cells(dir.File("q.xlsx")),
+              (std::vector<std::string>{"SHEET\tQ", "A1\ts\t'name'", "B1\ts\t'joined'", "A2\ts\t'Ana'", "B2\ts\t'2015-03-04'",
+                                        "A3\ts\t'Björn'", "B3\ts\t'2016-01-02'", "A4\ts\t'Chloé'", "B4\ts\t''"}));
+}
+
+TEST_F(CliTest, SimilarTablesIntoOneSheetAndOverflowSheets) {
+    const std::string s = Session("s.uls",
+                                  "ConvertType=TableSetToExcel\nSourceType=TableSet\nDestType=Excel\nTables=shop_a,shop_b\n"
+                                  "DestFile=" + dir.File("shops.xlsx") + "\nSheetName=Shops\n");
+    ASSERT_EQ(Run({"session=" + s}).exitCode, 0);
+    EXPECT_EQ(Cells(dir.File("shops.xlsx")),
+              (std::vector<std::string>{"SHEET\tShops", "A1\ts\t'code'", "B1\ts\t'qty'", "A2\ts\t'A1'", "B2\tn\t5", "A3\ts\t'A2'",
+                                        "B3\tn\t7", "A4\ts\t'B1'", "B4\tn\t9"}));
+
+    const std::string big = Session("b.uld", "ConvertType=TableToExcel\nSourceTable=big\nDestFile=" + dir.File("big.xlsx") +
+                                                 "\nSheetName=Big\nRecordLimit=10\n");
+    ASSERT_EQ(Run({"session=" + big}).exitCode, 0);
+    std::vector<std::string> sheets;
+    for (const auto& c : Cells(dir.File("big.xlsx")))
+        if (c.rfind("SHEET\t", 0) == 0) sheets.push_back(c.substr(6));
+    EXPECT_EQ(sheets, (std::vector<std::string>{"Big_2", "Big_3", "Big"}));
+}
+
+TEST_F(CliTest, ManyTablesEachToAFileOrASheetOfAnExistingWorkbook) {
+    const std::string files = Session("f.ula",
+                                      "ConvertType=TableSetToExcelSet\nSourceType=TableSet\nDestType=ExcelSet\n"
+                                      "SelectedItems=shop_a,shop_b\nDestFolder=" + dir.File("each") +
+                                      "\nFileType=Xlsx (Excel 2007)\nStoreType=1 Table 1 File\nRecordLimit=0\n");
+    ASSERT_EQ(Run({"session=" + files, "logfile=" + dir.File("run.log")}).exitCode, 0);
+    EXPECT_EQ(Cells(dir.File("each/shop_b.xlsx")),
+              (std::vector<std::string>{"SHEET\tshop_b", "A1\ts\t'code'", "B1\ts\t'qty'", "A2\ts\t'B1'", "B2\tn\t9"}));
+    const auto log = LogLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Succeeded 2 tables"), log.end());
+
+    // One sheet each in an existing workbook made by another program: its other sheets stay.
+    const std::string book = dir.File("abc.xlsx");
+    fs::copy_file(std::string(MARROWTAB_TEST_DATA) + "/openpyxl-a-b-c.xlsx", book);
+    const auto before = Cells(book);
+    const std::string sheets = Session("s.ula",
+                                       "ConvertType=TableSetToExcelSet\nTables=shop_a\nDestFile=" + book +
+                                       "\nFileType=Xlsx (Excel 2007)\nStoreType=1 Table 1 Sheet\n");
+    ASSERT_EQ(Run({"session=" + sheets}).exitCode, 0);
+    const auto after = Cells(book);
+    std::vector<std::string> names;
+    for (const auto& c : after)
+        if (c.rfind("SHEET\t", 0) == 0) names.push_back(c.substr(6));
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "shop_a", "C"}));
+    EXPECT_EQ(Cells(book + ".bak"), before);
+    for (const auto& c : before) {
+        if (c == "SHEET\tB") break;
+        EXPECT_NE(std::find(after.begin(), after.end(), c), after.end()) << c;
+    }
+}
+
+TEST_F(CliTest, ExitCodesAndMessages) {
+    const std::string ok = Session("ok.uld", "ConvertType=TableToExcel\nSourceTable=customers\nDestFile=" + dir.File("o.xlsx") + "\nSheetName=S\n");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string stderrLine;
+    };
+    fs::copy_file(ok, dir.File("caps.ULD"));
+    const std::string dropped = Session("d.uld", "ConvertType=TableToExcel\nSourceTable=nope\nDestFile=" + dir.File("d.xlsx") + "\nSheetName=S\n");
+    const std::string xls = Session("x.uld", "ConvertType=TableToExcel\nSourceTable=customers\nDestFile=" + dir.File("x.xls") + "\nSheetName=S\n");
+    const Case cases[] = {
+        {{"session=" + dir.File("none.uld"), "database=" + dir.File("shop.db")}, 2,
+         "marrowtab: session file: " + dir.File("none.uld") + " not exists.\n"},
+        {{"session=" + dir.File("caps.ULD")}, 2, "marrowtab: invalid session file: " + dir.File("caps.ULD") + "\n"},
+        {{"session=" + dropped}, 2, "marrowtab: session " + dropped + " could not run\n"},
+        {{"session=" + xls}, 1, "marrowtab: session " + xls + ": an item failed or was partly converted\n"},
+        {{"workspace=" + dir.File("ws.txt"), "sqlite_database=" + dir.File("shop.db")}, 2,
+         "marrowtab: workspace file: " + dir.File("ws.txt") + " not exists.\n"},
+        {{"dest_sql=x.sql", "database=" + dir.File("shop.db")}, 2,
+         "marrowtab: can not execute sql file, check your parameter sql/source_sql/dest_sql.\n"},
+        {{"session=" + ok}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = Run(c.args);
+        EXPECT_EQ(r.exitCode, c.code) << c.args[0] << "\n" << r.output;
+        EXPECT_EQ(r.output, c.stderrLine) << c.args[0];
+    }
+    const auto help = Run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("session=FILE"), std::string::npos);
+    EXPECT_NE(help.output.find("sqlite_password"), std::string::npos);
+    test::WriteText(dir.File("script.sql"), "CREATE TABLE made (v); INSERT INTO made VALUES (1);");
+    EXPECT_EQ(Run({"sql=" + dir.File("script.sql"), "database=" + dir.File("shop.db")}).exitCode, 0);
+    test::WriteText(dir.File("bad.sql"), "INSERT INTO missing VALUES (1);");
+    EXPECT_EQ(Run({"sql=" + dir.File("bad.sql"), "database=" + dir.File("shop.db")}).exitCode, 1);
+}
