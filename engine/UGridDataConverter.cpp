@@ -197,8 +197,10 @@ void TGridDataConverter::EndConvert() {
         }
         TLog::Global().Debug("TGridDataConverter.EndConvert Done");
     } catch (const std::exception& e) {
+        // The writer could not finish (the workbook was not saved): the item failed, whatever
+        // its rows did.
         ReportException(e.what());
-        return;
+        throw Exception(e.what());
     }
     if (badFile_->Written()) ReportException("Please see the Bad File: " + badFile_->FileName() + ".");
     if (!stopped_) status_.CorrectTotal();

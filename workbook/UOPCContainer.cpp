@@ -44,6 +44,8 @@ int TOPCContainer::AddPart(const std::string& name, const std::string& contentTy
         auto taken = [&](const std::string& id) {
             for (int s : siblings)
                 if (parts_[static_cast<std::size_t>(s)].relId == id) return true;
+            for (const auto& [p, r] : reserved_)
+                if (p == parent && r == id) return true;
             return false;
         };
         while (taken("rId" + std::to_string(n))) ++n;
@@ -62,6 +64,10 @@ void TOPCContainer::AddExternal(int parent, const std::string& relType, const st
     const int index = static_cast<int>(parts_.size() - 1);
     (parent < 0 ? rootChildren_ : children_.at(static_cast<std::size_t>(parent))).push_back(index);
     children_.emplace_back();
+}
+
+void TOPCContainer::ReserveId(int parent, const std::string& relId) {
+    if (!relId.empty()) reserved_.emplace_back(parent, relId);
 }
 
 bool TOPCContainer::HasChildren(int source) const {

@@ -21,6 +21,9 @@ public:
     // again under the same name is found instead. relId overrides the numbering (carried parts).
     int AddPart(const std::string& name, const std::string& contentType, int parent, const std::string& relType,
                 const std::string& relId = {});
+    // Keeps an id of a parent free for a part added later under that id (carried parts, whose
+    // ids other carried XML may name).
+    void ReserveId(int parent, const std::string& relId);
     // A relationship to a target outside the package.
     void AddExternal(int parent, const std::string& relType, const std::string& target, const std::string& relId);
     const TOPCPart& Part(int index) const { return parts_.at(static_cast<std::size_t>(index)); }
@@ -37,6 +40,7 @@ private:
     std::vector<TOPCPart> parts_;
     std::vector<std::pair<std::string, std::string>> defaults_;
     std::vector<int> rootChildren_;
+    std::vector<std::pair<int, std::string>> reserved_;
     std::vector<std::vector<int>> children_;
 };
 

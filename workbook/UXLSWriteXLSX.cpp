@@ -41,11 +41,16 @@ void TXLSWriteXLSX::Write(const std::string& fileName) {
 void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
     TXLSZipArchive zip(fileName);
     TOPCContainer opc;
+    // Carried parts keep their relationship ids; the parts made here take others.
+    for (const auto& c : book_.CarriedParts())
+        if (c.group == "package") opc.ReserveId(-1, c.relId);
     const int core = opc.AddPart("docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml", -1,
                                  opc::kRelCoreProperties);
     zip.AddEntry(opc.Part(core).name, xlsx::CorePropertiesXml(book_));
     const int workbook = opc.AddPart("xl/workbook.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
                                      -1, opc::kRelOfficeDocument);
+    for (const auto& c : book_.CarriedParts())
+        if (c.group == "workbook") opc.ReserveId(workbook, c.relId);
     const int app = opc.AddPart("docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml", -1,
                                 opc::kRelExtendedProperties);
     zip.AddEntry(opc.Part(app).name, xlsx::AppPropertiesXml(book_));

@@ -228,7 +228,7 @@ TEST_F(ConverterTest, UnknownTotalIsReadToTheEndAndFailuresOfTheEndAreReported) 
     converter.Status().onError = [&](TConvertStatus& s) { errors.push_back(s.errorText); };
     bool ended = false;
     converter.Status().onEnd = [&](TConvertStatus&) { ended = true; };
-    EXPECT_TRUE(converter.Execute());
+    EXPECT_EQ(ErrorOf([&] { converter.Execute(); }), "disk full") << "a workbook that was not saved fails the item";
     EXPECT_EQ(errors, std::vector<std::string>{"On record index 6, disk full"});
     EXPECT_FALSE(ended) << "a failed AfterWork ends the item without the end event";
 }

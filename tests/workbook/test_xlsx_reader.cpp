@@ -187,3 +187,25 @@ TEST(ExcelObjectTest, ListsNonEmptySheets) {
     const std::string missing = dir.File("none.xlsx");
     EXPECT_EQ(ErrorOf([&] { view.Load(missing); }), "Can not read file \"" + missing + "\" as Excel file: I/O error 2");
 }
+
+TEST(XlsxReaderTest, CarriedPartsKeepTheirIdsWhenSheetsAreAdded) {
+    test::TempDir dir;
+    // Read a workbook whose theme is a carried part, add sheets, save, read again, add more.
+    TXLSReadWriteII5 book;
+    book.Sheet(0).SetText(0, 0, "first");
+    book.WriteToFile(dir.File("w.xlsx"));
+    for (int round = 0; round < 3; ++round) {
+        TXLSReadWriteII5 again;
+        again.ReadFromFile(dir.File("w.xlsx"));
+        again.InsertSheets(again.SheetCount(), 1);
+        again.Sheet(again.SheetCount() - 1).SetNumber(0, 0, round);
+        again.WriteToFile(dir.File("w.xlsx"));
+    }
+    const std::string rels = test::RunPython(
+        "import sys, zipfile, re; t = zipfile.ZipFile(sys.argv[1]).read('xl/_rels/workbook.xml.rels').decode();"
+        "ids = re.findall(r'Id=\"(rId\\d+)\"', t); print(len(ids), len(set(ids)))",
+        dir.File("w.xlsx"));
+    EXPECT_EQ(rels, "7 7\n") << "styles, four sheets, shared strings and the theme, each its own id";
+    const auto cells = CellsOf(dir.File("w.xlsx"));
+    EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const std::string& c) { return c.rfind("SHEET\t", 0) == 0; }), 4);
+}

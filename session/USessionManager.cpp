@@ -1,0 +1,46 @@
+#include "session/USessionManager.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/UErrors.h"
+#include "app/UFolders.h"
+#include "app/UStrUtils.h"
+#include "engine/UConvertSession.h"
+
+namespace mt {
+
+namespace fs = std::filesystem;
+
+std::string TSessionManager::CheckSessionFileName(const std::string& typed, const std::string& defaultExt) {
+    std::string name = Trim(typed);
+    if (name.empty()) throw Exception("Please choose/enter Sessoin file.");
+    fs::path path(name);
+    if (!path.has_parent_path()) {
+        const fs::path folder = fs::path(GetMyDocumentsDir()) / kProductName;
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        path = folder / ReplaceAll(name, " ", "_");
+    }
+    if (!path.has_extension()) path += "." + defaultExt;
+    const std::string result = path.string();
+    std::error_code ec;
+    if (fs::exists(path, ec)) return result;
+    std::ofstream create(result);
+    if (!create)
+        throw Exception("Can not create Session file \"" + result + "\": " + std::strerror(errno) + ", please select another file.");
+    return result;
+}
+
+bool TSessionManager::AskSave(const TTaskSession& session, const std::function<bool(const std::string&)>& confirm) {
+    if (session.IsBlank() || !session.IsChanged()) return false;
+    return confirm && confirm("Save changed session now?\r\n" + session.Caption());
+}
+
+std::string TSessionManager::SaveDescription(const TTaskSession& session) {
+    return "Save Session (" + ReplaceAll(session.Caption(), "\r\n", "  ") + ")";
+}
+
+}  // namespace mt

@@ -1,0 +1,23 @@
+#pragma once
+// Saving and opening sessions: the save dialog's name rules, the save question, and the "recent."
+// copy of the last run. The dialogs themselves belong to the windows; their checks live here.
+#include <functional>
+#include <string>
+
+namespace mt {
+
+class TTaskSession;
+
+class TSessionManager {
+public:
+    // The name the save dialog settles on: a bare name goes to the documents folder's "Marrowtab"
+    // folder with blanks turned into "_", and gets the default extension when it has none; a
+    // missing file is created empty. Raises with the dialog's message when the name is refused.
+    static std::string CheckSessionFileName(const std::string& typed, const std::string& defaultExt);
+    // True when the session is not blank, changed, and the user confirms "Save changed session now?".
+    static bool AskSave(const TTaskSession& session, const std::function<bool(const std::string&)>& confirm);
+    // The save dialog's description: "Save Session (" + caption with line breaks as two blanks + ")".
+    static std::string SaveDescription(const TTaskSession& session);
+};
+
+}  // namespace mt
