@@ -366,6 +366,7 @@ void TXLSReadXLSX::ReadSharedStrings(const std::string& part) {
         }
         sst.AddRichString(decoded, kept);
     };
+    x.ReadChildrenQuickly("sst", "si");
     const TXLSZipReader::Entry* e = zip_->Find(part);
     zip_->Read(*e, [&](std::string_view piece) { x.Feed(piece); });
     x.Feed({}, true);
@@ -581,6 +582,7 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
         else cells.SetBlank(col, row, format);
     };
     read_[LowerCase(part)] = true;
+    x.ReadChildrenQuickly("sheetData", "row");
     const TXLSZipReader::Entry* e = zip_->Find(part);
     zip_->Read(*e, [&](std::string_view piece) { x.Feed(piece); });
     x.Feed({}, true);

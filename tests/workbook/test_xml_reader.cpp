@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "workbook/UXmlReader.h"
+
+using namespace mt;
+
+namespace {
+
+// The events of a document as one text; consecutive texts joined, whitespace-only texts left
+// out (the quick reader skips those between children). "!" and the message when it raises.
+std::string Trace(const std::string& doc, bool quick, std::size_t piece) {
+    TXmlReader x;
+    std::string out, text;
+    const auto flush = [&] {
+        if (text.find_first_not_of(" \t\n") != std::string::npos) out += "T[" + text + "]";
+        text.clear();
+    };
+    x.onStart = [&](const char* name, TXmlAttrs a) {
+        flush();
+        out += "S" + std::to_string(x.Depth()) + "<" + name;
+        for (int i = 0; a[i]; i += 2) out += std::string(" ") + a[i] + "=" + a[i + 1];
+        out += ">";
+    };
+    x.onEnd = [&](const char* name) {
+        flush();
+        out += std::string("E</") + name + ">";
+    };
+    x.onText = [&](std::string_view t) { text.append(t); };
+    if (quick) x.ReadChildrenQuickly("sheetData", "row");
+    try {
+        for (std::size_t p = 0; p < doc.size(); p += piece) x.Feed(std::string_view(doc).substr(p, piece));
+        x.Feed({}, true);
+    } catch (const std::exception& e) {
+        return "!" + std::string(e.what()).substr(0, 12);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The quick reading of rows gives what Expat gives, whatever a row holds, and hands over to
+// Expat wherever it has to; malformed rows still raise.
+TEST(XmlReaderTest, QuickChildrenReadAsExpatReadsThem) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<worksheet xmlns=\"urn:x\"><dimension ref=\"A1\"/>";
+    const struct {
+        const char* data;  // inside <sheetData>…</sheetData>
+        bool raises;
+    } cases[] = {
+        {"\r\n<row r=\"1\">\r\n<c r=\"A1\" t=\"s\"><v>0</v></c>\r\n<c r='B1'><v>1.5</v></c></row>\r\n<row r=\"2\"/>", false},
+        {"<row r=\"1\"><c t=\"inlineStr\"><is><t xml:space=\"preserve\"> a&amp;b &lt;&gt;&quot;&apos; &#65;&#x42;&#13;\r\nline\rend </t></is></c></row>", false},
+        {"<row><c t=\"str\"><f>A1&amp;\"x\"</f><v>caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80</v></c></row>", false},
+        {"<row  r = \"1\"  spans=\"1:2\" ><c r=\"A1\" ><v >2</v ></c ></row >", false},
+        {"<x:row xmlns:x=\"urn:y\"><x:c><x:v>1</x:v></x:c></x:row>", false},
+        {"<row r=\"1\"><!-- a comment with </row> inside --><c><v>1</v></c></row><row r=\"2\"><c><v>2</v></c></row>", false},
+        {"<row r=\"1\"><c><v><![CDATA[1<2]]></v></c></row><row r=\"2\"/>", false},
+        {"<row r=\"1\"><c><v>1</v></c></row><?pi data?><row r=\"2\"/>", false},
+        {"<row r=\"1\" a=\"line\nbreak\"/><row r=\"2\" b=\"tab\there\"/>", false},
+        {"<row r=\"1\"><c><v>1</v></c></row><row r=\"2\"><c><v>&unknown;</v></c></row>", true},
+        {"<row r=\"1\"><c><v>1</c></v></row>", true},
+        {"<row r=\"1\" r=\"2\"/>", true},
+        {"<row r=\"1\"><c><v>bad \xC3\x28 byte</v></c></row>", true},
+        {"<row r=\"1\"><c><v>\xED\xA0\x80</v></c></row>", true},
+        {"<row r=\"1\"><c><v>a]]>b</v></c></row>", true},
+        {"<row r=\"1\"><c><v>\x01</v></c></row>", true},
+        {"<row r=\"1\"><c><v>&#0;</v></c></row>", true},
+        {"<row r=\"1\"><c><v>1</v></c>", true},
+        {"<row r=\"1\" a=\"<\"/>", true},
+    };
+    for (const auto& c : cases) {
+        const std::string doc = head + "<sheetData>" + c.data + "</sheetData><pageMargins left=\"0.7\"/></worksheet>";
+        const std::string expat = Trace(doc, false, doc.size());
+        EXPECT_EQ(expat[0] == '!', c.raises) << c.data << "\n" << expat;
+        for (std::size_t piece : {doc.size(), std::size_t{1}, std::size_t{7}, std::size_t{64}})
+            EXPECT_EQ(Trace(doc, true, piece), expat) << c.data << " in pieces of " << piece;
+    }
+    // Where the section is hidden, empty or missing, Expat reads all of it.
+    for (const std::string& doc : std::vector<std::string>{head + "<!-- <sheetData> --><sheetData><row r=\"1\"/></sheetData></worksheet>",
+                                  head + "<sheetData/></worksheet>", head + "<sheetDataX/></worksheet>",
+                                  std::string("\xEF\xBB\xBF") + head + "<sheetData><row r=\"1\"/></sheetData></worksheet>"}) {
+        const std::string expat = Trace(doc, false, doc.size());
+        EXPECT_NE(expat[0], '!') << doc;
+        EXPECT_EQ(Trace(doc, true, 5), expat) << doc;
+    }
+}
