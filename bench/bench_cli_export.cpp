@@ -4,56 +4,30 @@
 // sqlite3_column_text, integer and real columns written as numbers). Targets: wall time at most
 // half of that program's (aim 0.35), peak resident memory under 600 MiB.
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "bench/BenchProcess.h"
+#include "bench/BenchSqlite.h"
+
 namespace {
 
-struct Measure {
-    double wall;
-    long peakKiB;
-    int status;
-};
-
-template <typename F>
-Measure InChild(F f) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        f();
-        _exit(0);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss,
-            WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
 void MakeTable(const std::string& file) {
-    std::filesystem::remove(file);
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                 "CREATE TABLE t (id INTEGER PRIMARY KEY, qty INTEGER, price REAL, colour TEXT, note TEXT, day DATE,"
-                 " rate REAL, city TEXT, comment TEXT, extra INTEGER);"
-                 "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000)"
-                 " INSERT INTO t SELECT x, x % 977, x / 7.0, CASE x % 3 WHEN 0 THEN 'red' WHEN 1 THEN 'green' ELSE 'blue' END,"
-                 " 'customer note number ' || x, date('2020-01-01', '+' || (x % 1500) || ' days'), x * 0.001,"
-                 " CASE WHEN x % 5 = 0 THEN NULL ELSE 'Lisboa' END, 'unique comment text ' || (x * 7919), CASE WHEN x % 4 = 0 THEN NULL ELSE x END"
-                 " FROM n;",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    bench::MakeDatabase(
+        file,
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, qty INTEGER, price REAL, colour TEXT, note TEXT, day DATE,"
+        " rate REAL, city TEXT, comment TEXT, extra INTEGER);"
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000)"
+        " INSERT INTO t SELECT x, x % 977, x / 7.0, CASE x % 3 WHEN 0 THEN 'red' WHEN 1 THEN 'green' ELSE 'blue' END,"
+        " 'customer note number ' || x, date('2020-01-01', '+' || (x % 1500) || ' days'), x * 0.001,"
+        " CASE WHEN x % 5 = 0 THEN NULL ELSE 'Lisboa' END, 'unique comment text ' || (x * 7919), CASE WHEN x % 4 = 0 THEN NULL ELSE x END"
+        " FROM n;");
 }
 
 void LibxlsxwriterExport(const std::string& dbFile, const std::string& out) {
@@ -96,10 +70,11 @@ int main(int argc, char** argv) {
     const std::string session = (dir / "t.uld").string();
     std::ofstream(session) << "[Unload]\nConvertType=TableToExcel\nSourceTable=t\nDestFile=" << ours
                            << "\nSheetName=t\nRecordLimit=0\nReplaceExistFile=-1\n[SourceDB]\nDatabase=" << db << "\n";
-    const Measure a = InChild([&] {
+    const bench::ChildRun a = bench::InChild([&] {
         execl(program.c_str(), "marrowtab", ("session=" + session).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
     });
-    const Measure b = InChild([&] { LibxlsxwriterExport(db, theirs); });
+    const bench::ChildRun b = bench::InChild([&] { LibxlsxwriterExport(db, theirs); });
     std::printf("%-30s %8s %10s %10s\n", "", "wall s", "peak MiB", "file MiB");
     std::printf("%-30s %8.2f %10.0f %10.1f   (exit %d)\n", "marrowtab session=…", a.wall, a.peakKiB / 1024.0,
                 std::filesystem::file_size(ours) / 1048576.0, a.status);

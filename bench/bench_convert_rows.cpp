@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/UAppStartup.h"
+#include "bench/BenchSqlite.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"
 #include "engine/UConvertItem.h"
@@ -27,18 +28,12 @@ namespace {
 constexpr int kRows = 1000000;
 
 void MakeTable(const std::string& file) {
-    std::filesystem::remove(file);
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                 "CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER, b REAL, c TEXT, d TEXT, e INTEGER, f REAL,"
-                 " g TEXT, h TEXT, i INTEGER);"
-                 "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000)"
-                 " INSERT INTO t SELECT x, x * 7, x / 3.0, 'customer ' || x, 'Lisboa', x % 1000, x * 1.25,"
-                 " '2024-01-' || (x % 28 + 1), 'note text for row ' || x, -x FROM n;",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    bench::MakeDatabase(file,
+                        "CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER, b REAL, c TEXT, d TEXT, e INTEGER, f REAL,"
+                        " g TEXT, h TEXT, i INTEGER);"
+                        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000)"
+                        " INSERT INTO t SELECT x, x * 7, x / 3.0, 'customer ' || x, 'Lisboa', x % 1000, x * 1.25,"
+                        " '2024-01-' || (x % 28 + 1), 'note text for row ' || x, -x FROM n;");
 }
 
 double PlainLoop(sqlite3* db) {

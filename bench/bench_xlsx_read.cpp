@@ -1,15 +1,11 @@
 // Reads a 1,000,000-row x 10-column .xlsx made by the writer, against openpyxl's read-only mode on
 // the same file in the same run. Targets: 10 times faster than openpyxl; at most 1.5 times the
 // memory the model took for the same cells when they were written.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchProcess.h"
 #include "workbook/UXLSReadWriteII5.h"
 
 namespace {
@@ -28,36 +24,16 @@ void Fill(mt::TXLSWorksheet& sheet) {
             }
 }
 
-struct Measure {
-    double wall;
-    long peakKiB;
-};
-
-template <typename F>
-Measure InChild(F f) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        f();
-        std::fflush(stdout);
-        _exit(0);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), usage.ru_maxrss};
-}
-
 }  // namespace
 
 int main() {
     const std::string file = (std::filesystem::temp_directory_path() / "marrowtab-bench-read.xlsx").string();
-    const Measure build = InChild([&] {
+    const bench::ChildRun build = bench::InChild([&] {
         mt::TXLSReadWriteII5 book;
         Fill(book.Sheet(0));
         book.WriteToFile(file);
     });
-    const Measure ours = InChild([&] {
+    const bench::ChildRun ours = bench::InChild([&] {
         mt::TXLSReadWriteII5 book;
         book.ReadFromFile(file);
         book.Sheet(0).CalcDimensions();
@@ -69,7 +45,7 @@ int main() {
         "n = 0\n"
         "for row in wb.worksheets[0].iter_rows(values_only=True): n += 1\n"
         "print('openpyxl read', n, 'rows')\n";
-    const Measure theirs = InChild([&] {
+    const bench::ChildRun theirs = bench::InChild([&] {
         execl("/usr/bin/python3", "python3", "-c", script.c_str(), file.c_str(), static_cast<char*>(nullptr));
     });
     std::printf("%-34s %8s %10s\n", "", "wall s", "peak MiB");

@@ -3,9 +3,6 @@
 // libxlsxwriter in its constant-memory mode. Each runs in its own process so that peak memory is
 // its own. Targets: our wall time at most half of libxlsxwriter's (aim 0.3); the model of the
 // 10,000,000 cells within 400 MiB resident.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <chrono>
@@ -14,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchProcess.h"
 #include "workbook/UXLSReadWriteII5.h"
 
 namespace {
@@ -76,35 +74,14 @@ void Theirs(const std::string& file) {
     if (workbook_close(wb) != LXW_NO_ERROR) std::printf("libxlsxwriter failed\n");
 }
 
-struct Measure {
-    double wall, cpu;
-    long peakKiB;
-};
-
-Measure RunChild(void (*fn)(const std::string&), const std::string& file) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        fn(file);
-        std::fflush(stdout);
-        _exit(0);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-    return {wall, cpu, usage.ru_maxrss};
-}
-
 }  // namespace
 
 int main() {
     const auto dir = std::filesystem::temp_directory_path();
     const std::string ours = (dir / "marrowtab-bench-ours.xlsx").string();
     const std::string theirs = (dir / "marrowtab-bench-libxlsxwriter.xlsx").string();
-    const Measure a = RunChild(Ours, ours);
-    const Measure b = RunChild(Theirs, theirs);
+    const bench::ChildRun a = bench::InChild([&] { Ours(ours); });
+    const bench::ChildRun b = bench::InChild([&] { Theirs(theirs); });
     std::printf("%-28s %8s %8s %10s %10s\n", "", "wall s", "cpu s", "peak MiB", "file MiB");
     std::printf("%-28s %8.2f %8.2f %10.0f %10.1f\n", "model + save (ours)", a.wall, a.cpu, a.peakKiB / 1024.0,
                 std::filesystem::file_size(ours) / 1048576.0);
