@@ -17,15 +17,7 @@ namespace {
 // A fixed clock: 2024-03-05 06:07:08.009 local time.
 struct FixedClock {
     FixedClock() {
-        std::tm tm{};
-        tm.tm_year = 124;
-        tm.tm_mon = 2;
-        tm.tm_mday = 5;
-        tm.tm_hour = 6;
-        tm.tm_min = 7;
-        tm.tm_sec = 8;
-        tm.tm_isdst = -1;
-        const auto t = std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(9);
+        const auto t = test::LocalTime(2024, 3, 5, 6, 7, 8) + std::chrono::milliseconds(9);
         SetClock([t] { return t; });
     }
     ~FixedClock() { SetClock({}); }

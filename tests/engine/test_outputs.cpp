@@ -78,15 +78,7 @@ TEST(ValueRulesTest, TimesPlaceholdersAndNoValueTexts) {
     EXPECT_DOUBLE_EQ(EstimateRemaining(25, 100, 10000), 30000);
     EXPECT_DOUBLE_EQ(EstimateRemaining(0, 100, 10000), 0);
 
-    std::tm tm{};
-    tm.tm_year = 115;
-    tm.tm_mon = 2;
-    tm.tm_mday = 5;
-    tm.tm_hour = 7;
-    tm.tm_min = 8;
-    tm.tm_sec = 9;
-    tm.tm_isdst = -1;
-    const auto t = std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    const auto t = test::LocalTime(2015, 3, 5, 7, 8, 9);
     SetClock([t] { return t; });
     EXPECT_EQ(ExpandDatePlaceholders("out_#YYYY#-#mm#.xlsx"), "out_2015-03.xlsx");
     EXPECT_EQ(ExpandDatePlaceholders("x_#dd##HH##Mi##ss#"), "x_05070809");
