@@ -44,6 +44,18 @@ TLocalTime ToLocalTime(TClockTime t) {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms)};
 }
 
+TClockTime FromLocalTime(const TLocalTime& lt) {
+    std::tm tm{};
+    tm.tm_year = lt.year - 1900;
+    tm.tm_mon = lt.month - 1;
+    tm.tm_mday = lt.day;
+    tm.tm_hour = lt.hour;
+    tm.tm_min = lt.minute;
+    tm.tm_sec = lt.second;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm)) + std::chrono::milliseconds(lt.millisecond);
+}
+
 std::string FormatLogTime(TClockTime t) {
     const TLocalTime lt = ToLocalTime(t);
     char buf[32];

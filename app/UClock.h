@@ -21,6 +21,8 @@ struct TLocalTime {
     int year, month, day, hour, minute, second, millisecond;
 };
 TLocalTime ToLocalTime(TClockTime t);
+// The clock reading of a local time (milliseconds included).
+TClockTime FromLocalTime(const TLocalTime& lt);
 
 // "yyyy-mm-dd hh:mm:ss:zzz" in local time, the stamp of every log line.
 std::string FormatLogTime(TClockTime t);

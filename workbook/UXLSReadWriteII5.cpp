@@ -148,15 +148,7 @@ void TXLSReadWriteII5::ReadFromFile(const std::string& fileName) {
         int y, mo, d, h, mi, s;
         if (start != std::string::npos &&
             std::sscanf(keptCoreXml.c_str() + start + 1, "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &s) == 6) {
-            std::tm tm{};
-            tm.tm_year = y - 1900;
-            tm.tm_mon = mo - 1;
-            tm.tm_mday = d;
-            tm.tm_hour = h;
-            tm.tm_min = mi;
-            tm.tm_sec = s;
-            tm.tm_isdst = -1;
-            docProps_.created = std::chrono::system_clock::from_time_t(std::mktime(&tm));
+            docProps_.created = FromLocalTime({y, mo, d, h, mi, s, 0});
             docProps_.hasCreated = true;
         }
     }

@@ -17,7 +17,7 @@ namespace {
 // A fixed clock: 2024-03-05 06:07:08.009 local time.
 struct FixedClock {
     FixedClock() {
-        const auto t = test::LocalTime(2024, 3, 5, 6, 7, 8) + std::chrono::milliseconds(9);
+        const auto t = FromLocalTime({2024, 3, 5, 6, 7, 8, 9});
         SetClock([t] { return t; });
     }
     ~FixedClock() { SetClock({}); }

@@ -78,7 +78,7 @@ TEST(ValueRulesTest, TimesPlaceholdersAndNoValueTexts) {
     EXPECT_DOUBLE_EQ(EstimateRemaining(25, 100, 10000), 30000);
     EXPECT_DOUBLE_EQ(EstimateRemaining(0, 100, 10000), 0);
 
-    const auto t = test::LocalTime(2015, 3, 5, 7, 8, 9);
+    const auto t = FromLocalTime({2015, 3, 5, 7, 8, 9, 0});
     SetClock([t] { return t; });
     EXPECT_EQ(ExpandDatePlaceholders("out_#YYYY#-#mm#.xlsx"), "out_2015-03.xlsx");
     EXPECT_EQ(ExpandDatePlaceholders("x_#dd##HH##Mi##ss#"), "x_05070809");

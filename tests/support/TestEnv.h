@@ -1,6 +1,5 @@
 #pragma once
 // Helpers for tests: private folders, files and child processes.
-#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -24,9 +23,6 @@ private:
 
 // The private home folder that the test main gives each test process.
 const std::string& TestHome();
-
-// A moment given in local time (month 1–12), as tests fix the clock at it.
-std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int hour, int minute, int second);
 
 std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
