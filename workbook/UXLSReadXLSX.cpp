@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kRelChartsheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet";
 constexpr int kMaxRows = 1048576, kMaxCols = 16384;
+constexpr std::uint64_t kConcurrentFrom = 1u << 20;
 
 bool EndsWith(const std::string& s, const char* suffix) {
     const std::size_t n = std::strlen(suffix);
@@ -26,9 +27,13 @@ bool EndsWith(const std::string& s, const char* suffix) {
 
 // The local name of a qualified XML name ("x:c" -> "c").
 const char* Local(const char* name) {
-    const char* colon = std::strrchr(name, ':');
-    return colon ? colon + 1 : name;
+    const char* local = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == ':') local = p + 1;
+    return local;
 }
+
+bool Is(const char* name, char c) { return name[0] == c && !name[1]; }
 
 std::string Folder(const std::string& part) {
     const auto slash = part.rfind('/');
@@ -77,7 +82,7 @@ bool ParseRef(const char* ref, int& col, int& row) {
 }
 
 // Decodes the _xHHHH_ escapes of characters that XML cannot hold; other escapes stay as stored.
-std::string DecodeControlEscapes(std::string text) {
+void DecodeControlEscapesInPlace(std::string& text) {
     std::size_t pos = 0;
     while ((pos = text.find("_x", pos)) != std::string::npos) {
         unsigned v = 0;
@@ -93,10 +98,23 @@ std::string DecodeControlEscapes(std::string text) {
         }
         pos += 2;
     }
+}
+
+std::string DecodeControlEscapes(std::string text) {
+    DecodeControlEscapesInPlace(text);
     return text;
 }
 
 }  // namespace
+
+void TXLSReadXLSX::Parse(TXmlReader& x, const std::string& part) {
+    const TXLSZipReader::Entry* e = zip_->Find(part);
+    if (!e) throw Exception("Can not find \"" + part + "\" in OPC");
+    // A large part is inflated and tokenised on the second core while this one builds the model.
+    if (e->uncompressed >= kConcurrentFrom) return x.ReadConcurrently([&](const TXmlReader::TSink& sink) { zip_->Read(*e, sink); });
+    zip_->Read(*e, [&](std::string_view piece) { x.Feed(piece); });
+    x.Feed({}, true);
+}
 
 std::string TXLSReadXLSX::PartText(const std::string& name) {
     const TXLSZipReader::Entry* e = zip_->Find(name);
@@ -301,9 +319,7 @@ void TXLSReadXLSX::ReadStyles(const std::string& part) {
         else if (list == "cellXfs") cellXfs.back().raw = raw;
         else if (list == "cellStyles") cellStyles.push_back({.raw = raw});
     };
-    const TXLSZipReader::Entry* e = zip_->Find(part);
-    zip_->Read(*e, [&](std::string_view piece) { x.Feed(piece); });
-    x.Feed({}, true);
+    Parse(x, part);
     // The defaults are overwritten in order by the file's first entries, the rest appended.
     auto merge = [](auto& target, auto& read) {
         for (std::size_t i = 0; i < read.size(); ++i) {
@@ -351,9 +367,9 @@ void TXLSReadXLSX::ReadSharedStrings(const std::string& part) {
             return;
         }
         if (std::strcmp(n, "si") != 0) return;
-        const std::string decoded = DecodeControlEscapes(text);
+        DecodeControlEscapesInPlace(text);
         if (!runs) {
-            sst.AppendString(decoded);
+            sst.AppendString(text);
             return;
         }
         // Phonetic runs are not kept.
@@ -364,12 +380,10 @@ void TXLSReadXLSX::ReadSharedStrings(const std::string& part) {
             const std::size_t stop = end != std::string::npos ? end + 6 : selfClose != std::string::npos ? selfClose + 2 : kept.size();
             kept.erase(p, stop - p);
         }
-        sst.AddRichString(decoded, kept);
+        sst.AddRichString(text, kept);
     };
     x.ReadChildrenQuickly("sst", "si");
-    const TXLSZipReader::Entry* e = zip_->Find(part);
-    zip_->Read(*e, [&](std::string_view piece) { x.Feed(piece); });
-    x.Feed({}, true);
+    Parse(x, part);
     readStrings_ = sst.Count();
 }
 
@@ -419,6 +433,45 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
         const char* n = Local(name);
         auto is = [n](const char* s) { return std::strcmp(n, s) == 0; };
         const int depth = x.Depth();
+        if (inSheetData && depth >= 4) {
+            // Cells first: they are nearly all a sheet holds.
+            if (depth == 4 && Is(n, 'c')) {
+                const char *r = nullptr, *s = nullptr, *t = nullptr;
+                for (int i = 0; a[i]; i += 2) {
+                    if (a[i][0] && !a[i][1]) {
+                        if (a[i][0] == 'r') r = a[i + 1];
+                        else if (a[i][0] == 's') s = a[i + 1];
+                        else if (a[i][0] == 't') t = a[i + 1];
+                    }
+                }
+                if (r) {
+                    if (!ParseRef(r, col, row)) throw Exception(std::string("Invalid cell reference \"") + r + "\"");
+                } else {
+                    col = nextCol;
+                }
+                if (col >= kMaxCols || row < 0) throw Exception("Invalid cell position");
+                nextCol = col + 1;
+                format = static_cast<std::uint16_t>(s ? std::atoi(s) : 0);
+                type = t ? t : "";
+                value.clear();
+                inlineText.clear();
+                formulaText.clear();
+                if (hasFormula) formula = {};
+                hasValue = hasFormula = false;
+            } else if (depth == 5 && Is(n, 'v')) {
+                inV = true;
+                hasValue = true;
+            } else if (depth == 5 && Is(n, 'f')) {
+                inF = true;
+                hasFormula = true;
+                if (const char* t = XmlAttr(a, "t")) formula.type = t;
+                if (const char* ref = XmlAttr(a, "ref")) formula.sharedRef = ref;
+                if (const char* si = XmlAttr(a, "si")) formula.sharedIndex = std::atoi(si);
+            } else if (depth >= 6 && Is(n, 't')) {
+                inIsT = true;
+            }
+            return;
+        }
         if (depth == 1) {
             sheet.rootAttrs = ExtraRootAttrs(a);
             return;
@@ -475,37 +528,6 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
                 rec.collapsed = collapsed;
             }
             return;
-        }
-        if (depth == 4 && is("c")) {
-            const char* r = XmlAttr(a, "r");
-            if (r) {
-                if (!ParseRef(r, col, row)) throw Exception(std::string("Invalid cell reference \"") + r + "\"");
-            } else {
-                col = nextCol;
-            }
-            if (col >= kMaxCols || row < 0) throw Exception("Invalid cell position");
-            nextCol = col + 1;
-            const char* s = XmlAttr(a, "s");
-            format = static_cast<std::uint16_t>(s ? std::atoi(s) : 0);
-            type = XmlAttr(a, "t") ? XmlAttr(a, "t") : "";
-            value.clear();
-            inlineText.clear();
-            formulaText.clear();
-            formula = {};
-            hasValue = hasFormula = false;
-            return;
-        }
-        if (depth == 5 && is("v")) {
-            inV = true;
-            hasValue = true;
-        } else if (depth == 5 && is("f")) {
-            inF = true;
-            hasFormula = true;
-            if (const char* t = XmlAttr(a, "t")) formula.type = t;
-            if (const char* ref = XmlAttr(a, "ref")) formula.sharedRef = ref;
-            if (const char* si = XmlAttr(a, "si")) formula.sharedIndex = std::atoi(si);
-        } else if (depth >= 6 && is("t")) {
-            inIsT = true;
         }
     };
     x.onText = [&](std::string_view t) {
@@ -583,9 +605,7 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
     };
     read_[LowerCase(part)] = true;
     x.ReadChildrenQuickly("sheetData", "row");
-    const TXLSZipReader::Entry* e = zip_->Find(part);
-    zip_->Read(*e, [&](std::string_view piece) { x.Feed(piece); });
-    x.Feed({}, true);
+    Parse(x, part);
 }
 
 }  // namespace mt

@@ -11,6 +11,7 @@ namespace mt {
 
 class TXLSReadWriteII5;
 class TXLSZipReader;
+class TXmlReader;
 
 class TXLSReadXLSX {
 public:
@@ -24,6 +25,8 @@ public:
 
 private:
     std::vector<Rel> ReadRels(const std::string& partName);
+    // Feeds the part to x (concurrently when it is large).
+    void Parse(TXmlReader& x, const std::string& part);
     std::string PartText(const std::string& name);
     void ReadStyles(const std::string& part);
     void ReadSharedStrings(const std::string& part);

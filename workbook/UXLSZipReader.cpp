@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include <unistd.h>
+
 #include "app/UErrors.h"
 #include "app/UStrUtils.h"
 
@@ -39,10 +41,19 @@ TXLSZipReader::~TXLSZipReader() {
     if (file_) std::fclose(file_);
 }
 
+// Positioned reads: entries may be read from several threads at once.
 bool TXLSZipReader::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const {
     if (offset > fileSize_ || size > fileSize_ - offset) return false;
-    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-    return std::fread(buffer, 1, size, file_) == size;
+    auto* out = static_cast<char*>(buffer);
+    while (size > 0) {
+        const ssize_t n = pread(fileno(file_), out, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out += n;
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 bool TXLSZipReader::ReadCentralDirectory() {

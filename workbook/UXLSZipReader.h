@@ -35,7 +35,7 @@ public:
     const std::vector<Entry>& Entries() const { return entries_; }
     // The entry of a name (letter case ignored), or null.
     const Entry* Find(const std::string& name) const;
-    // Passes the entry's bytes to sink in pieces.
+    // Passes the entry's bytes to sink in pieces; several threads may read at once.
     void Read(const Entry& entry, const std::function<void(std::string_view)>& sink) const;
     std::string ReadAll(const Entry& entry) const;
 

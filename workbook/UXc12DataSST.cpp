@@ -20,6 +20,7 @@ void TXc12DataSST::Clear() {
     freeSlots_.clear();
     table_.assign(1024, Slot{kEmpty, 0});
     tableUsed_ = 0;
+    indexStale_ = false;
     rich_.clear();
     used_ = 0;
     textBytes_ = 0;
@@ -114,6 +115,18 @@ const char* TXc12DataSST::Store(std::string_view bytes) {
     return p;
 }
 
+void TXc12DataSST::EnsureIndex() {
+    if (!indexStale_) return;
+    indexStale_ = false;
+    std::size_t capacity = 1024;
+    while (capacity < 2 * (static_cast<std::size_t>(used_) + 1)) capacity *= 2;
+    for (std::uint32_t i = 0; i < count_; ++i) {
+        Entry& e = At(i);
+        if (e.refs > 0 && !e.rich) e.hash = Hash(e.Bytes(), e.oneByte);
+    }
+    Rehash(capacity);
+}
+
 void TXc12DataSST::Rehash(std::size_t capacity) {
     table_.assign(capacity, Slot{kEmpty, 0});
     tableUsed_ = 0;
@@ -134,6 +147,7 @@ std::uint32_t TXc12DataSST::AddString(std::string_view utf8, bool escapeX) {
         escaped = EscapeX(utf8);
         utf8 = escaped;
     }
+    EnsureIndex();
     thread_local std::string buffer;
     bool oneByte;
     const std::string_view bytes = Encode(utf8, buffer, oneByte);
@@ -168,19 +182,10 @@ std::uint32_t TXc12DataSST::AppendString(std::string_view utf8) {
     thread_local std::string buffer;
     bool oneByte;
     const std::string_view bytes = Encode(utf8, buffer, oneByte);
-    const std::uint32_t hash = Hash(bytes, oneByte);
-    const std::uint32_t index = NewEntry(bytes, oneByte, hash, utf8.size(), false);
-    // Indexed unless an equal text came first: later additions then find the first one.
-    const std::size_t mask = table_.size() - 1;
-    std::size_t pos = hash & mask;
-    for (; table_[pos].index != kEmpty; pos = (pos + 1) & mask) {
-        const Slot slot = table_[pos];
-        if (slot.index != kDeleted && slot.hash == hash && At(slot.index).oneByte == oneByte && At(slot.index).Bytes() == bytes)
-            return index;
-    }
-    table_[pos] = {index, hash};
-    if (++tableUsed_ * 2 > table_.size()) Rehash(table_.size() * 2);
-    return index;
+    // Indexed in order when the index is next needed, so an equal text read later is found as
+    // the first one.
+    indexStale_ = true;
+    return NewEntry(bytes, oneByte, 0, utf8.size(), false);
 }
 
 void TXc12DataSST::ReleaseReadReferences(std::uint32_t count) {
@@ -219,7 +224,7 @@ void TXc12DataSST::Release(std::uint32_t index) {
     Entry& e = At(index);
     if (e.refs == 0) return;
     if (--e.refs > 0) return;
-    Unlink(index);
+    if (!indexStale_) Unlink(index);
     if (e.rich) rich_.erase(index);
     e.rich = false;
     textBytes_ -= e.utf8Size;

@@ -3,7 +3,9 @@
 //
 // Invariants: an entry with count 0 is free and its slot is the next one reused; texts are found
 // through an open-addressing hash of entry indexes that grows to stay at most half full (a fixed
-// number of buckets makes long chains once a sheet holds millions of distinct texts); an entry
+// number of buckets makes long chains once a sheet holds millions of distinct texts); entries
+// read from a file are indexed only when a text is first added after them, since a workbook that
+// is only read never looks a text up; an entry
 // holds its text in the 1-byte form (every character below U+0100, one byte each) or the 2-byte
 // form (UTF-16).
 #include <cstdint>
@@ -74,6 +76,8 @@ private:
     static std::string_view Encode(std::string_view utf8, std::string& buffer, bool& oneByte);
     void Unlink(std::uint32_t index);
     void Rehash(std::size_t capacity);
+    // Indexes the entries read since the last lookup.
+    void EnsureIndex();
     Entry& At(std::uint32_t index) { return entries_[index / kEntryBlock][index % kEntryBlock]; }
     const Entry& At(std::uint32_t index) const { return entries_[index / kEntryBlock][index % kEntryBlock]; }
     const char* Store(std::string_view bytes);
@@ -89,6 +93,7 @@ private:
     char* arenaNext_ = nullptr;
     std::vector<Slot> table_;
     std::size_t tableUsed_ = 0;  // live and deleted slots
+    bool indexStale_ = false;    // entries were appended without being indexed
     std::vector<std::uint32_t> freeSlots_;
     std::unordered_map<std::uint32_t, std::string> rich_;
     std::uint32_t used_ = 0;

@@ -3,7 +3,13 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "app/UErrors.h"
@@ -18,6 +24,29 @@ const char* XmlAttr(TXmlAttrs attrs, const char* name) {
     return nullptr;
 }
 
+namespace {
+// A batch is passed on beyond these; at most kQueued wait for the reading side.
+// (Smaller batches made both sides slower: each handing-over costs a wake-up on the other core.)
+constexpr std::size_t kBatchText = 1u << 20, kBatchEvents = 1u << 16, kQueued = 3;
+constexpr const char* kCancelled = "Reading was stopped";
+}  // namespace
+
+struct TXmlReader::Pipe {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Batch> queue;
+    std::vector<Batch> spare;
+    bool done = false;         // the parsing side has passed on its last batch
+    std::exception_ptr error;  // the parsing side's error, raised after its batches
+    std::atomic<bool> cancelled = false;
+};
+
+void TXmlReader::Batch::Clear() {
+    text.clear();
+    events.clear();
+    attrs.clear();
+}
+
 TXmlReader::TXmlReader() : parser_(XML_ParserCreate("UTF-8")) {
     if (!parser_) throw Exception("Out of memory");
     XML_SetUserData(parser_, this);
@@ -28,13 +57,94 @@ TXmlReader::TXmlReader() : parser_(XML_ParserCreate("UTF-8")) {
 
 TXmlReader::~TXmlReader() { XML_ParserFree(parser_); }
 
-long TXmlReader::Line() const { return static_cast<long>(XML_GetCurrentLineNumber(parser_)); }
-
 void TXmlReader::Feed(std::string_view data, bool last) {
     if (quick_ == Quick::Off) return ExpatParse(data, last);
     pending_.append(data);
     if (quick_ == Quick::Before) FindQuickSection(last);
     if (quick_ == Quick::Inside) ReadQuickChildren(last);
+}
+
+void TXmlReader::ReadConcurrently(const std::function<void(const TSink& sink)>& produce) {
+    pipe_ = std::make_unique<Pipe>();
+    recording_ = true;
+    Pipe& pipe = *pipe_;
+    std::thread parsing([&] {
+        std::exception_ptr error;
+        try {
+            produce([&](std::string_view piece) {
+                if (pipe.cancelled) throw Exception(kCancelled);
+                Feed(piece);
+            });
+            Feed({}, true);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        try {
+            PassOn();  // the events before an error are read first
+        } catch (...) {
+            if (!error) error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(pipe.mutex);
+            pipe.done = true;
+            pipe.error = error;
+        }
+        pipe.changed.notify_all();
+    });
+    const auto finish = [&] {
+        parsing.join();
+        recording_ = false;
+        const std::exception_ptr error = pipe.error;
+        pipe_.reset();
+        return error;
+    };
+    try {
+        for (;;) {
+            Batch batch;
+            {
+                std::unique_lock lock(pipe.mutex);
+                pipe.changed.wait(lock, [&] { return !pipe.queue.empty() || pipe.done; });
+                if (pipe.queue.empty()) break;
+                batch = std::move(pipe.queue.front());
+                pipe.queue.pop_front();
+            }
+            pipe.changed.notify_all();
+            Deliver(batch);
+            batch.Clear();
+            std::lock_guard lock(pipe.mutex);
+            pipe.spare.push_back(std::move(batch));
+        }
+    } catch (...) {
+        pipe.cancelled = true;
+        pipe.changed.notify_all();
+        finish();
+        throw;
+    }
+    if (const std::exception_ptr error = finish()) std::rethrow_exception(error);
+}
+
+void TXmlReader::PassOn() {
+    Pipe& pipe = *pipe_;
+    {
+        std::unique_lock lock(pipe.mutex);
+        pipe.changed.wait(lock, [&] { return pipe.cancelled || pipe.queue.size() < kQueued; });
+        if (!pipe.cancelled) {
+            pipe.queue.push_back(std::move(fill_));
+            if (pipe.spare.empty()) {
+                fill_ = Batch();
+            } else {
+                fill_ = std::move(pipe.spare.back());
+                pipe.spare.pop_back();
+            }
+        }
+        fill_.Clear();
+    }
+    pipe.changed.notify_all();
+}
+
+bool TXmlReader::PassOnIfFull() {
+    if (fill_.text.size() > kBatchText || fill_.events.size() > kBatchEvents) PassOn();
+    return !pipe_->cancelled;
 }
 
 void TXmlReader::ExpatParse(std::string_view data, bool last) {
@@ -63,6 +173,11 @@ void TXmlReader::BeginCapture(const char* name, TXmlAttrs attrs, bool passEvents
     passEvents_ = passEvents;
     capture_.clear();
     captureDepth_ = 1;
+    CaptureStartTag(name, attrs);
+}
+
+// The start tag is closed by what follows: "/>" when nothing does.
+void TXmlReader::CaptureStartTag(const char* name, TXmlAttrs attrs) {
     capture_ += '<';
     capture_ += name;
     for (int i = 0; attrs && attrs[i]; i += 2) {
@@ -75,84 +190,134 @@ void TXmlReader::BeginCapture(const char* name, TXmlAttrs attrs, bool passEvents
     pendingStart_ = true;
 }
 
+// Expat's events: recorded when reading concurrently, else handled at once (a callback's error
+// stops Expat, which cannot unwind).
 void TXmlReader::StartHandler(void* self, const char* name, const char** attrs) {
     auto* r = static_cast<TXmlReader*>(self);
     if (!r->error_.empty()) return;
-    if (++r->depth_ > 256) {
-        r->error_ = "XML nested too deeply";
-        XML_StopParser(r->parser_, XML_FALSE);
-        return;
-    }
     if (r->quick_ == Quick::Before) r->lastStartWasQuick_ = r->quickElement_ == name;
-    if (r->captureDepth_ > 0) {
-        r->CloseStartTag();
-        ++r->captureDepth_;
-        r->capture_ += '<';
-        r->capture_ += name;
-        for (int i = 0; attrs[i]; i += 2) {
-            r->capture_ += ' ';
-            r->capture_ += attrs[i];
-            r->capture_ += "=\"";
-            TXpgWriteXML::Escape(r->capture_, attrs[i + 1]);
-            r->capture_ += '"';
-        }
-        r->pendingStart_ = true;
-        if (!r->passEvents_) return;
-    }
-    if (r->onStart) {
-        try {
-            r->onStart(name, attrs);
-        } catch (const std::exception& e) {
-            r->error_ = e.what();
-            XML_StopParser(r->parser_, XML_FALSE);
-        }
+    try {
+        if (r->recording_) r->Record('s', name, attrs, nullptr, 0);
+        else r->OnStart(name, attrs);
+    } catch (const std::exception& e) {
+        r->error_ = e.what();
+        XML_StopParser(r->parser_, XML_FALSE);
     }
 }
 
 void TXmlReader::EndHandler(void* self, const char* name) {
     auto* r = static_cast<TXmlReader*>(self);
     if (!r->error_.empty()) return;
-    --r->depth_;
-    if (r->captureDepth_ > 0) {
-        if (r->pendingStart_) {
-            r->capture_ += "/>";
-            r->pendingStart_ = false;
-        } else {
-            r->capture_ += "</";
-            r->capture_ += name;
-            r->capture_ += '>';
-        }
-        if (--r->captureDepth_ > 0 && !r->passEvents_) return;
-    }
-    if (r->onEnd) {
-        try {
-            r->onEnd(name);
-        } catch (const std::exception& e) {
-            r->error_ = e.what();
-            XML_StopParser(r->parser_, XML_FALSE);
-        }
+    try {
+        if (r->recording_) r->Record('e', name, nullptr, nullptr, 0);
+        else r->OnEnd(name);
+    } catch (const std::exception& e) {
+        r->error_ = e.what();
+        XML_StopParser(r->parser_, XML_FALSE);
     }
 }
 
 void TXmlReader::TextHandler(void* self, const char* text, int len) {
     auto* r = static_cast<TXmlReader*>(self);
     if (!r->error_.empty()) return;
-    if (r->captureDepth_ > 0) {
-        r->CloseStartTag();
-        std::string_view t(text, static_cast<std::size_t>(len));
+    try {
+        if (r->recording_) r->Record('t', nullptr, nullptr, text, static_cast<std::size_t>(len));
+        else r->OnText(text, static_cast<std::size_t>(len));
+    } catch (const std::exception& e) {
+        r->error_ = e.what();
+        XML_StopParser(r->parser_, XML_FALSE);
+    }
+}
+
+void TXmlReader::Record(char kind, const char* name, const char** attrs, const char* text, std::size_t len) {
+    std::string& buffer = fill_.text;
+    const auto at = [&] { return static_cast<std::uint32_t>(buffer.size()); };
+    if (kind == 't') {
+        Event* last = fill_.events.empty() ? nullptr : &fill_.events.back();
+        if (last && last->kind == 't' && last->a + last->b == at()) {
+            last->b += static_cast<std::uint32_t>(len);
+        } else {
+            fill_.events.emplace_back('t', at(), static_cast<std::uint32_t>(len));
+        }
+        buffer.append(text, len);
+    } else {
+        const std::uint32_t nameAt = at();
+        buffer.append(name);
+        buffer += '\0';
+        const auto attrBegin = static_cast<std::uint32_t>(fill_.attrs.size());
+        for (int i = 0; attrs && attrs[i]; ++i) {
+            fill_.attrs.push_back(at());
+            buffer.append(attrs[i]);
+            buffer += '\0';
+        }
+        fill_.events.emplace_back(kind, nameAt, attrBegin, static_cast<std::uint32_t>(fill_.attrs.size()));
+    }
+    if (!PassOnIfFull()) {
+        error_ = kCancelled;
+        XML_StopParser(parser_, XML_FALSE);
+    }
+}
+
+void TXmlReader::Deliver(const Batch& batch) {
+    const char* base = batch.text.data();
+    for (const Event& e : batch.events) {
+        if (e.kind == 's') {
+            attrPointers_.clear();
+            for (std::uint32_t k = e.b; k < e.c; ++k) attrPointers_.push_back(base + batch.attrs[k]);
+            attrPointers_.push_back(nullptr);
+            OnStart(base + e.a, attrPointers_.data());
+        } else if (e.kind == 'e') {
+            OnEnd(base + e.a);
+        } else if (e.b) {
+            OnText(base + e.a, e.b);
+        }
+    }
+}
+
+void TXmlReader::OnStart(const char* name, const char** attrs) {
+    if (++depth_ > 256) throw Exception("XML nested too deeply");
+    if (captureDepth_ > 0) {
+        CloseStartTag();
+        ++captureDepth_;
+        CaptureStartTag(name, attrs);
+        if (!passEvents_) return;
+    }
+    if (onStart) onStart(name, attrs);
+}
+
+void TXmlReader::OnEnd(const char* name) {
+    --depth_;
+    if (captureDepth_ > 0) {
+        if (pendingStart_) {
+            capture_ += "/>";
+            pendingStart_ = false;
+        } else {
+            capture_ += "</";
+            capture_ += name;
+            capture_ += '>';
+        }
+        if (--captureDepth_ > 0 && !passEvents_) return;
+    }
+    if (onEnd) onEnd(name);
+}
+
+void TXmlReader::OnText(const char* text, std::size_t len) {
+    if (captureDepth_ > 0) {
+        CloseStartTag();
+        std::string_view t(text, len);
         // Escape the text again; line breaks stay as they were read.
         std::size_t start = 0;
         for (std::size_t i = 0; i < t.size(); ++i) {
             const char* rep = t[i] == '&' ? "&amp;" : t[i] == '<' ? "&lt;" : t[i] == '>' ? "&gt;" : t[i] == '\r' ? "&#13;" : nullptr;
             if (!rep) continue;
-            r->capture_.append(t.data() + start, i - start);
-            r->capture_ += rep;
+            capture_.append(t.data() + start, i - start);
+            capture_ += rep;
             start = i + 1;
         }
-        r->capture_.append(t.data() + start, t.size() - start);
-        if (!r->passEvents_) return;
+        capture_.append(t.data() + start, t.size() - start);
+        if (!passEvents_) return;
     }
-    if (r->onText) r->onText(std::string_view(text, static_cast<std::size_t>(len)));
+    if (onText) onText(std::string_view(text, len));
 }
 
 void TXmlReader::ReadChildrenQuickly(const std::string& element, const std::string& child) {
@@ -263,7 +428,7 @@ void TXmlReader::HandOver(std::size_t from, bool last) {
     ExpatParse(rest, last);
 }
 
-// Text or an attribute value, its references replaced, onto scratch_; false where Expat would
+// Text or an attribute value, its references replaced, onto fill_.text; false where Expat would
 // change or refuse what is there.
 bool TXmlReader::Decode(std::string_view raw, bool attribute) {
     for (std::size_t i = 0; i < raw.size();) {
@@ -275,7 +440,7 @@ bool TXmlReader::Decode(std::string_view raw, bool attribute) {
             ++plain;
         }
         if (plain > i) {
-            scratch_.append(raw.data() + i, plain - i);
+            fill_.text.append(raw.data() + i, plain - i);
             i = plain;
             continue;
         }
@@ -285,11 +450,11 @@ bool TXmlReader::Decode(std::string_view raw, bool attribute) {
             const std::size_t semi = raw.find(';', i);
             if (semi == std::string_view::npos || semi - i > 12) return false;
             const std::string_view ref = raw.substr(i + 1, semi - i - 1);
-            if (ref == "lt") scratch_ += '<';
-            else if (ref == "gt") scratch_ += '>';
-            else if (ref == "amp") scratch_ += '&';
-            else if (ref == "quot") scratch_ += '"';
-            else if (ref == "apos") scratch_ += '\'';
+            if (ref == "lt") fill_.text += '<';
+            else if (ref == "gt") fill_.text += '>';
+            else if (ref == "amp") fill_.text += '&';
+            else if (ref == "quot") fill_.text += '"';
+            else if (ref == "apos") fill_.text += '\'';
             else if (ref.size() > 1 && ref[0] == '#') {
                 const bool hex = ref[1] == 'x';
                 if (ref.size() == (hex ? 2u : 1u)) return false;
@@ -305,7 +470,7 @@ bool TXmlReader::Decode(std::string_view raw, bool attribute) {
                     if (v > 0x10FFFF) return false;
                 }
                 if (!XmlChar(v)) return false;
-                AppendUtf8(scratch_, static_cast<char32_t>(v));
+                AppendUtf8(fill_.text, static_cast<char32_t>(v));
             } else {
                 return false;
             }
@@ -313,121 +478,141 @@ bool TXmlReader::Decode(std::string_view raw, bool attribute) {
         } else if (u >= 0x80) {
             const std::size_t n = XmlCharLength(raw, i);
             if (!n) return false;
-            scratch_.append(raw.substr(i, n));
+            fill_.text.append(raw.substr(i, n));
             i += n;
         } else if (c == '\r' && !attribute) {
             // Line ends read as Expat reads them.
-            scratch_ += '\n';
+            fill_.text += '\n';
             i += i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1;
         } else if (u < 0x20 ? (attribute || (c != '\t' && c != '\n'))
                             : (c == '<' || (c == ']' && raw.substr(i, 3) == "]]>"))) {
             return false;
         } else {
-            scratch_ += c;
+            fill_.text += c;
             ++i;
         }
     }
     return true;
 }
 
-// One whole child: tokenised first, then its events given. False (with nothing given) where
-// Expat is needed.
+// One whole child: tokenised into fill_, then delivered (or left there when recording). False
+// (with nothing added) where Expat is needed.
 bool TXmlReader::EmitChild(std::string_view xml) {
-    scratch_.clear();
-    events_.clear();
-    attrOffsets_.clear();
-    std::uint32_t stack[32];
-    int depth = 0;
-    const auto name = [&](std::size_t& i) -> bool {
-        if (i >= xml.size() || !IsNameStart(xml[i])) return false;
-        const std::size_t start = i;
-        while (i < xml.size() && IsNameChar(xml[i])) ++i;
-        scratch_.append(xml.substr(start, i - start));
-        scratch_ += '\0';
-        return true;
+    if (!recording_) fill_.Clear();
+    std::string& text = fill_.text;
+    std::vector<Event>& events = fill_.events;
+    std::vector<std::uint32_t>& attrs = fill_.attrs;
+    const std::size_t textBefore = text.size(), eventsBefore = events.size(), attrsBefore = attrs.size();
+    // Names are compared in the source, where their lengths are known.
+    struct Name {
+        std::size_t at, size;
+        std::uint32_t copy;  // offset of the copy in text
+    };
+    const auto same = [&](const Name& x, std::size_t at, std::size_t size) {
+        return x.size == size && std::memcmp(xml.data() + x.at, xml.data() + at, size) == 0;
+    };
+    const auto nameEnd = [&](std::size_t i) {
+        if (i >= xml.size() || !IsNameStart(xml[i])) return i;
+        while (++i < xml.size() && IsNameChar(xml[i])) {
+        }
+        return i;
+    };
+    const auto copyName = [&](std::size_t from, std::size_t to) {
+        const auto at = static_cast<std::uint32_t>(text.size());
+        text.append(xml.data() + from, to - from);
+        text += '\0';
+        return at;
     };
     const auto skipSpace = [&](std::size_t& i) {
         const std::size_t start = i;
         while (i < xml.size() && IsSpace(xml[i])) ++i;
         return i > start;
     };
-    std::size_t i = 0;
-    while (i < xml.size()) {
-        if (depth == 0 && !events_.empty()) return false;
-        if (xml[i] != '<') {
-            const std::size_t lt = xml.find('<', i);
-            if (lt == std::string_view::npos) return false;
-            const auto at = static_cast<std::uint32_t>(scratch_.size());
-            if (!Decode(xml.substr(i, lt - i), false)) return false;
-            events_.push_back({'t', 0, 0, 0, at, static_cast<std::uint32_t>(scratch_.size() - at)});
-            i = lt;
-            continue;
-        }
-        if (++i >= xml.size()) return false;
-        if (xml[i] == '/') {
-            ++i;
-            const auto at = static_cast<std::uint32_t>(scratch_.size());
-            if (!name(i) || depth == 0 || std::strcmp(scratch_.c_str() + at, scratch_.c_str() + stack[depth - 1]) != 0) return false;
-            skipSpace(i);
-            if (i >= xml.size() || xml[i] != '>') return false;
-            ++i;
-            events_.push_back({'e', stack[--depth], 0, 0, 0, 0});
-            continue;
-        }
-        const auto at = static_cast<std::uint32_t>(scratch_.size());
-        if (!name(i)) return false;
-        const auto attrBegin = static_cast<std::uint32_t>(attrOffsets_.size());
-        bool empty = false;
-        for (;;) {
-            const bool spaced = skipSpace(i);
-            if (i >= xml.size()) return false;
-            if (xml[i] == '>') {
-                ++i;
-                break;
+    const auto tokenize = [&]() -> bool {
+        Name stack[32], tagAttrs[32];
+        int depth = 0;
+        std::size_t i = 0;
+        while (i < xml.size()) {
+            if (depth == 0 && events.size() > eventsBefore) return false;
+            if (xml[i] != '<') {
+                const std::size_t lt = xml.find('<', i);
+                if (lt == std::string_view::npos) return false;
+                const auto at = static_cast<std::uint32_t>(text.size());
+                if (!Decode(xml.substr(i, lt - i), false)) return false;
+                events.emplace_back('t', at, static_cast<std::uint32_t>(text.size() - at));
+                i = lt;
+                continue;
             }
+            if (++i >= xml.size()) return false;
             if (xml[i] == '/') {
-                if (i + 1 >= xml.size() || xml[i + 1] != '>') return false;
-                i += 2;
-                empty = true;
-                break;
+                const std::size_t from = ++i;
+                i = nameEnd(i);
+                if (i == from || depth == 0 || !same(stack[depth - 1], from, i - from)) return false;
+                skipSpace(i);
+                if (i >= xml.size() || xml[i] != '>') return false;
+                ++i;
+                events.emplace_back('e', stack[--depth].copy);
+                continue;
             }
-            const auto attr = static_cast<std::uint32_t>(scratch_.size());
-            if (!spaced || !name(i)) return false;
-            for (std::uint32_t k = attrBegin; k < attrOffsets_.size(); k += 2)
-                if (std::strcmp(scratch_.c_str() + attrOffsets_[k], scratch_.c_str() + attr) == 0) return false;
-            skipSpace(i);
-            if (i >= xml.size() || xml[i] != '=') return false;
-            ++i;
-            skipSpace(i);
-            if (i >= xml.size() || (xml[i] != '"' && xml[i] != '\'')) return false;
-            const std::size_t q = xml.find(xml[i], i + 1);
-            if (q == std::string_view::npos) return false;
-            const auto value = static_cast<std::uint32_t>(scratch_.size());
-            if (!Decode(xml.substr(i + 1, q - i - 1), true)) return false;
-            scratch_ += '\0';
-            attrOffsets_.push_back(attr);
-            attrOffsets_.push_back(value);
-            i = q + 1;
+            const std::size_t from = i;
+            i = nameEnd(i);
+            if (i == from) return false;
+            const Name tag{from, i - from, copyName(from, i)};
+            const auto attrBegin = static_cast<std::uint32_t>(attrs.size());
+            int tagAttrCount = 0;
+            bool empty = false;
+            for (;;) {
+                const bool spaced = skipSpace(i);
+                if (i >= xml.size()) return false;
+                if (xml[i] == '>') {
+                    ++i;
+                    break;
+                }
+                if (xml[i] == '/') {
+                    if (i + 1 >= xml.size() || xml[i + 1] != '>') return false;
+                    i += 2;
+                    empty = true;
+                    break;
+                }
+                const std::size_t attrFrom = i;
+                i = nameEnd(i);
+                if (!spaced || i == attrFrom || tagAttrCount == 32) return false;
+                for (int k = 0; k < tagAttrCount; ++k)
+                    if (same(tagAttrs[k], attrFrom, i - attrFrom)) return false;
+                tagAttrs[tagAttrCount++] = {attrFrom, i - attrFrom, 0};
+                const std::uint32_t attr = copyName(attrFrom, i);
+                skipSpace(i);
+                if (i >= xml.size() || xml[i] != '=') return false;
+                ++i;
+                skipSpace(i);
+                if (i >= xml.size() || (xml[i] != '"' && xml[i] != '\'')) return false;
+                const std::size_t q = xml.find(xml[i], i + 1);
+                if (q == std::string_view::npos) return false;
+                const auto value = static_cast<std::uint32_t>(text.size());
+                if (!Decode(xml.substr(i + 1, q - i - 1), true)) return false;
+                text += '\0';
+                attrs.push_back(attr);
+                attrs.push_back(value);
+                i = q + 1;
+            }
+            events.emplace_back('s', tag.copy, attrBegin, static_cast<std::uint32_t>(attrs.size()));
+            if (empty) events.emplace_back('e', tag.copy);
+            else if (depth == 32) return false;
+            else stack[depth++] = tag;
         }
-        events_.push_back({'s', at, attrBegin, static_cast<std::uint32_t>(attrOffsets_.size()), 0, 0});
-        if (empty) events_.push_back({'e', at, 0, 0, 0, 0});
-        else if (depth == 32) return false;
-        else stack[depth++] = at;
+        return depth == 0;
+    };
+    if (!tokenize()) {
+        text.resize(textBefore);
+        events.resize(eventsBefore, Event('t', 0));
+        attrs.resize(attrsBefore);
+        return false;
     }
-    if (depth != 0) return false;
-    for (const QuickEvent& e : events_) {
-        const char* base = scratch_.data();
-        if (e.kind == 's') {
-            attrPointers_.clear();
-            for (std::uint32_t k = e.attrBegin; k < e.attrEnd; ++k) attrPointers_.push_back(base + attrOffsets_[k]);
-            attrPointers_.push_back(nullptr);
-            StartHandler(this, base + e.name, attrPointers_.data());
-        } else if (e.kind == 'e') {
-            EndHandler(this, base + e.name);
-        } else if (e.length) {
-            TextHandler(this, base + e.text, static_cast<int>(e.length));
-        }
-        if (!error_.empty()) throw Exception(error_);
+    if (!recording_) {
+        Deliver(fill_);
+        fill_.Clear();
+    } else if (!PassOnIfFull()) {
+        throw Exception(kCancelled);
     }
     return true;
 }

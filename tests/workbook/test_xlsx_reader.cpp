@@ -130,6 +130,38 @@ TEST(XlsxReaderTest, CellTypesOfTheTable) {
     EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(dir.File("err.xlsx")); }), "Invalid error value");
 }
 
+// Parts of more than a megabyte are tokenised on a second thread: the cells, shared strings and
+// errors are the same as for small parts.
+TEST(XlsxReaderTest, LargeParts) {
+    test::TempDir dir;
+    std::string rows, sst;
+    const int n = 40000;
+    for (int r = 1; r <= n; ++r) {
+        const std::string k = std::to_string(r);
+        rows += "<row r=\"" + k + "\"><c r=\"A" + k + "\" t=\"s\"><v>" + std::to_string(n - r) + "</v></c><c r=\"B" + k + "\"><v>" + k +
+                ".25</v></c></row>";
+        sst += "<si><t>shared text number " + k + " of the large table</t></si>";
+    }
+    const std::string file = dir.File("large.xlsx");
+    MakePackage(file, rows, sst);
+    TXLSReadWriteII5 book;
+    book.ReadFromFile(file);
+    const TXLSWorksheet& s = book.Sheet(0);
+    for (int r : {0, 1, 20000, n - 1}) {
+        EXPECT_EQ(s.GetString(0, r), "shared text number " + std::to_string(n - r) + " of the large table") << r;
+        EXPECT_EQ(s.GetNumber(1, r), r + 1.25) << r;
+    }
+    EXPECT_EQ(book.SST().UsedCount(), static_cast<std::uint32_t>(n));
+    // A new text is found among the read ones afterwards.
+    EXPECT_EQ(book.SST().AddString("shared text number 7 of the large table"), static_cast<std::uint32_t>(6));
+
+    const std::string bad = "<row r=\"30001\"><c r=\"A0\"><v>1</v></c></row>";
+    MakePackage(file, rows.substr(0, rows.find("<row r=\"30001\"")) + bad, sst);
+    EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(file); }), "Invalid cell reference \"A0\"");
+    MakePackage(file, rows, sst.substr(0, sst.size() - 3));
+    EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(file); }).rfind("XML error at line", 0), 0u);
+}
+
 TEST(XlsxReaderTest, ChoosingTheReaderAndDamagedFiles) {
     test::TempDir dir;
     TXLSReadWriteII5 book;

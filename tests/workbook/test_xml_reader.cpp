@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,31 +11,39 @@ using namespace mt;
 namespace {
 
 // The events of a document as one text; consecutive texts joined, whitespace-only texts left
-// out (the quick reader skips those between children). "!" and the message when it raises.
-std::string Trace(const std::string& doc, bool quick, std::size_t piece) {
+// out (the quick reader skips those between children). "!" and the message when it raises, after
+// the events before the error. Concurrently, the pieces are passed from the second thread.
+std::string Trace(const std::string& doc, bool quick, std::size_t piece, bool concurrently = false) {
     TXmlReader x;
     std::string out, text;
     const auto flush = [&] {
-        if (text.find_first_not_of(" \t\n") != std::string::npos) out += "T[" + text + "]";
+        if (text.find_first_not_of(" \t\n") != std::string::npos) out.append("T[").append(text).append("]");
         text.clear();
     };
     x.onStart = [&](const char* name, TXmlAttrs a) {
         flush();
-        out += "S" + std::to_string(x.Depth()) + "<" + name;
-        for (int i = 0; a[i]; i += 2) out += std::string(" ") + a[i] + "=" + a[i + 1];
+        out.append("S").append(std::to_string(x.Depth())).append("<").append(name);
+        for (int i = 0; a[i]; i += 2) out.append(" ").append(a[i]).append("=").append(a[i + 1]);
         out += ">";
     };
     x.onEnd = [&](const char* name) {
         flush();
-        out += std::string("E</") + name + ">";
+        out.append("E</").append(name).append(">");
     };
     x.onText = [&](std::string_view t) { text.append(t); };
     if (quick) x.ReadChildrenQuickly("sheetData", "row");
     try {
-        for (std::size_t p = 0; p < doc.size(); p += piece) x.Feed(std::string_view(doc).substr(p, piece));
-        x.Feed({}, true);
+        if (concurrently) {
+            x.ReadConcurrently([&](const TXmlReader::TSink& sink) {
+                for (std::size_t p = 0; p < doc.size(); p += piece) sink(std::string_view(doc).substr(p, piece));
+            });
+        } else {
+            for (std::size_t p = 0; p < doc.size(); p += piece) x.Feed(std::string_view(doc).substr(p, piece));
+            x.Feed({}, true);
+        }
     } catch (const std::exception& e) {
-        return "!" + std::string(e.what()).substr(0, 12);
+        flush();
+        return out + "!" + std::string(e.what()).substr(0, 12);
     }
     return out;
 }
@@ -72,16 +81,66 @@ TEST(XmlReaderTest, QuickChildrenReadAsExpatReadsThem) {
     for (const auto& c : cases) {
         const std::string doc = head + "<sheetData>" + c.data + "</sheetData><pageMargins left=\"0.7\"/></worksheet>";
         const std::string expat = Trace(doc, false, doc.size());
-        EXPECT_EQ(expat[0] == '!', c.raises) << c.data << "\n" << expat;
-        for (std::size_t piece : {doc.size(), std::size_t{1}, std::size_t{7}, std::size_t{64}})
+        EXPECT_EQ(expat.find('!') != std::string::npos, c.raises) << c.data << "\n" << expat;
+        for (std::size_t piece : {doc.size(), std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
             EXPECT_EQ(Trace(doc, true, piece), expat) << c.data << " in pieces of " << piece;
+            EXPECT_EQ(Trace(doc, true, piece, true), expat) << c.data << " concurrently in pieces of " << piece;
+            // Expat itself may give a text before an error sooner when fed in small pieces.
+            EXPECT_EQ(Trace(doc, false, piece, true), Trace(doc, false, piece)) << c.data << " by Expat concurrently in pieces of " << piece;
+        }
     }
     // Where the section is hidden, empty or missing, Expat reads all of it.
     for (const std::string& doc : std::vector<std::string>{head + "<!-- <sheetData> --><sheetData><row r=\"1\"/></sheetData></worksheet>",
                                   head + "<sheetData/></worksheet>", head + "<sheetDataX/></worksheet>",
                                   std::string("\xEF\xBB\xBF") + head + "<sheetData><row r=\"1\"/></sheetData></worksheet>"}) {
         const std::string expat = Trace(doc, false, doc.size());
-        EXPECT_NE(expat[0], '!') << doc;
+        EXPECT_EQ(expat.find('!'), std::string::npos) << doc;
         EXPECT_EQ(Trace(doc, true, 5), expat) << doc;
+        EXPECT_EQ(Trace(doc, true, 5, true), expat) << doc;
+    }
+}
+
+// Documents of many batches: read concurrently they give what feeding gives, through hand-overs
+// to Expat and errors; a callback's error stops the reading and is the one raised.
+TEST(XmlReaderTest, LargeDocumentsReadConcurrentlyAsWhenFed) {
+    std::string rows;
+    for (int r = 1; r <= 80000; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + n + "</v></c><c t=\"inlineStr\"><is><t>note &amp; " + n +
+                "</t></is></c></row>\n";
+    }
+    const std::string head = "<?xml version=\"1.0\"?>\n<worksheet><sheetData>";
+    const std::size_t middle = rows.find("<row r=\"40000\"");
+    const std::string docs[] = {
+        head + rows + "</sheetData></worksheet>",
+        head + rows.substr(0, middle) + "<!-- from here Expat -->" + rows.substr(middle) + "</sheetData></worksheet>",
+        head + rows.substr(0, middle) + "<row><c><v>1</c></v></row>" + rows.substr(middle) + "</sheetData></worksheet>",
+        head + rows,
+    };
+    for (const std::string& doc : docs) {
+        const std::string fed = Trace(doc, true, 65536);
+        EXPECT_GT(fed.size(), doc.size() / 2);
+        EXPECT_EQ(Trace(doc, true, 65536, true), fed);
+    }
+    for (const std::string& doc : {docs[0], docs[2]}) EXPECT_EQ(Trace(doc, false, 65536, true), Trace(doc, false, 65536));
+    for (bool quick : {true, false}) {
+        TXmlReader x;
+        long starts = 0;
+        x.onStart = [&](const char*, TXmlAttrs) {
+            if (++starts == 200000) throw std::runtime_error("stop at 200000");
+        };
+        if (quick) x.ReadChildrenQuickly("sheetData", "row");
+        long pieces = 0;
+        try {
+            x.ReadConcurrently([&](const TXmlReader::TSink& sink) {
+                for (std::size_t p = 0; p < docs[0].size(); p += 4096, ++pieces) sink(std::string_view(docs[0]).substr(p, 4096));
+            });
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), "stop at 200000");
+        }
+        EXPECT_EQ(starts, 200000);
+        // The parsing side stopped within a few batches of the error instead of reading on.
+        EXPECT_LT(pieces, static_cast<long>(docs[0].size() / 4096));
     }
 }
