@@ -18,7 +18,6 @@ namespace {
 
 constexpr const char* kRelChartsheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet";
 constexpr int kMaxRows = 1048576, kMaxCols = 16384;
-constexpr std::uint64_t kConcurrentFrom = 1u << 20;
 
 bool EndsWith(const std::string& s, const char* suffix) {
     const std::size_t n = std::strlen(suffix);
@@ -107,11 +106,16 @@ std::string DecodeControlEscapes(std::string text) {
 
 }  // namespace
 
+std::uint64_t& TXLSReadXLSX::ConcurrentFrom() {
+    static std::uint64_t size = 1u << 20;
+    return size;
+}
+
 void TXLSReadXLSX::Parse(TXmlReader& x, const std::string& part) {
     const TXLSZipReader::Entry* e = zip_->Find(part);
     if (!e) throw Exception("Can not find \"" + part + "\" in OPC");
     // A large part is inflated and tokenised on the second core while this one builds the model.
-    if (e->uncompressed >= kConcurrentFrom) return x.ReadConcurrently([&](const TXmlReader::TSink& sink) { zip_->Read(*e, sink); });
+    if (e->uncompressed >= ConcurrentFrom()) return x.ReadConcurrently([&](const TXmlReader::TSink& sink) { zip_->Read(*e, sink); });
     zip_->Read(*e, [&](std::string_view piece) { x.Feed(piece); });
     x.Feed({}, true);
 }

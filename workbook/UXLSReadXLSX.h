@@ -17,6 +17,8 @@ class TXLSReadXLSX {
 public:
     explicit TXLSReadXLSX(TXLSReadWriteII5& book) : book_(book) {}
     void Read(const std::string& fileName);
+    // Parts of at least this size are read on two threads.
+    static std::uint64_t& ConcurrentFrom();
 
     struct Rel {
         std::string id, type, target;  // target resolved to a part name, or as written when external

@@ -32,9 +32,15 @@ std::uint64_t& TXLSZipReader::MaxEntrySize() {
 TXLSZipReader::TXLSZipReader(const std::string& fileName) {
     file_ = std::fopen(fileName.c_str(), "rb");
     if (!file_) throw EInOutError(errno);
-    if (fseeko(file_, 0, SEEK_END) != 0) throw EInOutError(errno);
-    fileSize_ = static_cast<std::uint64_t>(ftello(file_));
-    if (!ReadCentralDirectory()) WalkLocalHeaders();
+    try {
+        if (fseeko(file_, 0, SEEK_END) != 0) throw EInOutError(errno);
+        fileSize_ = static_cast<std::uint64_t>(ftello(file_));
+        if (!ReadCentralDirectory()) WalkLocalHeaders();
+    } catch (...) {
+        // No destructor runs for a constructor that raises.
+        std::fclose(file_);
+        throw;
+    }
 }
 
 TXLSZipReader::~TXLSZipReader() {

@@ -115,7 +115,11 @@ void TXmlReader::ReadConcurrently(const std::function<void(const TSink& sink)>& 
             pipe.spare.push_back(std::move(batch));
         }
     } catch (...) {
-        pipe.cancelled = true;
+        {
+            // Under the lock, so that the other side cannot miss it between its check and its wait.
+            std::lock_guard lock(pipe.mutex);
+            pipe.cancelled = true;
+        }
         pipe.changed.notify_all();
         finish();
         throw;

@@ -7,12 +7,15 @@
 #include <string>
 
 #include "workbook/UXLSReadWriteII5.h"
+#include "workbook/UXLSReadXLSX.h"
 #include "workbook/UXLSZipReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = "/tmp/marrowtab-fuzz-" + std::to_string(::getpid()) + ".xlsx";
     // Keep what one entry may inflate to small: the fuzzer's memory limit is the judge.
     mt::TXLSZipReader::MaxEntrySize() = 64u << 20;
+    // Every other input reads all its parts on two threads, as large parts are read.
+    mt::TXLSReadXLSX::ConcurrentFrom() = size % 2 ? 0 : 1u << 20;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 #include "excel/UExcelObject.h"
 #include "support/TestEnv.h"
@@ -187,7 +188,11 @@ TEST(XlsxReaderTest, ChoosingTheReaderAndDamagedFiles) {
     EXPECT_EQ(book.Sheet(0).Name(), "A");
 
     test::WriteText(dir.File("junk.xlsx"), "PK\x03\x04 not really");
-    EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(dir.File("junk.xlsx")); }), "File is not a valid ZIP file");
+    const auto openFiles = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()); };
+    const auto before = openFiles();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(dir.File("junk.xlsx")); }), "File is not a valid ZIP file");
+    EXPECT_EQ(openFiles(), before) << "a file that is no archive is closed again";
     EXPECT_EQ(book.SheetCount(), 1) << "the component stays usable";
 }
 
