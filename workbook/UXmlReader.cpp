@@ -155,7 +155,7 @@ void TXmlReader::ExpatParse(std::string_view data, bool last) {
     const XML_Status status = XML_Parse(parser_, data.data(), static_cast<int>(data.size()), last ? 1 : 0);
     if (!error_.empty()) throw Exception(error_);
     if (status != XML_STATUS_OK) {
-        throw Exception(std::string("XML error at line ") + std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
+        throw Exception(std::string("XML error at line ") + std::to_string(XML_GetCurrentLineNumber(parser_) + quickLines_) + ": " +
                         XML_ErrorString(XML_GetErrorCode(parser_)));
     }
 }
@@ -395,7 +395,7 @@ void TXmlReader::FindQuickSection(bool last) {
     ExpatParse(std::string_view(pending_).substr(0, gt + 1), false);
     if (!lastStartWasQuick_) return HandOver(gt + 1, last);
     quick_ = Quick::Inside;
-    pendingPos_ = gt + 1;
+    pendingPos_ = quickFrom_ = gt + 1;
     ReadQuickChildren(last);
 }
 
@@ -420,11 +420,19 @@ void TXmlReader::ReadQuickChildren(bool last) {
         pendingPos_ = end;
     }
     if (last || pending_.size() - pendingPos_ > kMaxQuickChild) return HandOver(pendingPos_, last);
+    CountQuickLines(pendingPos_);
     pending_.erase(0, pendingPos_);
-    pendingPos_ = 0;
+    pendingPos_ = quickFrom_ = 0;
+}
+
+// Expat never sees what was read quickly, so its line numbers leave those lines out.
+void TXmlReader::CountQuickLines(std::size_t to) {
+    quickLines_ += static_cast<unsigned long>(std::count(pending_.begin() + static_cast<std::ptrdiff_t>(quickFrom_),
+                                                         pending_.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
 }
 
 void TXmlReader::HandOver(std::size_t from, bool last) {
+    if (quick_ == Quick::Inside) CountQuickLines(from);
     std::string rest = pending_.substr(from);
     quick_ = Quick::Off;
     std::string().swap(pending_);

@@ -89,6 +89,7 @@ private:
     void FindQuickSection(bool last);
     void ReadQuickChildren(bool last);
     void HandOver(std::size_t from, bool last);
+    void CountQuickLines(std::size_t to);
     bool EmitChild(std::string_view xml);
     bool Decode(std::string_view raw, bool attribute);
 
@@ -103,6 +104,8 @@ private:
     bool lastStartWasQuick_ = false;
     std::string pending_;
     std::size_t pendingPos_ = 0;
+    std::size_t quickFrom_ = 0;      // where the text read quickly begins in pending_
+    unsigned long quickLines_ = 0;   // line breaks read quickly
     Batch fill_;
     std::string error_;
 

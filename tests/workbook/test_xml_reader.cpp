@@ -43,7 +43,7 @@ std::string Trace(const std::string& doc, bool quick, std::size_t piece, bool co
         }
     } catch (const std::exception& e) {
         flush();
-        return out + "!" + std::string(e.what()).substr(0, 12);
+        return out + "!" + e.what();
     }
     return out;
 }
@@ -123,6 +123,10 @@ TEST(XmlReaderTest, LargeDocumentsReadConcurrentlyAsWhenFed) {
         EXPECT_EQ(Trace(doc, true, 65536, true), fed);
     }
     for (const std::string& doc : {docs[0], docs[2]}) EXPECT_EQ(Trace(doc, false, 65536, true), Trace(doc, false, 65536));
+    // The line of an error counts the lines read before Expat took over.
+    const auto error = [](const std::string& trace) { return trace.substr(trace.rfind('!')); };
+    EXPECT_EQ(error(Trace(docs[2], true, 65536)), "!XML error at line 40001: mismatched tag");
+    EXPECT_EQ(error(Trace(docs[2], false, docs[2].size())), "!XML error at line 40001: mismatched tag");
     for (bool quick : {true, false}) {
         TXmlReader x;
         long starts = 0;
