@@ -111,19 +111,23 @@ std::uint64_t& TXLSReadXLSX::ConcurrentFrom() {
     return size;
 }
 
+const TXLSZipReader::Entry& TXLSReadXLSX::PartEntry(const std::string& name) const {
+    const TXLSZipReader::Entry* e = zip_->Find(name);
+    if (!e) throw Exception("Can not find \"" + name + "\" in OPC");
+    return *e;
+}
+
 void TXLSReadXLSX::Parse(TXmlReader& x, const std::string& part) {
-    const TXLSZipReader::Entry* e = zip_->Find(part);
-    if (!e) throw Exception("Can not find \"" + part + "\" in OPC");
+    const TXLSZipReader::Entry& e = PartEntry(part);
     // A large part is inflated and tokenised on the second core while this one builds the model.
-    if (e->uncompressed >= ConcurrentFrom()) return x.ReadConcurrently([&](const TXmlReader::TSink& sink) { zip_->Read(*e, sink); });
-    zip_->Read(*e, [&](std::string_view piece) { x.Feed(piece); });
+    if (e.uncompressed >= ConcurrentFrom())
+        return x.ReadConcurrently([&](const TXmlReader::TSink& sink) { zip_->Read(e, sink); });
+    zip_->Read(e, [&](std::string_view piece) { x.Feed(piece); });
     x.Feed({}, true);
 }
 
 std::string TXLSReadXLSX::PartText(const std::string& name) {
-    const TXLSZipReader::Entry* e = zip_->Find(name);
-    if (!e) throw Exception("Can not find \"" + name + "\" in OPC");
-    return zip_->ReadAll(*e);
+    return zip_->ReadAll(PartEntry(name));
 }
 
 std::string TXLSReadXLSX::ContentTypeOf(const std::string& part) const {
@@ -546,10 +550,10 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
             if (!inSheetData && !inCols && element != "dimension") sheet.carried[element] += x.Captured();
             return;
         }
-        if (n[0] == 'v' && !n[1]) inV = false;
-        else if (n[0] == 'f' && !n[1]) inF = false;
-        else if (n[0] == 't' && !n[1]) inIsT = false;
-        if (depth != 3 || !(n[0] == 'c' && !n[1]) || !inSheetData) return;
+        if (Is(n, 'v')) inV = false;
+        else if (Is(n, 'f')) inF = false;
+        else if (Is(n, 't')) inIsT = false;
+        if (depth != 3 || !Is(n, 'c') || !inSheetData) return;
         // Store the cell just read.
         if (hasFormula) {
             formula.formula = formulaText;

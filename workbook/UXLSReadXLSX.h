@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "workbook/UXLSZipReader.h"
+
 namespace mt {
 
 class TXLSReadWriteII5;
-class TXLSZipReader;
 class TXmlReader;
 
 class TXLSReadXLSX {
@@ -27,6 +28,8 @@ public:
 
 private:
     std::vector<Rel> ReadRels(const std::string& partName);
+    // The entry of a part; raises when the package has none.
+    const TXLSZipReader::Entry& PartEntry(const std::string& name) const;
     // Feeds the part to x (concurrently when it is large).
     void Parse(TXmlReader& x, const std::string& part);
     std::string PartText(const std::string& name);

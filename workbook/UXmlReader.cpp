@@ -155,7 +155,8 @@ void TXmlReader::ExpatParse(std::string_view data, bool last) {
     const XML_Status status = XML_Parse(parser_, data.data(), static_cast<int>(data.size()), last ? 1 : 0);
     if (!error_.empty()) throw Exception(error_);
     if (status != XML_STATUS_OK) {
-        throw Exception(std::string("XML error at line ") + std::to_string(XML_GetCurrentLineNumber(parser_) + quickLines_) + ": " +
+        throw Exception(std::string("XML error at line ") +
+                        std::to_string(XML_GetCurrentLineNumber(parser_) + quickLines_) + ": " +
                         XML_ErrorString(XML_GetErrorCode(parser_)));
     }
 }

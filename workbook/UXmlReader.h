@@ -104,8 +104,8 @@ private:
     bool lastStartWasQuick_ = false;
     std::string pending_;
     std::size_t pendingPos_ = 0;
-    std::size_t quickFrom_ = 0;      // where the text read quickly begins in pending_
-    unsigned long quickLines_ = 0;   // line breaks read quickly
+    std::size_t quickFrom_ = 0;     // where the text read quickly begins in pending_
+    unsigned long quickLines_ = 0;  // line breaks read quickly
     Batch fill_;
     std::string error_;
 
