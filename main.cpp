@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
     } catch (const mt::EAbort&) {
         // Start-up was abandoned; its reason has been reported.
         status = argc > 1 ? 2 : 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "marrowtab: %s\n", e.what());
+        status = 2;
     }
     mt::TApp::FreeInstance();
     mt::FinalizeUnits();

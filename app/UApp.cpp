@@ -75,7 +75,10 @@ void TApp::Run() {
         try {
             RunCommandLine();
         } catch (const std::exception& e) {
+            // Nothing that escapes a command-line run passes for success.
             TLog::Global().Debug(e.what());
+            exitCode_ = 2;
+            failureText_ = e.what();
         }
         return;
     }

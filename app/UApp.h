@@ -53,6 +53,9 @@ public:
     // The application-wide exception hook.
     void HandleException(const std::string& message);
     bool IsWindowMode() const { return windowMode_; }
+    // Outcome of the command-line run: the exit status and, when it is not 0, what failed.
+    int ExitCode() const { return exitCode_; }
+    const std::string& FailureText() const { return failureText_; }
     // Error-level messages since it was last cleared; only while the window mode runs.
     TMemoryLogAppender* ErrorMemory() const { return errorMemory_.get(); }
 
@@ -62,6 +65,9 @@ protected:
     void InitApp();
     static void Publish(std::unique_ptr<TApp> app) { instance_ = std::move(app); }
     virtual void Shutdown() {}
+
+    int exitCode_ = 0;
+    std::string failureText_;
 
 private:
     static std::unique_ptr<TApp> instance_;

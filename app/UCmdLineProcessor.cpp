@@ -1,10 +1,12 @@
 #include "app/UCmdLineProcessor.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/UDBConvertApp.h"
+#include "app/ULog.h"
 #include "app/UErrors.h"
 #include "app/UFolders.h"
 #include "app/UMyIniFile.h"
@@ -12,6 +14,7 @@
 #include "app/UStrUtils.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
+#include "db/USqliteConnection.h"
 #include "db/UUniSqlExecutor.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
@@ -20,6 +23,56 @@
 namespace mt {
 
 namespace fs = std::filesystem;
+
+// The run's log file. Lines are held until the run knows that the file is none of the files it
+// reads or writes, then written as they come. A line that cannot be written is not raised where
+// it happens (any code may log); the first failure is kept and ends the run at the next check.
+class TRunLogAppender : public TLogAppender {
+public:
+    explicit TRunLogAppender(std::string fileName) : fileName_(std::move(fileName)) {}
+    void Append(const std::string& text) override {
+        if (fileName_.empty() || discarded_) return;
+        const std::string line = LogLine(text);
+        if (holding_) {
+            held_ += line;
+            return;
+        }
+        try {
+            AppendLogText(fileName_, line);
+        } catch (const std::exception& e) {
+            if (failure_.empty()) failure_ = e.what();
+        }
+    }
+    void Release() {
+        if (!holding_ || discarded_) return;
+        holding_ = false;
+        std::string lines;
+        lines.swap(held_);
+        AppendLogText(fileName_, lines);
+    }
+    void Discard() {
+        discarded_ = true;
+        held_.clear();
+    }
+    const std::string& Failure() const { return failure_; }
+
+private:
+    std::string fileName_;
+    std::string held_;
+    bool holding_ = true;
+    bool discarded_ = false;
+    std::string failure_;
+};
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec) && !ec) return true;
+    const fs::path pa = fs::weakly_canonical(a, ec);
+    if (ec) return false;
+    const fs::path pb = fs::weakly_canonical(b, ec);
+    return !ec && pa == pb;
+}
 
 TCmdLineProcessor::TCmdLineProcessor(std::vector<std::string> args) : args_(std::move(args)) {}
 
@@ -42,35 +95,71 @@ void TCmdLineProcessor::Fail(int code, const std::string& text) {
     }
 }
 
+void TCmdLineProcessor::LogFailure(int code, const std::string& text) {
+    log_->Error(text);
+    Fail(code, text);
+}
+
+bool TCmdLineProcessor::LogFileIs(const std::string& file, const std::string& what) {
+    if (!IsSameFile(logFile_, file)) return false;
+    appender_->Discard();
+    Fail(ceNotStarted, "the log file " + logFile_ + " is " + what + "; it is not written");
+    return true;
+}
+
+void TCmdLineProcessor::OpenLog() { appender_->Release(); }
+
+void TCmdLineProcessor::CheckLog() const {
+    if (!appender_->Failure().empty()) throw Exception(appender_->Failure());
+}
+
 bool TCmdLineProcessor::Execute() {
     if (args_.empty()) return false;
+    InstallTerminationCleanup();
     logFile_ = Param("logfile");
-    appender_ = std::make_unique<TFileLogAppender>(logFile_);
+    appender_ = std::make_unique<TRunLogAppender>(logFile_);
     appender_->SetInfoLevel();
     log_ = &TLog::GetLogger("cmdline");
     log_->AddAppender(appender_.get());
+    bool ran = false;
+    // Every failure ends here, with an exit status and a reason.
     try {
-        return Dispatch();
+        ran = Dispatch();
+        OpenLog();
+        CheckLog();
     } catch (const std::exception& e) {
         log_->Error(e.what());
-        Fail(ceNotStarted, e.what());
-        return false;
+        exitCode_ = ceNotStarted;
+        failure_ = e.what();
+        try {
+            OpenLog();
+        } catch (const std::exception&) {
+            // The log itself failed: its failure is the reason already.
+        }
     }
+    return ran;
 }
 
 bool TDBConvertCmdLineProcessor::Dispatch() {
     session_ = Param("session");
-    if (!Logon()) return false;
     workspace_ = Param("workspace");
+    const std::pair<const char*, const char*> kinds[] = {{"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
+    for (const auto& [name, kind] : kinds) {
+        if (LogFileIs(Param(name), "the SQL script")) return false;
+    }
+    if (LogFileIs(session_, "the session file") || LogFileIs(workspace_, "the workspace file")) return false;
+    if (!Logon()) return false;
+    if (sourceDB) databaseFile_ = sourceDB->GetConnection().database;
+    if (LogFileIs(databaseFile_, "the database")) return false;
     if (!workspace_.empty()) {
         RunWorkspace();
         return true;
     }
     if (!session_.empty()) {
-        RunSession(session_);
+        const TCmdRunResult r = RunSession(session_);
+        Fail(r.code, r.failure);
         return true;
     }
-    const std::pair<const char*, const char*> kinds[] = {{"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
     for (const auto& [name, kind] : kinds) {
         sqlFile_ = Param(name);
         if (!sqlFile_.empty()) {
@@ -90,18 +179,21 @@ bool TDBConvertCmdLineProcessor::Logon() {
         const std::string name = LowerCase(TextBefore(a, "="));
         if (name.find("database") != std::string::npos || name.find("server") != std::string::npos) cmdLogon = true;
     }
+    std::error_code ec;
+    // A missing session file is reported as such, not as the logon it cannot give.
+    if (workspace_.empty() && !session_.empty() && !fs::exists(session_, ec)) {
+        LogFailure(ceNotStarted, "session file: " + session_ + " not exists.");
+        return false;
+    }
     auto logon = [&](TDBObjectFactory* db, const char* section, const char* failure) {
         try {
-            std::error_code ec;
             if (cmdLogon) return db->GetLogon().LogonFromCmdLine(args_);
             if (!session_.empty() && fs::exists(session_, ec) && TMyIniFile(session_).SectionExists(section))
                 return db->GetLogon().LogonFromIni(session_, section);
-            log_->Error(failure);
-            Fail(ceNotStarted, failure);
+            LogFailure(ceNotStarted, failure);
             return false;
         } catch (const std::exception& e) {
-            log_->Error(e.what());
-            Fail(ceNotStarted, e.what());
+            LogFailure(ceNotStarted, e.what());
             return false;
         }
     };
@@ -115,40 +207,47 @@ bool TDBConvertCmdLineProcessor::Logon() {
 void TDBConvertCmdLineProcessor::RunWorkspace() {
     std::error_code ec;
     if (!fs::exists(workspace_, ec)) {
-        const std::string text = "workspace file: " + workspace_ + " not exists.";
-        log_->Error(text);
-        Fail(ceNotStarted, text);
+        LogFailure(ceNotStarted, "workspace file: " + workspace_ + " not exists.");
         return;
     }
     log_->Info(workspace_);
     std::ifstream in(workspace_);
     std::string line;
+    int failedLines = 0;
+    std::string first;
+    // Every line runs; a line that cannot run or fails makes the workspace fail.
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!RunSession(line)) return;  // a failing session ends the run
+        const TCmdRunResult r = RunSession(line);
+        CheckLog();
+        // A blank line names no session: it is logged, as every missing file is, but is no failure.
+        if (r.code == ceOk || Trim(line).empty()) continue;
+        if (++failedLines == 1) first = r.failure;
     }
+    if (failedLines > 0)
+        Fail(ceItemsFailed, "workspace " + workspace_ + ": " + first +
+                                (failedLines > 1 ? ", and " + std::to_string(failedLines - 1) + " more" : ""));
 }
 
-bool TDBConvertCmdLineProcessor::RunSession(const std::string& fileName) {
+TCmdRunResult TDBConvertCmdLineProcessor::RunSession(const std::string& fileName) {
     std::error_code ec;
-    if (!fs::exists(fileName, ec)) {
+    if (!fs::is_regular_file(fileName, ec)) {
         const std::string text = "session file: " + fileName + " not exists.";
         log_->Error(text);
-        Fail(ceNotStarted, text);
-        return false;
+        return {ceNotStarted, text};
     }
     log_->Info(fileName);
     if (!sessionObjectFactory || !sessionObjectFactory->IsSessionFile(fileName)) {
         const std::string text = "invalid session file: " + fileName;
         log_->Error(text);
-        Fail(ceNotStarted, text);
-        return false;
+        return {ceNotStarted, text};
     }
-    const int code = TConvertSessionCmdHandler(*sessionObjectFactory).Run(fileName, logFile_);
-    if (code != ceOk)
-        Fail(code, code == ceItemsFailed ? "session " + fileName + ": an item failed or was partly converted"
-                                         : "session " + fileName + " could not run");
-    return code != ceNotStarted;
+    if (IsSameFile(logFile_, fileName)) {
+        const std::string text = "the log file " + logFile_ + " is the session file; it is not written";
+        appender_->Discard();
+        return {ceNotStarted, text};
+    }
+    return TConvertSessionCmdHandler(*sessionObjectFactory, databaseFile_, logFile_).Run(fileName, [this] { OpenLog(); });
 }
 
 void TDBConvertCmdLineProcessor::RunSqlFile() {
@@ -157,15 +256,14 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
     else if (sqlKind_ == "check") db = sourceDB ? sourceDB : targetDB;
     else db = targetDB;
     if (!db) {
-        const std::string text = "can not execute sql file, check your parameter sql/source_sql/dest_sql.";
-        log_->Error(text);
-        Fail(ceNotStarted, text);
+        LogFailure(ceNotStarted, "can not execute sql file, check your parameter sql/source_sql/dest_sql.");
         return;
     }
+    OpenLog();
     log_->Info("start execute sql.");
     try {
         const auto text = ReadFileBytes(sqlFile_);
-        if (!text) throw EInOutError(ENOENT);
+        if (!text) throw EInOutError(ENOENT, sqlFile_, "read");
         log_->Info(*text);
         db->GetSqlExecutor().Execute(*text);
     } catch (const std::exception& e) {
@@ -175,23 +273,58 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
     log_->Info("end execute sql.");
 }
 
-int TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
+TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::function<void()>& openLog) {
+    TLogger& log = TLog::GetLogger("cmdline");
+    auto refuse = [&](const std::string& text) {
+        log.Error(text);
+        return TCmdRunResult{ceNotStarted, "session " + sessionFile + ": " + text};
+    };
     std::unique_ptr<TConvertSession> session;
     try {
         session = factory_.NewSessionFromFile(sessionFile);
     } catch (const std::exception& e) {
-        TLog::GetLogger("cmdline").Error(e.what());
-        return ceNotStarted;
+        return refuse(std::string("could not run: ") + e.what());
     }
-    auto outputer = factory_.NewLogOutputer(sessionFile, logFile);
+    if (session->ItemCount() == 0) return refuse("nothing to export: the session selects no table");
+    std::vector<std::string> destinations;
+    try {
+        destinations = session->DestinationFiles();
+    } catch (const std::exception& e) {
+        return refuse(std::string("could not run: ") + e.what());
+    }
+    // Files the export must never touch, checked before anything is written.
+    for (const auto& dest : destinations) {
+        if (IsSameFile(dest, databaseFile_)) return refuse("the destination " + dest + " is the source database");
+        if (IsSameFile(dest, sessionFile)) return refuse("the destination " + dest + " is the session file");
+        if (IsSameFile(dest, logFile_)) return refuse("the destination " + dest + " is the log file");
+    }
+    openLog();
+    // One run at a time writes a destination, from reading it to saving it.
+    std::vector<std::unique_ptr<TFileLock>> locks;
+    try {
+        for (const auto& dest : destinations) {
+            const fs::path folder = fs::path(dest).parent_path();
+            std::error_code ec;
+            if (!folder.empty()) fs::create_directories(folder, ec);
+            locks.push_back(std::make_unique<TFileLock>(dest, kDestinationLockWait));
+        }
+    } catch (const std::exception& e) {
+        return refuse(e.what());
+    }
+    auto outputer = factory_.NewLogOutputer(sessionFile, logFile_);
     auto executor = factory_.NewExecutor();
     GlobalStore().convertTypeOptions = &session->TypeOptions();
+    struct Reset {
+        ~Reset() { GlobalStore().convertTypeOptions = nullptr; }
+    } reset;
     executor->SetSession(session.get());
     executor->SetOutputer(outputer.get());
-    const bool ok = executor->Execute();
-    GlobalStore().convertTypeOptions = nullptr;
-    if (!ok) return ceNotStarted;
-    return executor->FailedItems() > 0 ? ceItemsFailed : ceOk;
+    if (!executor->Execute()) return {ceNotStarted, "session " + sessionFile + ": could not run: " + executor->RunFailure()};
+    const auto& details = executor->FailureDetails();
+    if (details.empty()) return {};
+    std::string text = "session " + sessionFile + ": " + details.front();
+    if (details.size() > 1) text += ", and " + std::to_string(details.size() - 1) + " more";
+    return {ceItemsFailed, text};
 }
 
 std::string CommandLineUsage(const std::string& programName) {

@@ -3,6 +3,7 @@
 // SQL script, writing what it does into the run's log file. The exit status tells a scheduler the
 // outcome: 0 everything ran and every item succeeded, 1 an item failed or was only partly
 // converted (or a script failed), 2 the run could not start.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,15 @@ namespace mt {
 class TDBObjectFactory;
 class TDBConvertObjectFactory;
 class TConvertSessionObjectFactory;
+class TRunLogAppender;
 
 enum TCmdLineExit { ceOk = 0, ceItemsFailed = 1, ceNotStarted = 2 };
+
+// The outcome of one session or workspace line: an exit status and, when it is not 0, why.
+struct TCmdRunResult {
+    int code = ceOk;
+    std::string failure;
+};
 
 class TCmdLineProcessor {
 public:
@@ -33,11 +41,20 @@ protected:
     virtual bool Dispatch() = 0;
     std::string Param(const std::string& name) const;
     void Fail(int code, const std::string& text);
+    // Logs at error level and fails with the text.
+    void LogFailure(int code, const std::string& text);
+    // Refuses a log file that is one of the files the run reads or writes; nothing is written to it.
+    bool LogFileIs(const std::string& file, const std::string& what);
+    // Writes the lines held so far and every later one straight to the log file; raises when the
+    // log cannot be written.
+    void OpenLog();
+    // Raises when a line could not be written to the log since it was opened.
+    void CheckLog() const;
 
     std::vector<std::string> args_;
     std::string logFile_;
     TLogger* log_ = nullptr;
-    std::unique_ptr<TFileLogAppender> appender_;
+    std::unique_ptr<TRunLogAppender> appender_;
     int exitCode_ = ceOk;
     std::string failure_;
 };
@@ -57,23 +74,35 @@ protected:
 private:
     bool Logon();
     void RunWorkspace();
-    bool RunSession(const std::string& fileName);
+    TCmdRunResult RunSession(const std::string& fileName);
     void RunSqlFile();
 
     std::string workspace_, session_, sqlFile_, sqlKind_;
+    std::string databaseFile_;
 };
 
-// Runs one session file through the executor with a log outputer.
+// Runs one session file through the executor with a log outputer. Before anything is written it
+// refuses a session that would write over the database, the session file or the log, or that has
+// nothing to export; it holds a lock on each destination while the session runs.
 class TConvertSessionCmdHandler {
 public:
-    explicit TConvertSessionCmdHandler(TConvertSessionObjectFactory& factory) : factory_(factory) {}
-    // Returns 0 when every item succeeded, 1 when one failed or was partly converted, 2 when the
-    // session did not run.
-    int Run(const std::string& sessionFile, const std::string& logFile);
+    TConvertSessionCmdHandler(TConvertSessionObjectFactory& factory, std::string databaseFile, std::string logFile)
+        : factory_(factory), databaseFile_(std::move(databaseFile)), logFile_(std::move(logFile)) {}
+    // Code 0 when every item succeeded, 1 when one failed or was partly converted, 2 when the
+    // session did not run. openLog runs once the session may start, before anything is written.
+    TCmdRunResult Run(const std::string& sessionFile, const std::function<void()>& openLog);
+
+    // Seconds a run waits for another run to finish writing a destination.
+    static constexpr int kDestinationLockWait = 5;
 
 private:
     TConvertSessionObjectFactory& factory_;
+    std::string databaseFile_;
+    std::string logFile_;
 };
+
+// Whether two names denote one file (the same file reached by other names included).
+bool IsSameFile(const std::string& a, const std::string& b);
 
 // The text of --help.
 std::string CommandLineUsage(const std::string& programName);

@@ -45,9 +45,6 @@ public:
     // "DB Type: " + type + CR LF + "Version: " + version; empty when absent or not connected.
     std::string GetDBInfoText(bool source) const;
     bool RunCommandLine() override;
-    // Outcome of the command-line run: the exit status and, when it is not 0, what failed.
-    int ExitCode() const { return exitCode_; }
-    const std::string& FailureText() const { return failureText_; }
 
 protected:
     virtual void InitSourceDBType() { sourceDBKind_ = NormalizeDBKind("Sqlite"); }
@@ -61,8 +58,6 @@ protected:
     std::unique_ptr<TDBObjectFactory> destDBFactory_;
     std::unique_ptr<TDBConvertObjectFactory> sourceConvertFactory_;
     std::unique_ptr<TDBConvertObjectFactory> destConvertFactory_;
-    int exitCode_ = 0;
-    std::string failureText_;
 };
 
 }  // namespace mt

@@ -17,11 +17,16 @@ public:
     EAbort() : Exception("Operation aborted") {}
 };
 
-// A file could not be opened, written or closed: "I/O error " + system error number.
+// A file could not be opened, written or closed: "cannot " + action + " " + file + ": " + the
+// system's reason, or "I/O error " + system error number where no file is known.
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int code) : Exception("I/O error " + std::to_string(code)), errorCode(code) {}
+    EInOutError(int code, const std::string& file, const std::string& action = "write")
+        : Exception("cannot " + action + " " + file + ": " + SystemErrorText(code)), errorCode(code) {}
     int errorCode;
+
+    static std::string SystemErrorText(int code);
 };
 
 }  // namespace mt

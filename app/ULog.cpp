@@ -21,17 +21,23 @@ const char* LogLevelTag(std::uint8_t level) {
     }
 }
 
+std::string LogLine(const std::string& text) { return "[" + FormatLogTime(Now()) + "] " + text + "\r\n"; }
+
 void AppendLogLine(const std::string& fileName, const std::string& text) {
     if (fileName.empty()) return;
+    AppendLogText(fileName, LogLine(text));
+}
+
+void AppendLogText(const std::string& fileName, const std::string& line) {
+    if (fileName.empty()) return;
     static std::mutex lock;
-    const std::string line = "[" + FormatLogTime(Now()) + "] " + text + "\r\n";
     std::lock_guard guard(lock);
     std::FILE* f = std::fopen(fileName.c_str(), "ab");
-    if (!f) throw EInOutError(errno);
+    if (!f) throw EInOutError(errno, fileName);
     const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();
     const int writeErr = errno;
-    if (std::fclose(f) != 0) throw EInOutError(errno);
-    if (!written) throw EInOutError(writeErr);
+    if (std::fclose(f) != 0) throw EInOutError(errno, fileName);
+    if (!written) throw EInOutError(writeErr, fileName);
 }
 
 void TMemoryLogAppender::Append(const std::string& text) {

@@ -22,6 +22,10 @@ const char* LogLevelTag(std::uint8_t level);
 // Appends "[" + time + "] " + text + CR LF to a file, opening and closing it for each line under
 // one process-wide lock. An empty file name writes nothing; a failure raises EInOutError.
 void AppendLogLine(const std::string& fileName, const std::string& text);
+// The line AppendLogLine writes for the text, stamped now.
+std::string LogLine(const std::string& text);
+// Appends lines made by LogLine, as AppendLogLine does.
+void AppendLogText(const std::string& fileName, const std::string& lines);
 
 class TLogAppender {
 public:

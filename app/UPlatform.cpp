@@ -5,6 +5,8 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -12,8 +14,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -37,7 +41,7 @@ void WriteFileAtomic(const std::string& path, const std::string& data, bool owne
     std::random_device rd;
     const std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(rd());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
-    if (fd < 0) throw EInOutError(errno);
+    if (fd < 0) throw EInOutError(errno, path);
     // An existing file keeps its permissions; a new one gets the creation mode less the umask.
     if (exists) ::fchmod(fd, st.st_mode & 07777);
     std::size_t done = 0;
@@ -48,20 +52,171 @@ void WriteFileAtomic(const std::string& path, const std::string& data, bool owne
             const int err = errno;
             ::close(fd);
             ::unlink(tmp.c_str());
-            throw EInOutError(err);
+            throw EInOutError(err, path);
         }
         done += static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
-        throw EInOutError(err);
+        throw EInOutError(err, path);
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
-        throw EInOutError(err);
+        throw EInOutError(err, path);
     }
+}
+
+std::string EInOutError::SystemErrorText(int code) {
+    char buf[256];
+    return ::strerror_r(code, buf, sizeof buf);
+}
+
+namespace {
+namespace fs = std::filesystem;
+
+// Paths that SIGINT and SIGTERM remove; plain arrays, as a signal handler may touch nothing else.
+constexpr int kGuardSlots = 16;
+constexpr std::size_t kGuardPathMax = 4096;
+char g_guardPaths[kGuardSlots][kGuardPathMax];
+volatile sig_atomic_t g_guardUsed[kGuardSlots];
+
+void OnTerminationSignal(int sig) {
+    for (int i = 0; i < kGuardSlots; ++i)
+        if (g_guardUsed[i]) ::unlink(g_guardPaths[i]);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// Keeps the two signals away while a slot changes.
+class TSignalsBlocked {
+public:
+    TSignalsBlocked() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~TSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+private:
+    sigset_t old_;
+};
+
+bool AllDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+}  // namespace
+
+TTempFileGuard::TTempFileGuard(const std::string& path) {
+    if (path.size() >= kGuardPathMax) return;
+    TSignalsBlocked blocked;
+    for (int i = 0; i < kGuardSlots; ++i) {
+        if (g_guardUsed[i]) continue;
+        std::memcpy(g_guardPaths[i], path.c_str(), path.size() + 1);
+        g_guardUsed[i] = 1;
+        slot_ = i;
+        return;
+    }
+}
+
+TTempFileGuard::~TTempFileGuard() {
+    if (slot_ < 0) return;
+    TSignalsBlocked blocked;
+    g_guardUsed[slot_] = 0;
+}
+
+void InstallTerminationCleanup() {
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction old {};
+        ::sigaction(sig, nullptr, &old);
+        if (old.sa_handler == SIG_IGN) continue;  // started with the signal ignored (nohup, &)
+        struct sigaction action {};
+        action.sa_handler = OnTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(sig, &action, nullptr);
+    }
+}
+
+std::string TempFileNameFor(const std::string& target) {
+    const fs::path t(target);
+    std::random_device rd;
+    return (t.parent_path() /
+            ("." + t.filename().string() + "." + std::to_string(::getpid()) + "-" + std::to_string(rd()) + ".tmp"))
+        .string();
+}
+
+void RemoveStaleTempFiles(const std::string& target) {
+    const fs::path t(target);
+    const std::string prefix = "." + t.filename().string() + ".";
+    const fs::path dir = t.parent_path().empty() ? fs::path(".") : t.parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const std::string_view mid = std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - 4);
+        const auto dash = mid.find('-');
+        if (dash == std::string_view::npos || !AllDigits(mid.substr(0, dash)) || !AllDigits(mid.substr(dash + 1))) continue;
+        const long pid = std::strtol(std::string(mid.substr(0, dash)).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        // Only a file whose writer is gone is stale.
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code removeError;
+        fs::remove(it->path(), removeError);
+    }
+}
+
+TFileLock::TFileLock(const std::string& file, int waitSeconds) {
+    const fs::path p(file);
+    lockFile_ = (p.parent_path() / ("." + p.filename().string() + ".lock")).string();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+    for (;;) {
+        fd_ = ::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) throw EInOutError(errno, lockFile_, "create");
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            // The previous holder removes the file when it lets go: only the file on disc counts.
+            struct stat held {}, onDisc {};
+            if (::fstat(fd_, &held) == 0 && ::stat(lockFile_.c_str(), &onDisc) == 0 && held.st_dev == onDisc.st_dev &&
+                held.st_ino == onDisc.st_ino) {
+                guard_ = std::make_unique<TTempFileGuard>(lockFile_);
+                return;
+            }
+        } else if (errno != EWOULDBLOCK) {
+            const int err = errno;
+            ::close(fd_);
+            fd_ = -1;
+            throw EInOutError(err, lockFile_, "lock");
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd_);
+            fd_ = -1;
+            throw Exception("cannot write " + file + ": another run is writing it (waited " + std::to_string(waitSeconds) +
+                            " s for " + lockFile_ + ")");
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+TFileLock::~TFileLock() {
+    if (fd_ < 0) return;
+    guard_.reset();
+    ::unlink(lockFile_.c_str());
+    ::close(fd_);
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
 std::string RunHiddenCommand(const std::string& command, const std::string& workingFolder) {

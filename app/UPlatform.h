@@ -1,6 +1,7 @@
 #pragma once
 // Operating-system services: files written safely, hidden commands, ports, system description.
 // The only module of the core that calls POSIX directly.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,46 @@ std::optional<std::string> ReadFileBytes(const std::string& path);
 // A new file is created readable by its owner only when ownerOnly is set; an existing file keeps
 // its permissions. Raises EInOutError on failure, leaving the target untouched.
 void WriteFileAtomic(const std::string& path, const std::string& data, bool ownerOnly);
+
+// Whether an existing file may not be written by this process (no write permission bit at all,
+// or none for this user).
+bool IsReadOnlyFile(const std::string& path);
+
+// The temporary file a save writes before renaming it over the target: hidden, beside the
+// target, named after it and this process.
+std::string TempFileNameFor(const std::string& target);
+// Removes temporary files of the target left by processes that no longer run.
+void RemoveStaleTempFiles(const std::string& target);
+// A temporary file that SIGINT and SIGTERM remove before the process ends with the signal.
+class TTempFileGuard {
+public:
+    explicit TTempFileGuard(const std::string& path);
+    ~TTempFileGuard();
+    TTempFileGuard(const TTempFileGuard&) = delete;
+    TTempFileGuard& operator=(const TTempFileGuard&) = delete;
+
+private:
+    int slot_ = -1;
+};
+// Installs the SIGINT and SIGTERM handlers that remove guarded temporary files.
+void InstallTerminationCleanup();
+
+// An exclusive advisory lock on a hidden lock file beside a file (".name.lock"), held while the
+// object lives; the lock file is removed on release. Waits up to waitSeconds for another holder,
+// then raises.
+class TFileLock {
+public:
+    TFileLock(const std::string& file, int waitSeconds);
+    ~TFileLock();
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+
+private:
+    std::string lockFile_;
+    int fd_ = -1;
+    std::unique_ptr<TTempFileGuard> guard_;
+};
+
 
 // Runs the command through "/bin/sh -c" in the working folder with standard output and standard
 // error in one pipe, and returns everything it printed.

@@ -27,9 +27,11 @@ std::string TDBHelper::QuoteNameList(const std::vector<std::string>& names) cons
 }
 
 std::string TSqliteDBHelper::QuoteName(const std::string& name) const {
-    if (name.find('[') != std::string::npos) return name;
-    // A "]" inside a bracketed name cannot be escaped; a double-quoted identifier can hold anything.
-    if (name.find(']') != std::string::npos) return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
+    // A name already in brackets as a whole stays as it is; any other "[" or "]" is part of the name,
+    // which only a double-quoted identifier can hold (x[1] would read as table x with alias 1).
+    const bool bracketed = name.size() >= 2 && name.front() == '[' && name.find(']') == name.size() - 1;
+    if (bracketed) return name;
+    if (name.find_first_of("[]") != std::string::npos) return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
     return "[" + name + "]";
 }
 

@@ -36,7 +36,8 @@ void TConvertItem::Prepare() {
     Step("ConfigDataReaderWithConvertRowsSelectOptions");
     if (rowsSelect_ && rowsSelect_->IsPart()) {
         const int skip = rowsSelect_->skipRows, load = rowsSelect_->loadRows;
-        const int total = reader_->TotalRows();
+        // The reader is not open yet: its rows are counted for the check.
+        const int total = reader_->CountRows();
         if (total > 0 && total <= skip)
             throw Exception("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" + std::to_string(total) + ")");
         rowWindow_ = std::make_unique<TPartRowDataReader>(reader_, skip + 1, load);

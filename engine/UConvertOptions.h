@@ -3,6 +3,7 @@
 // from and where they go. The concrete classes (table and query sources, Excel destinations, the
 // item maps) build on these.
 #include <string>
+#include <vector>
 
 #include "engine/UDataConvertModel.h"
 #include "engine/UDateFormatParser.h"
@@ -20,6 +21,8 @@ public:
     virtual TDataWriter* DataWriter() = 0;
     virtual bool CanConvertItem() const { return true; }
     virtual std::string ItemName() const = 0;
+    // The file the destination writes, its date placeholders expanded ("" when it is no file).
+    virtual std::string DestFileName() const { return {}; }
 
     // Several items writing into one destination: only the first starts it, only the last ends it.
     bool sharedDest = false;
@@ -44,6 +47,8 @@ public:
     virtual TDestOptions* CurrentDestOptions() = 0;
     // Names the destination of the next item.
     virtual void ConfigItem(const std::string& /*sourceName*/, const std::string& /*destName*/) {}
+    // A run of the session's items begins: nothing of it is written yet.
+    virtual void BeginRun() {}
 };
 
 class TItemMapOptions : public TDataConvertModel {
@@ -54,6 +59,12 @@ public:
     virtual int ItemCount() const { return sourceSet_ ? sourceSet_->ItemCount() : 0; }
     virtual void ConfigItem(int index) = 0;
     virtual void AfterConvertItem(int /*index*/) {}
+    // The files the items will write, before any item runs.
+    virtual std::vector<std::string> DestinationFiles() {
+        TDestOptions* dest = destSet_ ? destSet_->CurrentDestOptions() : nullptr;
+        if (!dest || dest->DestFileName().empty()) return {};
+        return {dest->DestFileName()};
+    }
 
 protected:
     TSourceSetOptions* sourceSet_ = nullptr;

@@ -89,7 +89,14 @@ void TConvertSession::SaveOptions(const std::string& fileName) const {
 
 void TConvertSession::LoadFromFile(const std::string& fileName) {
     fileName_ = fileName;
-    RecentFiles().Add(fs::absolute(fileName).string());
+    // The recent list is a convenience: a settings store that cannot be written stops no export.
+    try {
+        RecentFiles().Add(fs::absolute(fileName).string());
+    } catch (const std::exception& e) {
+        const std::string text = std::string("Can not update the recent session list: ") + e.what();
+        TLog::Global().Log(TLogLevel::llWarn, text);
+        TLog::GetLogger("cmdline").Log(TLogLevel::llWarn, text);
+    }
     const std::string section = SectionName();
     for (auto* options : Options()) {
         options->LoadFromFile(fileName, section);

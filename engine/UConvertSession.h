@@ -74,6 +74,8 @@ public:
     TSourceSetOptions& SourceSet() const { return *sourceSet_; }
     TDestSetOptions& DestSet() const { return *destSet_; }
     TItemMapOptions& ItemMap() const { return *itemMap_; }
+    // The files the run will write.
+    std::vector<std::string> DestinationFiles() const { return itemMap_->DestinationFiles(); }
     TConvertRowsSelectOptions& RowsSelect() const { return *rowsSelect_; }
     TConvertMiscOptions& Misc() const { return *misc_; }
     TConvertItem& Item() const { return *item_; }

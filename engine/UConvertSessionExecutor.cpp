@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/UApp.h"
+#include "app/UErrors.h"
 #include "app/UFolders.h"
 #include "app/ULog.h"
 #include "app/UPlatform.h"
@@ -20,8 +21,14 @@ bool IsSharingViolationText(const std::string& text) {
 #ifdef _WIN32
     return t == "I/O error 32";
 #else
-    // No mandatory locks here: a busy file reports EBUSY or ETXTBSY.
-    return t == "I/O error " + std::to_string(EBUSY) || t == "I/O error " + std::to_string(ETXTBSY);
+    // No mandatory locks here: a busy file reports EBUSY or ETXTBSY, bare or after the file name.
+    for (int code : {EBUSY, ETXTBSY}) {
+        const std::string reason = ": " + EInOutError::SystemErrorText(code);
+        if (t == "I/O error " + std::to_string(code)) return true;
+        if (t.rfind("cannot ", 0) == 0 && t.size() > reason.size() && t.compare(t.size() - reason.size(), reason.size(), reason) == 0)
+            return true;
+    }
+    return false;
 #endif
 }
 
@@ -55,6 +62,8 @@ void TConvertSessionExecutor::DumpSession() {
 
 bool TConvertSessionExecutor::Execute() {
     if (IsGUIRunning()) DumpSession();
+    failureDetails_.clear();
+    runFailure_.clear();
     bool result;
     try {
         itemCount_ = session_->ItemCount();
@@ -67,9 +76,10 @@ bool TConvertSessionExecutor::Execute() {
         Convert();
         result = true;
     } catch (const std::exception& e) {
-        if (outputer_) outputer_->WriteLog(e.what());
+        runFailure_ = e.what();
         TLog::Global().Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
         result = false;
+        if (outputer_) outputer_->WriteLog(e.what());
     }
     if (IsGUIRunning()) {
         TMemoryLogAppender* errors = TApp::Instance().ErrorMemory();
@@ -89,7 +99,7 @@ void TConvertSessionExecutor::Stop() {
 
 std::string TConvertSessionExecutor::ItemLabel(int index) const {
     std::string label;
-    if (TSourceOptions* source = session_->SourceSet().CurrentSourceOptions()) label = source->GetDescription();
+    if (TSourceOptions* source = session_->SourceSet().CurrentSourceOptions()) label = source->Describe();
     return label.empty() ? "Item on index: " + std::to_string(index) : label;
 }
 
@@ -121,6 +131,7 @@ void TConvertSessionExecutor::Convert() {
     std::vector<std::string> failed;
     int attempted = 0;
     Output("Start Convert");
+    session_->DestSet().BeginRun();
     for (int i = 0; i < itemCount_ && !stopped_; ++i) {
         ++attempted;
         try {
@@ -128,6 +139,7 @@ void TConvertSessionExecutor::Convert() {
         } catch (const std::exception& e) {
             ReportFailedItem("ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what());
             failed.push_back(ItemLabel(i));
+            failureDetails_.push_back(failed.back() + ": " + e.what());
             continue;
         }
         const std::string label = ItemLabel(i);
@@ -141,6 +153,7 @@ void TConvertSessionExecutor::Convert() {
                 TLog::Global().Debug("MaybeExceptReason: " + reason + buf);
                 ReportFailedItem("GridDataConverter.Execute", e.what());
                 failed.push_back(label);
+                failureDetails_.push_back(label + ": " + e.what());
                 continue;
             }
         }
@@ -151,7 +164,12 @@ void TConvertSessionExecutor::Convert() {
         }
         totalRecords_ += converter_.Status().convertedRows;
         const bool partly = converter_.IsStopped() || converter_.Status().errorCount > 0;
-        if (partly) failed.push_back(label);
+        if (partly) {
+            failed.push_back(label);
+            const TConvertStatus& status = converter_.Status();
+            failureDetails_.push_back(label + ": " + (status.errorCount > 0 ? std::to_string(status.errorCount) + " rows can not convert"
+                                                                             : std::string("stopped")));
+        }
         BatchOutput(partly ? "Partly" : "Success");
     }
     stopped_ = false;

@@ -38,6 +38,10 @@ public:
     int TotalRecords() const { return totalRecords_; }
     // Items of the last run that failed or were only partly converted.
     int FailedItems() const { return failedItems_; }
+    // For each of them, its label and why ("label: reason"), in run order.
+    const std::vector<std::string>& FailureDetails() const { return failureDetails_; }
+    // Why the last run ended before its items ("" when it did not).
+    const std::string& RunFailure() const { return runFailure_; }
 
 protected:
     virtual void Convert();
@@ -54,6 +58,8 @@ private:
     int itemCount_ = 0;
     int totalRecords_ = 0;
     int failedItems_ = 0;
+    std::vector<std::string> failureDetails_;
+    std::string runFailure_;
     TConvertOutputer* convertOutputer_ = nullptr;
     TBatchOutputer* batch_ = nullptr;
 };

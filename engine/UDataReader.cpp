@@ -149,6 +149,12 @@ void TUniDBReader::CalcTotalRows() {
     }
 }
 
+int TUniDBReader::CountRows() {
+    if (!connection_ || !connection_->Handle()) return -1;
+    CalcTotalRows();
+    return totalRows_;
+}
+
 void TUniDBReader::GotoIndex(int index) {
     const int recNo = stmt_ && !eof_ ? currentIndex_ : 0;
     TLog::Global().Debug("TUniDBReader.GotoIndex, param index: " + std::to_string(index) + ", self index: " +
@@ -234,9 +240,28 @@ std::string TPartColumnDataReader::FilteredValue(int k) const {
     return i < 0 ? std::string() : inner_->FilteredValue(i);
 }
 
-int TPartRowDataReader::TotalRows() const {
-    const long long total = std::min<long long>(static_cast<long long>(inner_->TotalRows()) + 1 - first_, max_);
+namespace {
+int WindowRows(int innerTotal, int first, int max) {
+    const long long total = std::min<long long>(static_cast<long long>(innerTotal) + 1 - first, max);
     return total < 0 ? 0 : static_cast<int>(total);
+}
+}  // namespace
+
+void TPartRowDataReader::Open() {
+    inner_->Open();
+    if (first_ > 1 && inner_->HasNext()) inner_->GotoIndex(first_);
+}
+
+int TPartRowDataReader::TotalRows() const { return WindowRows(inner_->TotalRows(), first_, max_); }
+
+int TPartRowDataReader::CountRows() {
+    const int total = inner_->CountRows();
+    return total < 0 ? total : WindowRows(total, first_, max_);
+}
+
+bool TPartRowDataReader::HasNext() const {
+    const int k = CurrentIndex();
+    return k >= 1 && k <= max_ && inner_->HasNext();
 }
 
 void TLobConvertOptions::SaveToFile(const std::string& fileName, const std::string& section) const {

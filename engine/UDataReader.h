@@ -38,6 +38,8 @@ public:
     // FilteredValue into a caller's buffer, so the row loop reuses its storage.
     virtual void FilteredValueTo(int i, std::string& out) const { out = FilteredValue(i); }
     virtual int TotalRows() const = 0;
+    // The row count, counted now when the reader is not open (-1 when it cannot be known).
+    virtual int CountRows() { return TotalRows(); }
     virtual int ColumnCount() const = 0;
     virtual bool IsTotalUnknown() const { return false; }
     virtual std::string SourceDescription() const = 0;
@@ -93,6 +95,7 @@ public:
     std::string Value(int i) const override;
     void FilteredValueTo(int i, std::string& out) const override;
     void CalcTotalRows() override;
+    int CountRows() override;
 
 private:
     void Step();
@@ -129,6 +132,7 @@ public:
     std::string FilteredValue(int i) const override { return inner_->FilteredValue(i); }
     void FilteredValueTo(int i, std::string& out) const override { inner_->FilteredValueTo(i, out); }
     int TotalRows() const override { return inner_->TotalRows(); }
+    int CountRows() override { return inner_->CountRows(); }
     int ColumnCount() const override { return inner_->ColumnCount(); }
     bool IsTotalUnknown() const override { return inner_->IsTotalUnknown(); }
     std::string SourceDescription() const override { return inner_->SourceDescription(); }
@@ -155,14 +159,20 @@ private:
     std::vector<int> indexes_;
 };
 
-// At most maxRows rows starting at source row firstRow (1-based).
+// At most maxRows rows starting at source row firstRow (1-based). Opening it moves the inner
+// reader to its first row, and it has no row outside the window, so a reader that walks it from
+// wherever it stands never sees a skipped row.
 class TPartRowDataReader : public TFilterDataReader {
 public:
     TPartRowDataReader(TDataReader* inner, int firstRow, int maxRows)
         : TFilterDataReader(inner), first_(firstRow), max_(maxRows) {}
     std::string ClassName() const override { return "TPartRowDataReader"; }
+    void Open() override;
+    void Reopen() override { Open(); }
     int TotalRows() const override;
+    int CountRows() override;
     int CurrentIndex() const override { return inner_->CurrentIndex() - first_ + 1; }
+    bool HasNext() const override;
     void GotoIndex(int index) override { inner_->GotoIndex(index + first_ - 1); }
 
 private:

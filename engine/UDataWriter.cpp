@@ -60,10 +60,10 @@ void TFlatFileWriter::OpenFile() {
         const std::string bak = name + ".bak";
         fs::remove(bak, ec);
         fs::rename(name, bak, ec);
-        if (ec) throw EInOutError(ec.value());
+        if (ec) throw EInOutError(ec.value(), name);
     }
     file_ = std::fopen(name.c_str(), "wb");
-    if (!file_) throw EInOutError(errno);
+    if (!file_) throw EInOutError(errno, name);
     const std::string& e = encoding_;
     if (e == "UTF-8 + BOM") {
         enc_ = Enc::Utf8;
@@ -85,7 +85,7 @@ void TFlatFileWriter::CloseFile() {
     if (!file_) return;
     const int rc = std::fclose(file_);
     file_ = nullptr;
-    if (rc != 0) throw EInOutError(errno);
+    if (rc != 0) throw EInOutError(errno, actualFileName_);
 }
 
 void TFlatFileWriter::WriteText(const std::string& utf8) {
@@ -115,7 +115,7 @@ void TFlatFileWriter::WriteText(const std::string& utf8) {
             }
         }
     }
-    if (std::fwrite(out.data(), 1, out.size(), file_) != out.size()) throw EInOutError(errno);
+    if (std::fwrite(out.data(), 1, out.size(), file_) != out.size()) throw EInOutError(errno, actualFileName_);
 }
 
 void TTxtWriter::BeforeWork() {

@@ -6,6 +6,8 @@
 #include "app/UFolders.h"
 #include "app/UMyIniFile.h"
 #include "app/UStrUtils.h"
+#include "app/ULog.h"
+#include "engine/UValueRules.h"
 #include "excel/UExcelWriter.h"
 
 namespace mt {
@@ -61,13 +63,18 @@ void TExcelExportOptions::PrepareWriter() {
     w->SetSheetName(sheetName);
     w->SetRecordsPerSheet(recordLimit);
     w->SetSaveType(saveType);
+    w->SetClaims(claims);
     w->BackupExistingFile(replaceExistFile);
     if (!destStruct_.selectedFields.empty()) w->SetColumns(destStruct_.selectedFields);
 }
 
-TExcelDestSetContainOptions::TExcelDestSetContainOptions() {
+TExcelDestSetContainOptions::TExcelDestSetContainOptions() : claims_(std::make_unique<TSheetClaims>()) {
     destFolder = (std::filesystem::path(GetMyDocumentsDir()) / "export_tables").string();
 }
+
+TExcelDestSetContainOptions::~TExcelDestSetContainOptions() = default;
+
+void TExcelDestSetContainOptions::BeginRun() { claims_->Clear(); }
 
 void TExcelDestSetContainOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
     TIniFile ini(fileName);
@@ -107,8 +114,18 @@ void TExcelDestSetContainOptions::ConfigItem(TFileExportOptions& exportOptions, 
                                              const TReferableItems& items) {
     auto& excel = dynamic_cast<TExcelExportOptions&>(exportOptions);
     excel.sheetName = items.destName;
+    excel.claims = claims_.get();
     if (storeType == "1 Table 1 File") {
-        file = (std::filesystem::path(destFolder) / (FileNameOf(items.sourceName) + "." + Extension())).string();
+        const std::string ext = "." + Extension();
+        const std::string stem = (std::filesystem::path(destFolder) / FileNameOf(items.sourceName)).string();
+        file = stem + ext;
+        // Two tables may map to one file name (a/b and a_b): an earlier item's file is not replaced.
+        for (int k = 2; claims_->FileTaken(ExpandDatePlaceholders(file)); ++k) file = stem + " (" + std::to_string(k) + ")" + ext;
+        if (file != stem + ext) {
+            const std::string text = "File " + stem + ext + " was written by an earlier item of this run; this item writes " + file;
+            TLog::Global().Log(TLogLevel::llWarn, text);
+            TLog::GetLogger("cmdline").Log(TLogLevel::llWarn, text);
+        }
         excel.replaceExistFile = true;
     } else {
         file = destFile;

@@ -1,6 +1,7 @@
 #pragma once
 // The Excel export options of one destination file, and the container of a session that
 // exports many tables (one workbook each, or one sheet each in one workbook).
+#include <memory>
 #include <string>
 
 #include "session/UFileExportOptions.h"
@@ -8,6 +9,7 @@
 namespace mt {
 
 class TExcelWriter;
+class TSheetClaims;
 
 class TExcelExportOptions : public TFileExportOptions {
 public:
@@ -26,11 +28,14 @@ public:
     std::string saveType;
     int recordLimit = 65536;
     bool replaceExistFile = false;
+    // What earlier items of the run wrote (set per item by a many-tables destination; not saved).
+    TSheetClaims* claims = nullptr;
 };
 
 class TExcelDestSetContainOptions : public TDestSetContainOptions {
 public:
     TExcelDestSetContainOptions();
+    ~TExcelDestSetContainOptions() override;
     std::string ClassName() const override { return "TExcelDestSetContainOptions"; }
     void SaveToFile(const std::string& fileName, const std::string& section) const override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
@@ -38,6 +43,7 @@ public:
     void ConfigItem(TFileExportOptions& exportOptions, std::string& destFile, std::string& encoding,
                     const TReferableItems& items) override;
     std::string Describe() const override { return storeType != "1 Table 1 File" ? destFile : destFolder; }
+    void BeginRun() override;
     // "xls" for "Xls (Excel)", "xlsx" for "Xlsx (Excel 2007)", else empty.
     std::string Extension() const;
 
@@ -47,6 +53,9 @@ public:
     std::string fileType;
     std::string storeType = "1 Table 1 File";
     int recordLimit = 0;
+
+private:
+    std::unique_ptr<TSheetClaims> claims_;
 };
 
 void RegisterExcelClasses();

@@ -1,11 +1,18 @@
 #include "excel/UExcelWriter.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 
+#include <algorithm>
+#include <cstring>
+
 #include "app/UErrors.h"
+#include "app/ULog.h"
+#include "app/UPlatform.h"
 #include "app/UStrUtils.h"
 #include "workbook/UXLSReadWriteII5.h"
+#include "workbook/UXLSWorksheet.h"
 
 namespace mt {
 
@@ -16,22 +23,68 @@ bool TExcelWriter::IsXlsxKind(const std::string& fileName) {
     return ext == ".xlsx" || ext == ".xlsb" || ext == ".xlsm";
 }
 
+std::string TExcelWriter::SheetNameOf(const std::string& name) { return TXLSWorksheet::SafeSheetName(name); }
+
+namespace {
+std::string FirstChars(const std::string& text, std::size_t count) {
+    const std::u32string cps = Utf8ToCodePoints(text);
+    return CodePointsToUtf8(cps.substr(0, std::min(cps.size(), count)));
+}
+}  // namespace
+
+std::string TSheetClaims::Key(const std::string& file) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(file, ec);
+    return (ec ? fs::path(file) : full).lexically_normal().string();
+}
+
+bool TSheetClaims::SheetTaken(const std::string& file, const std::string& sheet) const {
+    const auto it = sheets_.find(Key(file));
+    return it != sheets_.end() && it->second.count(UpperCase(sheet)) > 0;
+}
+
+void TSheetClaims::Claim(const std::string& file, const std::string& sheet) { sheets_[Key(file)].insert(UpperCase(sheet)); }
+
 void TExcelWriter::SetSheetName(const std::string& name) {
     // An empty name (only a hand-edited session has one) is not a valid sheet name.
-    const std::u32string cps = Utf8ToCodePoints(name.empty() ? std::string("Sheet1") : name);
-    baseName_ = CodePointsToUtf8(cps.substr(0, 28));
+    baseName_ = SheetNameOf(FirstChars(name.empty() ? std::string("Sheet1") : name, 28));
     sheetName_ = baseName_;
     sheetNumber_ = 1;
 }
 
 void TExcelWriter::BackupExistingFile(bool replaceExistFile) {
     std::error_code ec;
-    if (!fs::exists(actualFileName_, ec)) return;
+    const fs::file_status status = fs::status(actualFileName_, ec);
+    if (!fs::exists(status)) return;
+    if (fs::is_directory(status)) throw Exception("cannot write " + actualFileName_ + ": " + std::strerror(EISDIR));
+    // Renaming would replace a file its owner protected; the folder's permission is not the file's.
+    if (IsReadOnlyFile(actualFileName_)) throw Exception("cannot write " + actualFileName_ + ": destination is read-only");
     const std::string bak = actualFileName_ + ".bak";
     fs::remove(bak, ec);
     if (replaceExistFile) fs::rename(actualFileName_, bak, ec);
     else fs::copy_file(actualFileName_, bak, fs::copy_options::overwrite_existing, ec);
     if (ec) throw Exception("Can not keep a copy of " + actualFileName_ + ": " + ec.message());
+}
+
+void TExcelWriter::AvoidClaimedName(bool firstSheet) {
+    if (!claims_ || !claims_->SheetTaken(actualFileName_, sheetName_)) return;
+    const std::string wanted = sheetName_;
+    std::string candidate;
+    for (int k = 2;; ++k) {
+        const std::string suffix = " (" + std::to_string(k) + ")";
+        candidate = SheetNameOf(FirstChars(wanted, 31 - suffix.size()) + suffix);
+        if (!claims_->SheetTaken(actualFileName_, candidate)) break;
+    }
+    sheetName_ = candidate;
+    if (firstSheet) baseName_ = FirstChars(candidate, 28);
+    const std::string text = "Sheet \"" + wanted + "\" of " + actualFileName_ +
+                             " was written by an earlier item of this run; this item writes sheet \"" + candidate + "\"";
+    TLog::Global().Log(TLogLevel::llWarn, text);
+    TLog::GetLogger("cmdline").Log(TLogLevel::llWarn, text);
+}
+
+void TExcelWriter::ClaimCurrentSheet() {
+    if (claims_) claims_->Claim(actualFileName_, sheetName_);
 }
 
 void TExcelWriter::BeforeWork() {
@@ -45,6 +98,10 @@ void TExcelWriter::BeforeWork() {
     std::error_code ec;
     newFile_ = !fs::exists(actualFileName_, ec);
     OpenWorkbook();
+    // Never more rows on a sheet than its format holds; a limit of 1 (the header alone) would
+    // leave no room for rows and switch the split off.
+    recordsPerSheet_ = std::clamp(recordsPerSheet_, 2, MaxSheetRows());
+    AvoidClaimedName(true);
     if (newFile_) {
         ClearWorkbook();
         AddSheet();
@@ -54,8 +111,10 @@ void TExcelWriter::BeforeWork() {
     } else {
         AppendToSheet();
     }
-    newSheetPending_ = false;
     SelectSheet();
+    ClaimCurrentSheet();
+    // A continued sheet that is already full sends the first row to an overflow sheet.
+    newSheetPending_ = rowCounter_ >= recordsPerSheet_;
 }
 
 void TExcelWriter::SetValue(int i, const std::string& text) {
@@ -63,11 +122,12 @@ void TExcelWriter::SetValue(int i, const std::string& text) {
         ++sheetNumber_;
         const std::string suffix = "_" + std::to_string(sheetNumber_);
         // Beyond 99 overflow sheets the base gives way so the name stays unique within 31 characters.
-        const std::u32string base = Utf8ToCodePoints(baseName_);
-        sheetName_ = CodePointsToUtf8(base.substr(0, std::min<std::size_t>(base.size(), 31 - suffix.size()))) + suffix;
+        sheetName_ = SheetNameOf(FirstChars(baseName_, 31 - suffix.size()) + suffix);
+        AvoidClaimedName(false);
         DeleteSheet();
         AddSheet();
         SelectSheet();
+        ClaimCurrentSheet();
         newSheetPending_ = false;
     }
     WriteCell(i, text);
@@ -76,7 +136,7 @@ void TExcelWriter::SetValue(int i, const std::string& text) {
 void TExcelWriter::Write() {
     EndRow();
     ++rowCounter_;
-    if (rowCounter_ == recordsPerSheet_) newSheetPending_ = true;
+    if (rowCounter_ >= recordsPerSheet_) newSheetPending_ = true;
 }
 
 TDirectExcelWriter::TDirectExcelWriter() = default;
@@ -123,6 +183,8 @@ void TDirectExcelWriter::AddSheet() {
     const int at = book_->SheetCount() == 0 ? 0 : book_->SheetCount() - 1;
     book_->InsertSheets(at, 1);
     book_->Sheet(at).SetName(sheetName_);
+    // The workbook may have changed the name; what it holds is what later steps look for.
+    sheetName_ = book_->Sheet(at).Name();
     RefreshSheetNames();
     rowCounter_ = 0;
 }
@@ -176,13 +238,20 @@ void TDirectExcelWriter::WriteCell(int i, const std::string& text) {
             const char* begin = text.data();
             if (!text.empty() && text[0] == '+') ++begin;
             const auto r = std::from_chars(begin, text.data() + text.size(), value);
-            if (!text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size()) sheet.SetNumber(i, rowCounter_, value);
+            const bool parsed = !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
+            // A number cell cannot hold infinities: the value's own text is kept instead.
+            if (parsed && !std::isfinite(value)) sheet.SetText(i, rowCounter_, text);
+            else if (parsed) sheet.SetNumber(i, rowCounter_, value);
             // The cell stays empty, also when a failed row left a value in it.
             else sheet.Delete(i, rowCounter_);
             return;
         }
     }
     sheet.SetText(i, rowCounter_, text);
+}
+
+int TDirectExcelWriter::MaxSheetRows() const {
+    return book_ && book_->Version() == TExcelVersion::xvExcel97 ? 65536 : 1048576;
 }
 
 void TDirectExcelWriter::SaveWorkbook() {

@@ -2,7 +2,9 @@
 // The row destination for Excel workbooks: decides which sheet each row goes to, starts a new
 // sheet when one is full, and handles an existing destination file (back it up, replace it, or
 // add to it). Every value arrives as text; numeric columns become number cells.
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,20 @@
 namespace mt {
 
 class TXLSReadWriteII5;
+
+// The files and sheets that the items of one run have written, so that a later item never
+// replaces or continues what an earlier one wrote. Names compare without regard to case.
+class TSheetClaims {
+public:
+    void Clear() { sheets_.clear(); }
+    bool FileTaken(const std::string& file) const { return sheets_.count(Key(file)) > 0; }
+    bool SheetTaken(const std::string& file, const std::string& sheet) const;
+    void Claim(const std::string& file, const std::string& sheet);
+
+private:
+    static std::string Key(const std::string& file);
+    std::map<std::string, std::set<std::string>> sheets_;
+};
 
 class TExcelWriter : public TFileWriter {
 public:
@@ -25,11 +41,16 @@ public:
     void SetSheetName(const std::string& name);
     void SetRecordsPerSheet(int records) { recordsPerSheet_ = records; }
     void SetSaveType(const std::string& saveType) { saveType_ = saveType; }
-    // Keeps an existing destination as ".bak": moved away when replacing it, else copied.
+    // The run's record of written sheets (none: every name is free).
+    void SetClaims(TSheetClaims* claims) { claims_ = claims; }
+    // Refuses a destination that is a folder or read-only, then keeps an existing destination as
+    // ".bak": moved away when replacing it, else copied.
     void BackupExistingFile(bool replaceExistFile);
 
     // ".xlsx", ".xlsb" and ".xlsm" (case counts) are the XLSX kind; everything else is XLS.
     static bool IsXlsxKind(const std::string& fileName);
+    // The name a workbook gives a sheet asked to be called so (characters it refuses replaced).
+    static std::string SheetNameOf(const std::string& name);
     int RecordsPerSheet() const { return recordsPerSheet_; }
     const std::string& CurrentSheetName() const { return sheetName_; }
 
@@ -43,6 +64,13 @@ protected:
     virtual void EndRow() {}
     virtual void OpenWorkbook() = 0;
     virtual void SaveWorkbook() = 0;
+    // Rows a sheet of the open workbook's format can hold.
+    virtual int MaxSheetRows() const = 0;
+
+    // Makes the current sheet name one that no earlier item of the run wrote; a renamed first
+    // sheet also renames the base of its overflow sheets.
+    void AvoidClaimedName(bool firstSheet);
+    void ClaimCurrentSheet();
 
     std::string baseName_;
     std::string sheetName_;
@@ -53,6 +81,7 @@ protected:
     bool newSheetPending_ = false;
     bool typedValues_ = false;
     bool newFile_ = false;
+    TSheetClaims* claims_ = nullptr;
 };
 
 class TDirectExcelWriter : public TExcelWriter {
@@ -70,6 +99,7 @@ protected:
     void WriteCell(int i, const std::string& text) override;
     void OpenWorkbook() override;
     void SaveWorkbook() override;
+    int MaxSheetRows() const override;
 
 private:
     void RefreshSheetNames();

@@ -7,6 +7,7 @@
 #include "app/UMyIniFile.h"
 #include "app/UStrUtils.h"
 #include "engine/UDataWriter.h"
+#include "engine/UValueRules.h"
 #include "session/UItemMapOptions.h"
 #include "session/USourceSetOptions.h"
 #include "session/UTableSourceOptions.h"
@@ -95,6 +96,8 @@ void TFileDestOptions::PrepareConvert() {
 }
 
 TDataWriter* TFileDestOptions::DataWriter() { return export_->Writer(); }
+
+std::string TFileDestOptions::DestFileName() const { return destFile.empty() ? std::string() : ExpandDatePlaceholders(destFile); }
 
 std::string TFileDestOptions::ItemName() const { return std::filesystem::path(destFile).filename().string(); }
 

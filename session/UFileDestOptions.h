@@ -23,6 +23,7 @@ public:
     void PrepareConvert() override;
     TDataWriter* DataWriter() override;
     std::string ItemName() const override;
+    std::string DestFileName() const override;
     std::string Describe() const;
 
     void AddItem(const std::string& name, const std::string& dateFormat, const std::string& nullText, bool numeric);
@@ -64,6 +65,7 @@ public:
     bool Equals(const TDataConvertModel& other) const override;
     std::string GetDescription() const override { return container_ ? container_->Describe() : std::string(); }
     void ConfigItem(const std::string& sourceName, const std::string& destName) override;
+    void BeginRun() override { container_->BeginRun(); }
     TDestSetContainOptions* Container() const { return container_.get(); }
 
 private:

@@ -48,6 +48,7 @@ public:
     virtual void ConfigItem(TFileExportOptions& exportOptions, std::string& destFile, std::string& encoding,
                             const TReferableItems& items) = 0;
     virtual std::string Describe() const = 0;
+    virtual void BeginRun() {}
     // The item name with every "\" and "/" replaced by "_".
     static std::string FileNameOf(const std::string& itemName);
 };

@@ -13,11 +13,26 @@ void TNTo1ItemMapOptions::ConfigItem(int index) {
 
 }  // namespace mt
 
+#include <algorithm>
+
 #include "app/UErrors.h"
 #include "session/UFileDestOptions.h"
 #include "session/USourceSetOptions.h"
 
 namespace mt {
+
+std::vector<std::string> TNToNItemMapOptions::DestinationFiles() {
+    std::vector<std::string> files;
+    auto* sources = dynamic_cast<TNItemSourceSetOptions*>(sourceSet_);
+    if (!sources) return files;
+    // Only the destination side is configured: naming the files reads nothing.
+    for (const auto& sourceName : sources->Choice().items) {
+        destSet_->ConfigItem(sourceName, sources->Choice().DestNameOf(sourceName));
+        const std::string file = destSet_->CurrentDestOptions()->DestFileName();
+        if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+    }
+    return files;
+}
 
 void TNToNItemMapOptions::ConfigItem(int index) {
     auto* sources = dynamic_cast<TNItemSourceSetOptions*>(sourceSet_);

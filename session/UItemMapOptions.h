@@ -39,6 +39,7 @@ public:
     void LoadFromFile(const std::string&, const std::string&) override {}
     bool Equals(const TDataConvertModel& other) const override { return dynamic_cast<const TNToNItemMapOptions*>(&other); }
     void ConfigItem(int index) override;
+    std::vector<std::string> DestinationFiles() override;
 };
 
 }  // namespace mt

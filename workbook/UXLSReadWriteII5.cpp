@@ -126,7 +126,7 @@ void TXLSReadWriteII5::ReadFromFile(const std::string& fileName) {
     const char* xlsRefused = "Reading Excel 97-2003 workbooks (.xls) is not available in this version of the program";
     if (ext == ".xls" || ext == ".xlm") throw Exception(xlsRefused);
     std::FILE* f = std::fopen(fileName.c_str(), "rb");
-    if (!f) throw EInOutError(errno);
+    if (!f) throw EInOutError(errno, fileName, "read");
     unsigned char sig[4] = {};
     const std::size_t n = std::fread(sig, 1, 4, f);
     std::fclose(f);

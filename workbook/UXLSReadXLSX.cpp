@@ -87,7 +87,13 @@ void DecodeControlEscapesInPlace(std::string& text) {
         unsigned v = 0;
         if (pos + 7 <= text.size() && text[pos + 6] == '_') {
             const auto r = std::from_chars(text.data() + pos + 2, text.data() + pos + 6, v, 16);
-            if (r.ptr == text.data() + pos + 6 && ((v < 0x20 && v != 9 && v != 10 && v != 13) || v == 0xFFFE || v == 0xFFFF)) {
+            // "_x005F_" is an escaped underscore: what follows it is literal text.
+            if (r.ptr == text.data() + pos + 6 && v == 0x5F) {
+                text.replace(pos, 7, "_");
+                pos += 1;
+                continue;
+            }
+            if (r.ptr == text.data() + pos + 6 && ((v < 0x20 && v != 9 && v != 10) || v == 0xFFFE || v == 0xFFFF)) {
                 std::string ch;
                 AppendUtf8(ch, v);
                 text.replace(pos, 7, ch);

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "app/UErrors.h"
+#include "app/UPlatform.h"
 #include "workbook/UOPCContainer.h"
 #include "workbook/UXLSReadWriteII5.h"
 #include "workbook/UXLSZipArchive.h"
@@ -22,15 +23,15 @@ constexpr const char* kRelChartsheet = "http://schemas.openxmlformats.org/office
 
 void TXLSWriteXLSX::Write(const std::string& fileName) {
     namespace fs = std::filesystem;
-    const fs::path target(fileName);
-    std::random_device rd;
-    const fs::path temp = target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) +
-                                                  "-" + std::to_string(rd()) + ".tmp");
+    RemoveStaleTempFiles(fileName);
+    const std::string temp = TempFileNameFor(fileName);
+    // A run ended by SIGINT or SIGTERM takes its partial file with it.
+    TTempFileGuard guard(temp);
     try {
-        WritePackage(temp.string());
+        WritePackage(temp);
         std::error_code ec;
-        fs::rename(temp, target, ec);
-        if (ec) throw EInOutError(ec.value());
+        fs::rename(temp, fileName, ec);
+        if (ec) throw EInOutError(ec.value(), fileName);
     } catch (...) {
         std::error_code ec;
         fs::remove(temp, ec);

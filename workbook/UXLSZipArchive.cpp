@@ -55,7 +55,7 @@ std::string DeflateChunk(std::string_view data, bool last) {
 
 TXLSZipArchive::TXLSZipArchive(const std::string& fileName) : fileName_(fileName) {
     file_ = std::fopen(fileName.c_str(), "wb");
-    if (!file_) throw EInOutError(errno);
+    if (!file_) throw EInOutError(errno, fileName_);
     const TLocalTime t = ToLocalTime(Now());
     dosTime_ = static_cast<std::uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
     dosDate_ = static_cast<std::uint16_t>(((std::max(t.year, 1980) - 1980) << 9) | (t.month << 5) | t.day);
@@ -68,16 +68,19 @@ TXLSZipArchive::~TXLSZipArchive() {
 }
 
 void TXLSZipArchive::WriteRaw(const void* data, std::size_t size) {
-    if (size && std::fwrite(data, 1, size, file_) != size) throw EInOutError(errno);
+    if (size && std::fwrite(data, 1, size, file_) != size) throw EInOutError(errno, fileName_);
 }
 
 std::uint64_t TXLSZipArchive::Tell() {
     const auto pos = ftello(file_);
-    if (pos < 0) throw EInOutError(errno);
+    if (pos < 0) throw EInOutError(errno, fileName_);
     return static_cast<std::uint64_t>(pos);
 }
 
 namespace {
+// An extra-field id no reader gives a meaning to (the one Android's zipalign pads with).
+constexpr std::uint16_t kPaddingExtraId = 0xD935;
+
 void Put16(std::string& s, std::uint16_t v) {
     s += static_cast<char>(v & 0xFF);
     s += static_cast<char>(v >> 8);
@@ -98,7 +101,7 @@ void TXLSZipArchive::BeginEntry(const std::string& name, bool mayExceed32Bits) {
     Entry e;
     e.name = name;
     e.headerOffset = Tell();
-    e.zip64Local = mayExceed32Bits;
+    e.zip64Local = e.reserved64 = mayExceed32Bits;
     std::string h;
     Put32(h, 0x04034b50);
     Put16(h, e.zip64Local ? 45 : 20);
@@ -170,24 +173,34 @@ void TXLSZipArchive::EndEntry() {
     const std::uint64_t end = Tell();
     const bool big = e.compressed >= Limit32() || e.uncompressed >= Limit32();
     if (big && !e.zip64Local) throw Exception("Zip entry \"" + e.name + "\" is larger than its header allows");
-    std::string fields;
-    Put32(fields, e.crc);
-    Put32(fields, e.zip64Local ? 0xFFFFFFFFu : static_cast<std::uint32_t>(e.compressed));
-    Put32(fields, e.zip64Local ? 0xFFFFFFFFu : static_cast<std::uint32_t>(e.uncompressed));
-    if (fseeko(file_, static_cast<off_t>(e.headerOffset + 8), SEEK_SET) != 0) throw EInOutError(errno);
-    std::string method;
-    Put16(method, e.method);
-    WriteRaw(method.data(), method.size());
-    if (fseeko(file_, static_cast<off_t>(e.headerOffset + 14), SEEK_SET) != 0) throw EInOutError(errno);
-    WriteRaw(fields.data(), fields.size());
-    if (e.zip64Local) {
-        std::string sizes;
-        Put64(sizes, e.uncompressed);
-        Put64(sizes, e.compressed);
-        if (fseeko(file_, static_cast<off_t>(e.headerOffset + 30 + e.name.size() + 4), SEEK_SET) != 0) throw EInOutError(errno);
-        WriteRaw(sizes.data(), sizes.size());
+    // Room was kept for ZIP64 sizes; an entry that turned out small gets a plain header, its
+    // reserved extra field relabelled as padding that readers skip (several readers refuse ZIP64).
+    if (e.zip64Local && !big) e.zip64Local = false;
+    std::string head;
+    Put16(head, e.zip64Local ? 45 : 20);
+    Put16(head, 0);
+    Put16(head, e.method);
+    Put16(head, dosTime_);
+    Put16(head, dosDate_);
+    Put32(head, e.crc);
+    Put32(head, e.zip64Local ? 0xFFFFFFFFu : static_cast<std::uint32_t>(e.compressed));
+    Put32(head, e.zip64Local ? 0xFFFFFFFFu : static_cast<std::uint32_t>(e.uncompressed));
+    Seek(e.headerOffset + 4);
+    WriteRaw(head.data(), head.size());
+    if (e.reserved64) {
+        std::string extra;
+        Put16(extra, e.zip64Local ? 0x0001 : kPaddingExtraId);
+        Put16(extra, 16);
+        Put64(extra, e.zip64Local ? e.uncompressed : 0);
+        Put64(extra, e.zip64Local ? e.compressed : 0);
+        Seek(e.headerOffset + 30 + e.name.size());
+        WriteRaw(extra.data(), extra.size());
     }
-    if (fseeko(file_, static_cast<off_t>(end), SEEK_SET) != 0) throw EInOutError(errno);
+    Seek(end);
+}
+
+void TXLSZipArchive::Seek(std::uint64_t offset) {
+    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) throw EInOutError(errno, fileName_);
 }
 
 void TXLSZipArchive::AddEntry(const std::string& name, std::string_view data) {
@@ -201,7 +214,7 @@ void TXLSZipArchive::Close() {
     const std::uint64_t dirOffset = Tell();
     std::string dir;
     for (const auto& e : entries_) {
-        const bool sizes64 = e.zip64Local || e.compressed >= Limit32() || e.uncompressed >= Limit32();
+        const bool sizes64 = e.compressed >= Limit32() || e.uncompressed >= Limit32();
         const bool offset64 = e.headerOffset >= Limit32();
         std::string extra;
         if (sizes64 || offset64) {
@@ -241,7 +254,7 @@ void TXLSZipArchive::Close() {
     const bool zip64 = entries_.size() >= 0xFFFF || dirOffset >= Limit32() || dir.size() >= Limit32() ||
                        [&] {
                            for (const auto& e : entries_)
-                               if (e.zip64Local || e.compressed >= Limit32() || e.uncompressed >= Limit32() ||
+                               if (e.compressed >= Limit32() || e.uncompressed >= Limit32() ||
                                    e.headerOffset >= Limit32())
                                    return true;
                            return false;
@@ -275,7 +288,7 @@ void TXLSZipArchive::Close() {
     WriteRaw(tail.data(), tail.size());
     const int rc = std::fclose(file_);
     file_ = nullptr;
-    if (rc != 0) throw EInOutError(errno);
+    if (rc != 0) throw EInOutError(errno, fileName_);
 }
 
 }  // namespace mt

@@ -1,7 +1,7 @@
 #pragma once
 // The ZIP writer of XLSX packages: raw deflate at level 1 (ISA-L), local headers rewritten with
 // the sizes once an entry's data is written (no data descriptors), ZIP64 records only for entries
-// and directories that need them.
+// and directories whose real sizes or offsets need them.
 //
 // Large entries are deflated in independent full-flushed chunks on worker threads and joined in
 // order into one deflate stream; the CRC is computed on the writing thread as chunks are queued.
@@ -41,11 +41,13 @@ private:
         std::uint32_t crc = 0;
         std::uint64_t compressed = 0, uncompressed = 0;
         std::uint16_t method = 8;
-        bool zip64Local = false;
+        bool reserved64 = false;  // the local header has room for ZIP64 sizes
+        bool zip64Local = false;  // and uses it
     };
     void Submit(bool last);
     void Drain(std::size_t keep);
     void WriteRaw(const void* data, std::size_t size);
+    void Seek(std::uint64_t offset);
     std::uint64_t Tell();
 
     std::FILE* file_ = nullptr;

@@ -31,9 +31,9 @@ std::uint64_t& TXLSZipReader::MaxEntrySize() {
 
 TXLSZipReader::TXLSZipReader(const std::string& fileName) {
     file_ = std::fopen(fileName.c_str(), "rb");
-    if (!file_) throw EInOutError(errno);
+    if (!file_) throw EInOutError(errno, fileName, "read");
     try {
-        if (fseeko(file_, 0, SEEK_END) != 0) throw EInOutError(errno);
+        if (fseeko(file_, 0, SEEK_END) != 0) throw EInOutError(errno, fileName, "read");
         fileSize_ = static_cast<std::uint64_t>(ftello(file_));
         if (!ReadCentralDirectory()) WalkLocalHeaders();
     } catch (...) {

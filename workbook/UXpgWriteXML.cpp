@@ -84,7 +84,8 @@ void TXpgWriteXML::EscapeCellText(std::string& out, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'' && c != 0xEF) continue;
-        if (c == '\t' || c == '\n' || c == '\r') continue;
+        // A raw CR would read back as LF (XML normalises line ends), so it is escaped like the others.
+        if (c == '\t' || c == '\n') continue;
         out.append(text.data() + start, i - start);
         start = i + 1;
         switch (c) {

@@ -77,7 +77,7 @@ TEST(LogTest, FileAppenderWithoutNameDropsAndMissingFolderRaises) {
         logger2.Info("x");
         FAIL() << "expected an I/O error";
     } catch (const EInOutError& e) {
-        EXPECT_STREQ(e.what(), "I/O error 2");
+        EXPECT_EQ(std::string(e.what()), "cannot write " + dir.File("no-such-folder/x.log") + ": No such file or directory");
     }
 }
 

@@ -144,8 +144,10 @@ TEST_F(CliTest, ExitCodesAndMessages) {
         {{"session=" + dir.File("none.uld"), "database=" + dir.File("shop.db")}, 2,
          "marrowtab: session file: " + dir.File("none.uld") + " not exists.\n"},
         {{"session=" + dir.File("caps.ULD")}, 2, "marrowtab: invalid session file: " + dir.File("caps.ULD") + "\n"},
-        {{"session=" + dropped}, 2, "marrowtab: session " + dropped + " could not run\n"},
-        {{"session=" + xls}, 1, "marrowtab: session " + xls + ": an item failed or was partly converted\n"},
+        {{"session=" + dropped}, 2, "marrowtab: session " + dropped + ": could not run: no such table: nope\n"},
+        {{"session=" + xls}, 1,
+         "marrowtab: session " + xls + ": DB: " + dir.File("shop.db") +
+             ", Table: customers: Excel 97-2003 workbooks (.xls) can not be written by this version of the program\n"},
         {{"workspace=" + dir.File("ws.txt"), "sqlite_database=" + dir.File("shop.db")}, 2,
          "marrowtab: workspace file: " + dir.File("ws.txt") + " not exists.\n"},
         {{"dest_sql=x.sql", "database=" + dir.File("shop.db")}, 2,

@@ -153,7 +153,7 @@ TEST(ExecutorTest, ScriptStopsAtTheFirstFailingStatement) {
 TEST(HelperTest, SqliteDialect) {
     TSqliteDBHelper h;
     const std::pair<const char*, const char*> names[] = {
-        {"a b", "[a b]"}, {"[a b]", "[a b]"}, {"x[1]", "x[1]"}, {"T", "[T]"}, {"a]b", "\"a]b\""}, {"q\"]", "\"q\"\"]\""}};
+        {"a b", "[a b]"}, {"[a b]", "[a b]"}, {"x[1]", "\"x[1]\""}, {"[a]b]", "\"[a]b]\""}, {"T", "[T]"}, {"a]b", "\"a]b\""}, {"q\"]", "\"q\"\"]\""}};
     for (const auto& [in, out] : names) EXPECT_EQ(h.QuoteName(in), out) << in;
     EXPECT_EQ(h.QuoteString("it's"), "it''s");
     EXPECT_EQ(h.LimitSQL("select * from [t] limit 5", 100), "select * from [t] limit 5 limit 100");

@@ -68,7 +68,7 @@ public:
     void SaveToFile(const std::string&, const std::string&) const override {}
     void LoadFromFile(const std::string&, const std::string&) override {}
     bool Equals(const TDataConvertModel& o) const override { return dynamic_cast<const TestSourceOptions*>(&o); }
-    std::string GetDescription() const override { return table.empty() ? "" : "DB: test.db, Table: " + table; }
+    std::string Describe() const override { return table.empty() ? "" : "DB: test.db, Table: " + table; }
 
     void PrepareConvert() override {
         TDBObjectFactory& db = *TestDB();

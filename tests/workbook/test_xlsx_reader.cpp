@@ -222,7 +222,7 @@ TEST(ExcelObjectTest, ListsNonEmptySheets) {
     EXPECT_EQ(view.SheetNames(), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(view.RowCounts().count("B"), 1u);
     const std::string missing = dir.File("none.xlsx");
-    EXPECT_EQ(ErrorOf([&] { view.Load(missing); }), "Can not read file \"" + missing + "\" as Excel file: I/O error 2");
+    EXPECT_EQ(ErrorOf([&] { view.Load(missing); }), "Can not read file \"" + missing + "\" as Excel file: cannot read " + missing + ": No such file or directory");
 }
 
 TEST(XlsxReaderTest, CarriedPartsKeepTheirIdsWhenSheetsAreAdded) {
