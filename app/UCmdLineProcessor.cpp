@@ -39,8 +39,8 @@ public:
         }
         try {
             AppendLogText(fileName_, line);
-        } catch (const std::exception& e) {
-            if (failure_.empty()) failure_ = e.what();
+        } catch (const EInOutError& e) {
+            if (failure_.empty()) failure_ = EInOutError(e.errorCode, fileName_, "write log file").what();
         }
     }
     void Release() {
@@ -48,7 +48,11 @@ public:
         holding_ = false;
         std::string lines;
         lines.swap(held_);
-        AppendLogText(fileName_, lines);
+        try {
+            AppendLogText(fileName_, lines);
+        } catch (const EInOutError& e) {
+            throw EInOutError(e.errorCode, fileName_, "write log file");
+        }
     }
     void Discard() {
         discarded_ = true;
@@ -297,6 +301,9 @@ TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, con
         if (IsSameFile(dest, databaseFile_)) return refuse("the destination " + dest + " is the source database");
         if (IsSameFile(dest, sessionFile)) return refuse("the destination " + dest + " is the session file");
         if (IsSameFile(dest, logFile_)) return refuse("the destination " + dest + " is the log file");
+        std::error_code ec;
+        if (fs::is_directory(dest, ec)) return refuse("cannot write " + dest + ": " + EInOutError::SystemErrorText(EISDIR));
+        if (IsReadOnlyFile(dest)) return refuse("cannot write " + dest + ": destination is read-only");
     }
     openLog();
     // One run at a time writes a destination, from reading it to saving it.

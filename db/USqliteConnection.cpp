@@ -106,6 +106,22 @@ void TSqliteConnection::Close() {
     cipherName_.clear();
 }
 
+std::string TSqliteConnection::FirstWritingStatement(const std::string& sql) const {
+    if (!db_) return {};
+    const char* tail = sql.c_str();
+    const char* end = tail + sql.size();
+    while (tail < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* next = nullptr;
+        if (sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &stmt, &next) != SQLITE_OK || !next) return {};
+        const bool writes = stmt && !sqlite3_stmt_readonly(stmt);
+        sqlite3_finalize(stmt);
+        if (writes) return Trim(std::string(tail, next));
+        tail = next;
+    }
+    return {};
+}
+
 std::string TSqliteConnection::ServerVersion() const { return sqlite3_libversion(); }
 
 const std::vector<std::string>& EncryptionAttemptOrder() {

@@ -43,6 +43,10 @@ public:
     sqlite3* Handle() const { return db_; }
     // Cipher of the open connection ("" for a plain file).
     const std::string& CipherName() const { return cipherName_; }
+    // The first statement of the text that would change the database file, trimmed; "" when every
+    // statement only reads. Nothing runs: the statements are compiled only. A statement that does
+    // not compile ends the check (running it fails before it can change anything).
+    std::string FirstWritingStatement(const std::string& sql) const;
 
 private:
     std::map<std::string, std::string> options_;  // keys lower-cased

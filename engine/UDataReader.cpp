@@ -49,9 +49,13 @@ void TUniDBReader::SetConnection(TSqliteConnection* connection) {
     helper_ = connection ? TDBObjectFactory::CreateHelper(connection->providerName) : nullptr;
 }
 
-void TUniDBReader::ReportScriptError(const std::string& message, const std::string& statement) {
+void TUniDBReader::LogScriptError(const std::string& message, const std::string& statement) {
     TLog::Global().Debug("Script Error: " + message + "\r\n" + statement);
     TLog::GetLogger("cmdline").Error("Run sql error: " + message + "\r\n" + statement);
+}
+
+void TUniDBReader::ReportScriptError(const std::string& message, const std::string& statement) {
+    LogScriptError(message, statement);
     if (TApp* app = TApp::Current()) app->HandleException(message);
     else TLog::Global().Error(message);
 }
@@ -103,8 +107,11 @@ void TUniDBReader::Open() {
         sqlite3_stmt* stmt = nullptr;
         const char* next = nullptr;
         // A statement that does not compile leaves no reliable end to resume after: the open fails.
-        if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &stmt, &next) != SQLITE_OK)
-            throw Exception(sqlite3_errmsg(db));
+        if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &stmt, &next) != SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(db);
+            LogScriptError(message, Trim(std::string(tail, end)));
+            throw Exception(message);
+        }
         const std::string statement = Trim(std::string(tail, next));
         const bool last = Trim(std::string(next, end)).empty();
         tail = next;

@@ -105,6 +105,7 @@ private:
     void FinishOpen();
     void FillColumnNames();
     void ReportScriptError(const std::string& message, const std::string& statement);
+    static void LogScriptError(const std::string& message, const std::string& statement);
 
     TSqliteConnection* connection_ = nullptr;
     std::unique_ptr<TDBHelper> helper_;

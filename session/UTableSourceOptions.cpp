@@ -41,6 +41,7 @@ void TTableSourceOptions::SetTable(const std::string& name) {
 void TTableSourceOptions::CreateDataReader() { reader_ = NewReader(); }
 
 void TTableSourceOptions::PrepareSampleReader() {
+    if (Trim(table).empty()) throw Exception("nothing to export: the session names no table");
     if (!reader_) CreateDataReader();
     reader_->sourceType = "Table";
     reader_->schemaName = schema;
@@ -135,13 +136,23 @@ std::string TQuerySourceOptions::Statement() const {
     return s;
 }
 
+void TQuerySourceOptions::RefuseWritingStatement() const {
+    if (Statement().empty()) throw Exception("nothing to export: the session has no SQL");
+    const std::string statement = SourceDB().GetConnection().FirstWritingStatement(Statement());
+    if (statement.empty()) return;
+    const std::string shown = Utf8Length(statement) < 85 ? statement : DropLastChars(statement, Utf8Length(statement) - 80) + " ...";
+    throw Exception("The query is not run: it would change the database (" + shown + "); an export only reads");
+}
+
 void TQuerySourceOptions::PrepareDataReader() {
+    RefuseWritingStatement();
     if (!reader_) CreateDataReader();
     reader_->sourceType = "Query";
     reader_->sql = Statement();
 }
 
 void TQuerySourceOptions::FillTableStruct() {
+    RefuseWritingStatement();
     auto& s = static_cast<TDBTableStruct&>(*struct_);
     s.Clear();
     s.SetFactory(&SourceDB());

@@ -61,6 +61,10 @@ protected:
     void CreateDataReader() override;
     void PrepareDataReader() override;
     void FillTableStruct() override;
+
+private:
+    // Refuses SQL that would change the database file: it runs several times per export.
+    void RefuseWritingStatement() const;
 };
 
 }  // namespace mt

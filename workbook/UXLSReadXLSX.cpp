@@ -105,6 +105,28 @@ void DecodeControlEscapesInPlace(std::string& text) {
     }
 }
 
+// A cell holds at most 32,767 characters (UTF-16 units). A longer text ends the read as soon as
+// it passes that, so a small file cannot inflate into a text that fills the memory.
+constexpr std::size_t kMaxCellUnits = 32767;
+
+// Parts kept whole in memory (carried unread, or small parts read at once) are at most this large.
+constexpr std::uint64_t kMaxKeptPart = 256ull << 20;
+
+[[noreturn]] void TextTooLong(const std::string& where) {
+    throw Exception("A text in " + where + " is longer than " + std::to_string(kMaxCellUnits) +
+                    " characters, more than a workbook cell can hold");
+}
+
+void AppendCellText(std::string& to, std::string_view piece, const std::string& where) {
+    to.append(piece);
+    // At most four bytes a unit: only a text of more bytes than that can already be too long.
+    if (to.size() > 4 * kMaxCellUnits) {
+        std::size_t units = 0;
+        for (unsigned char c : to) units += ((c & 0xC0) != 0x80) + ((c & 0xF8) == 0xF0);
+        if (units > kMaxCellUnits) TextTooLong(where);
+    }
+}
+
 std::string DecodeControlEscapes(std::string text) {
     DecodeControlEscapesInPlace(text);
     return text;
@@ -133,7 +155,7 @@ void TXLSReadXLSX::Parse(TXmlReader& x, const std::string& part) {
 }
 
 std::string TXLSReadXLSX::PartText(const std::string& name) {
-    return zip_->ReadAll(PartEntry(name));
+    return zip_->ReadAll(PartEntry(name), kMaxKeptPart);
 }
 
 std::string TXLSReadXLSX::ContentTypeOf(const std::string& part) const {
@@ -261,7 +283,7 @@ void TXLSReadXLSX::Carry(const std::string& source, const std::string& group, in
         read_[key] = true;
         c.name = r.target;
         c.contentType = ContentTypeOf(r.target);
-        c.bytes = zip_->ReadAll(*e);
+        c.bytes = zip_->ReadAll(*e, kMaxKeptPart);
         book_.CarriedParts().push_back(std::move(c));
         // The carried part's own relationships travel with it, and so do their parts.
         const std::string relsName = (Folder(r.target).empty() ? "" : Folder(r.target) + "/") + "_rels/" + file + ".rels";
@@ -269,7 +291,7 @@ void TXLSReadXLSX::Carry(const std::string& source, const std::string& group, in
             TCarriedPart rc;
             rc.name = relsName;
             rc.group = "rels";
-            rc.bytes = zip_->ReadAll(*re);
+            rc.bytes = zip_->ReadAll(*re, kMaxKeptPart);
             book_.CarriedParts().push_back(std::move(rc));
             Carry(r.target, "nested", -1);
         }
@@ -371,7 +393,7 @@ void TXLSReadXLSX::ReadSharedStrings(const std::string& part) {
         }
     };
     x.onText = [&](std::string_view t) {
-        if (inT) text.append(t);
+        if (inT) AppendCellText(text, t, "the shared strings");
     };
     x.onEnd = [&](const char* name) {
         const char* n = Local(name);
@@ -544,10 +566,11 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
             return;
         }
     };
+    const std::string where = "sheet \"" + sheet.Name() + "\"";
     x.onText = [&](std::string_view t) {
-        if (inV) value.append(t);
-        else if (inF) formulaText.append(t);
-        else if (inIsT) inlineText.append(t);
+        if (inV) AppendCellText(value, t, where);
+        else if (inF) AppendCellText(formulaText, t, where);
+        else if (inIsT) AppendCellText(inlineText, t, where);
     };
     x.onEnd = [&](const char* name) {
         const char* n = Local(name);

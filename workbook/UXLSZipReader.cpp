@@ -248,9 +248,16 @@ void TXLSZipReader::Read(const Entry& e, const std::function<void(std::string_vi
     }
 }
 
-std::string TXLSZipReader::ReadAll(const Entry& e) const {
+std::string TXLSZipReader::ReadAll(const Entry& e, std::uint64_t maxBytes) const {
+    const auto tooLarge = [&] {
+        return Exception("Zip entry \"" + e.name + "\" is larger than " + std::to_string(maxBytes >> 20) + " MiB, more than is kept in memory");
+    };
+    if (e.uncompressed > maxBytes) throw tooLarge();
     std::string data;
-    Read(e, [&](std::string_view piece) { data.append(piece); });
+    Read(e, [&](std::string_view piece) {
+        if (data.size() + piece.size() > maxBytes) throw tooLarge();
+        data.append(piece);
+    });
     return data;
 }
 

@@ -37,7 +37,8 @@ public:
     const Entry* Find(const std::string& name) const;
     // Passes the entry's bytes to sink in pieces; several threads may read at once.
     void Read(const Entry& entry, const std::function<void(std::string_view)>& sink) const;
-    std::string ReadAll(const Entry& entry) const;
+    // The whole entry; raises when it inflates to more than maxBytes.
+    std::string ReadAll(const Entry& entry, std::uint64_t maxBytes) const;
 
     // The most an entry may inflate to (hostile archives announce anything).
     static std::uint64_t& MaxEntrySize();

@@ -174,7 +174,19 @@ void TXmlReader::CloseStartTag() {
     }
 }
 
+void TXmlReader::CheckCaptureSize() const {
+    if (capture_.size() > CaptureLimit())
+        throw Exception("The element <" + captureName_ + "> is larger than " + std::to_string(CaptureLimit() >> 20) +
+                        " MiB, more than a workbook element may be");
+}
+
+std::size_t& TXmlReader::CaptureLimit() {
+    static std::size_t limit = 64u << 20;
+    return limit;
+}
+
 void TXmlReader::BeginCapture(const char* name, TXmlAttrs attrs, bool passEvents) {
+    captureName_ = name;
     passEvents_ = passEvents;
     capture_.clear();
     captureDepth_ = 1;
@@ -285,6 +297,7 @@ void TXmlReader::OnStart(const char* name, const char** attrs) {
         CloseStartTag();
         ++captureDepth_;
         CaptureStartTag(name, attrs);
+        CheckCaptureSize();
         if (!passEvents_) return;
     }
     if (onStart) onStart(name, attrs);
@@ -320,6 +333,7 @@ void TXmlReader::OnText(const char* text, std::size_t len) {
             start = i + 1;
         }
         capture_.append(t.data() + start, t.size() - start);
+        CheckCaptureSize();
         if (!passEvents_) return;
     }
     if (onText) onText(std::string_view(text, len));

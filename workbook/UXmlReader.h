@@ -45,6 +45,8 @@ public:
     // With passEvents the callbacks still see what is inside.
     void BeginCapture(const char* name, TXmlAttrs attrs, bool passEvents = false);
     bool Capturing() const { return captureDepth_ > 0; }
+    // A capture larger than this many bytes raises: kept elements are held in memory.
+    static std::size_t& CaptureLimit();
     const std::string& Captured() const { return capture_; }
 
     // Reads the children of the first element of this name with a tokenizer of its own, one
@@ -85,6 +87,7 @@ private:
     void PassOn();
     void CloseStartTag();
     void CaptureStartTag(const char* name, TXmlAttrs attrs);
+    void CheckCaptureSize() const;
     void ExpatParse(std::string_view data, bool last);
     void FindQuickSection(bool last);
     void ReadQuickChildren(bool last);
@@ -116,6 +119,7 @@ private:
     bool pendingStart_ = false;
     bool passEvents_ = false;
     std::string capture_;
+    std::string captureName_;
 };
 
 }  // namespace mt
