@@ -251,7 +251,8 @@ TCmdRunResult TDBConvertCmdLineProcessor::RunSession(const std::string& fileName
         appender_->Discard();
         return {ceNotStarted, text};
     }
-    return TConvertSessionCmdHandler(*sessionObjectFactory, databaseFile_, logFile_).Run(fileName, [this] { OpenLog(); });
+    return TConvertSessionCmdHandler(*sessionObjectFactory, databaseFile_, logFile_)
+        .Run(fileName, {[this] { OpenLog(); }, [this] { appender_->Discard(); }});
 }
 
 void TDBConvertCmdLineProcessor::RunSqlFile() {
@@ -277,7 +278,7 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
     log_->Info("end execute sql.");
 }
 
-TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::function<void()>& openLog) {
+TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, const TLogControl& runLog) {
     TLogger& log = TLog::GetLogger("cmdline");
     auto refuse = [&](const std::string& text) {
         log.Error(text);
@@ -300,12 +301,15 @@ TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, con
     for (const auto& dest : destinations) {
         if (IsSameFile(dest, databaseFile_)) return refuse("the destination " + dest + " is the source database");
         if (IsSameFile(dest, sessionFile)) return refuse("the destination " + dest + " is the session file");
-        if (IsSameFile(dest, logFile_)) return refuse("the destination " + dest + " is the log file");
+        if (IsSameFile(dest, logFile_)) {
+            runLog.discard();
+            return refuse("the destination " + dest + " is the log file");
+        }
         std::error_code ec;
         if (fs::is_directory(dest, ec)) return refuse("cannot write " + dest + ": " + EInOutError::SystemErrorText(EISDIR));
         if (IsReadOnlyFile(dest)) return refuse("cannot write " + dest + ": destination is read-only");
     }
-    openLog();
+    runLog.open();
     // One run at a time writes a destination, from reading it to saving it.
     std::vector<std::unique_ptr<TFileLock>> locks;
     try {

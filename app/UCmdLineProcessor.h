@@ -88,9 +88,14 @@ class TConvertSessionCmdHandler {
 public:
     TConvertSessionCmdHandler(TConvertSessionObjectFactory& factory, std::string databaseFile, std::string logFile)
         : factory_(factory), databaseFile_(std::move(databaseFile)), logFile_(std::move(logFile)) {}
+    // What the run does with its log: open it once the session may start, before anything is
+    // written; discard it when the session would write over it.
+    struct TLogControl {
+        std::function<void()> open, discard;
+    };
     // Code 0 when every item succeeded, 1 when one failed or was partly converted, 2 when the
-    // session did not run. openLog runs once the session may start, before anything is written.
-    TCmdRunResult Run(const std::string& sessionFile, const std::function<void()>& openLog);
+    // session did not run.
+    TCmdRunResult Run(const std::string& sessionFile, const TLogControl& log);
 
     // Seconds a run waits for another run to finish writing a destination.
     static constexpr int kDestinationLockWait = 5;

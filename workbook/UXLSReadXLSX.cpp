@@ -117,14 +117,20 @@ constexpr std::uint64_t kMaxKeptPart = 256ull << 20;
                     " characters, more than a workbook cell can hold");
 }
 
+// While a text is gathered: one of more bytes than the longest escaped form of a cell's text (an
+// escape like "_x000D_" spends seven bytes on one character) is too long whatever it holds.
 void AppendCellText(std::string& to, std::string_view piece, const std::string& where) {
     to.append(piece);
-    // At most four bytes a unit: only a text of more bytes than that can already be too long.
-    if (to.size() > 4 * kMaxCellUnits) {
-        std::size_t units = 0;
-        for (unsigned char c : to) units += ((c & 0xC0) != 0x80) + ((c & 0xF8) == 0xF0);
-        if (units > kMaxCellUnits) TextTooLong(where);
-    }
+    if (to.size() > 7 * kMaxCellUnits) TextTooLong(where);
+}
+
+// Once decoded: the exact count.
+const std::string& CheckedCellText(const std::string& text, const std::string& where) {
+    if (text.size() <= kMaxCellUnits) return text;
+    std::size_t units = 0;
+    for (unsigned char c : text) units += static_cast<std::size_t>((c & 0xC0) != 0x80) + static_cast<std::size_t>((c & 0xF8) == 0xF0);
+    if (units > kMaxCellUnits) TextTooLong(where);
+    return text;
 }
 
 std::string DecodeControlEscapes(std::string text) {
@@ -404,6 +410,7 @@ void TXLSReadXLSX::ReadSharedStrings(const std::string& part) {
         }
         if (std::strcmp(n, "si") != 0) return;
         DecodeControlEscapesInPlace(text);
+        CheckedCellText(text, "the shared strings");
         if (!runs) {
             sst.AppendString(text);
             return;
@@ -589,7 +596,7 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
             TXLSCellValue result;
             if (type == "str") {
                 result.type = TXLSCellType::xctStringFormula;
-                formula.stringResult = DecodeControlEscapes(value);
+                formula.stringResult = CheckedCellText(DecodeControlEscapes(value), where);
             } else if (type == "b") {
                 result.type = TXLSCellType::xctBooleanFormula;
                 const std::string l = LowerCase(value);
@@ -632,12 +639,13 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
                     cells.SetStringIndex(col, row, sst.AddRef(static_cast<std::uint32_t>(idx)), format);
                 }
             } else if (type == "str") {
-                cells.SetStringIndex(col, row, sst.AddString(DecodeControlEscapes(value), false), format);
+                cells.SetStringIndex(col, row, sst.AddString(CheckedCellText(DecodeControlEscapes(value), where), false), format);
             }
             // "d": nothing is stored.
             return;
         }
-        if (type == "inlineStr") cells.SetStringIndex(col, row, sst.AddString(DecodeControlEscapes(inlineText), false), format);
+        if (type == "inlineStr")
+            cells.SetStringIndex(col, row, sst.AddString(CheckedCellText(DecodeControlEscapes(inlineText), where), false), format);
         else cells.SetBlank(col, row, format);
     };
     read_[LowerCase(part)] = true;

@@ -131,6 +131,30 @@ TEST(QueryTest, ValuesRenderAsLosslessText) {
     EXPECT_EQ(ErrorOf([&] { q.Open("SELECT nope FROM v"); }), "no such column: nope");
 }
 
+TEST(QueryTest, WritingStatementsAreFoundWithoutRunningThem) {
+    test::TempDir dir;
+    test::MakeDatabase(dir.File("w.db"), "CREATE TABLE t(x); INSERT INTO t VALUES (1);");
+    TSqliteConnection conn;
+    conn.database = dir.File("w.db");
+    conn.Open();
+    const std::pair<const char*, const char*> cases[] = {
+        {"select * from t", ""},
+        {"with c(i) as (select 1) select * from c, t", ""},
+        {"select 1; select 2;", ""},
+        {"insert into t values (5) returning x", "insert into t values (5) returning x"},
+        {"select * from t;  drop table t", "drop table t"},
+        {"update t set x = 2", "update t set x = 2"},
+        {"select * from t; select nope from", ""},  // does not compile: running it changes nothing
+    };
+    for (const auto& [sql, writing] : cases) EXPECT_EQ(conn.FirstWritingStatement(sql), writing) << sql;
+    TSqliteQuery q(conn);
+    q.Open("SELECT count(*), max(x) FROM t");
+    EXPECT_EQ(q.AsString(0) + "/" + q.AsString(1), "1/1") << "nothing ran";
+    q.Close();
+    q.Open("SELECT name FROM sqlite_schema WHERE name = 't'");
+    EXPECT_FALSE(q.Eof());
+}
+
 TEST(ExecutorTest, ScriptStopsAtTheFirstFailingStatement) {
     test::TempDir dir;
     test::MakeDatabase(dir.File("s.db"), "CREATE TABLE log(v TEXT);");

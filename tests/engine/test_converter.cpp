@@ -92,6 +92,8 @@ TEST_F(ConverterTest, RowWindowsAndTheirLimits) {
         {"PART", 2, 3, {"3", "4", "5"}},
         {"All", 9, 1, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
         {"part", 0, 0, {}},
+        {"part", 2, 0, {}},
+        {"Part", 8, 0, {}},
     };
     for (const auto& c : cases) {
         Writer().rows.clear();
@@ -109,6 +111,8 @@ TEST_F(ConverterTest, RowWindowsAndTheirLimits) {
     rowsSelect.skipRows = 10;
     rowsSelect.loadRows = 5;
     EXPECT_EQ(ErrorOf([&] { converter.Execute(); }), "Error: Skip rows (10) >= Total rows (10)");
+    rowsSelect.skipRows = 12;
+    EXPECT_EQ(ErrorOf([&] { converter.Execute(); }), "Error: Skip rows (12) >= Total rows (10)");
 }
 
 TEST_F(ConverterTest, ColumnSubsetOutOfSourceOrder) {

@@ -10,6 +10,7 @@
 #include "support/ThirdParty.h"
 #include "workbook/UXLSReadWriteII5.h"
 #include "workbook/UXLSZipArchive.h"
+#include "workbook/UXmlReader.h"
 
 using namespace mt;
 using test::ErrorOf;
@@ -161,6 +162,48 @@ TEST(XlsxReaderTest, LargeParts) {
     EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(file); }), "Invalid cell reference \"A0\"");
     MakePackage(file, rows, sst.substr(0, sst.size() - 3));
     EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(file); }).rfind("XML error at line", 0), 0u);
+}
+
+TEST(XlsxReaderTest, TextsLongerThanACellEndTheRead) {
+    test::TempDir dir;
+    const std::string file = dir.File("long.xlsx");
+    const std::string full(32767, 'a');
+    std::string crs;
+    for (int i = 0; i < 32767; ++i) crs += "_x000D_";  // the longest escaped form a cell's text has
+    const std::string tooLongSst = "A text in the shared strings is longer than 32767 characters, more than a workbook cell can hold";
+    const std::string tooLongSheet = "A text in sheet \"S\" is longer than 32767 characters, more than a workbook cell can hold";
+    const auto inlineCell = [](const std::string& t) { return "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + t + "</t></is></c></row>"; };
+    const auto sharedCell = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+    struct Case {
+        std::string sheetData, sst, error;
+    };
+    const Case cases[] = {
+        {sharedCell, "<si><t>" + full + "</t></si>", ""},
+        {sharedCell, "<si><t>" + crs + "</t></si>", ""},
+        {sharedCell, "<si><t>" + full + "a</t></si>", tooLongSst},
+        {sharedCell, "<si><r><t>" + full + "</t></r><r><t>b</t></r></si>", tooLongSst},
+        {sharedCell, "<si><t>" + std::string(20u << 20, 'a') + "</t></si>", tooLongSst},
+        {inlineCell(full), "", ""},
+        {inlineCell(full + "\xC3\xA9"), "", tooLongSheet},
+        {inlineCell(std::string(20u << 20, 'a')), "", tooLongSheet},
+    };
+    for (const auto& c : cases) {
+        MakePackage(file, c.sheetData, c.sst);
+        TXLSReadWriteII5 book;
+        EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(file); }), c.error) << c.sst.size() << " " << c.sheetData.size();
+        if (c.error.empty()) {
+            EXPECT_EQ(book.Sheet(0).GetString(0, 0).size(), 32767u);
+        }
+    }
+
+    // An element kept unread is held in memory: one larger than the limit ends the read.
+    const auto oldLimit = TXmlReader::CaptureLimit();
+    TXmlReader::CaptureLimit() = 1u << 20;
+    MakePackage(file, "</sheetData><headerFooter><oddHeader>" + std::string(2u << 20, 'h') + "</oddHeader></headerFooter><sheetData>");
+    TXLSReadWriteII5 book;
+    const std::string error = ErrorOf([&] { book.ReadFromFile(file); });
+    TXmlReader::CaptureLimit() = oldLimit;
+    EXPECT_EQ(error, "The element <headerFooter> is larger than 1 MiB, more than a workbook element may be");
 }
 
 TEST(XlsxReaderTest, ChoosingTheReaderAndDamagedFiles) {

@@ -7,6 +7,7 @@
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
 #include "workbook/UXLSReadWriteII5.h"
+#include "workbook/UXLSWriteXLSX.h"
 #include "workbook/UXLSZipArchive.h"
 #include "workbook/UXpgWriteXML.h"
 
@@ -130,7 +131,7 @@ TEST(XlsxWriterTest, TextsNamesAndEscapes) {
     const std::pair<const char*, const char*> texts[] = {
         {" leading", "' leading'"}, {"trailing ", "'trailing '"}, {"in side", "'in side'"}, {"<&>\"'", "'<&>\"\\''"},
         {"a\x01z\x1f", "'a_x0001_z_x001F_'"}, {"tab\tline\nbreak", "'tab\\tline\\nbreak'"}, {"a_x0041_b", "'a_x0041_b'"},
-        {"日本語 ü", "'日本語 ü'"},
+        {"日本語 ü", "'日本語 ü'"}, {"a\rb\r\n", "'a_x000D_b_x000D_\\n'"}, {"_x0001_ literal", "'_x0001_ literal'"},
     };
     int row = 0;
     for (const auto& [text, expected] : texts) s.SetText(0, row++, text);
@@ -157,9 +158,16 @@ TEST(XlsxWriterTest, TextsNamesAndEscapes) {
     EXPECT_NE(sst.find("<si><t>in side</t></si>"), std::string::npos);
     EXPECT_NE(sst.find("<t>&lt;&amp;&gt;&quot;&apos;</t>"), std::string::npos);
     EXPECT_NE(sst.find("<t>a_x0001_z_x001F_</t>"), std::string::npos);
-    EXPECT_NE(sst.find("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"8\">"), std::string::npos);
+    EXPECT_NE(sst.find("<t xml:space=\"preserve\">a_x000D_b_x000D_\n</t>"), std::string::npos) << sst;
+    EXPECT_NE(sst.find("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"10\">"), std::string::npos);
     EXPECT_NE(Part(file, "xl/workbook.xml").find("<sheet name=\"R&amp;D &lt;1&gt;\" sheetId=\"1\" r:id=\"rId2\"/>"), std::string::npos);
     EXPECT_NE(Part(file, "docProps/app.xml").find("<vt:lpstr>R&amp;D &lt;1&gt;</vt:lpstr>"), std::string::npos);
+
+    // Read back by our own reader, every text is the one written, carriage returns included.
+    TXLSReadWriteII5 back;
+    back.ReadFromFile(file);
+    row = 0;
+    for (const auto& [text, expected] : texts) EXPECT_EQ(back.Sheet(0).GetString(0, row++), text) << expected;
 }
 
 TEST(XlsxWriterTest, LargeEntriesGetZip64AndChunkedDeflateJoinsUp) {
@@ -188,6 +196,42 @@ TEST(XlsxWriterTest, LargeEntriesGetZip64AndChunkedDeflateJoinsUp) {
         file);
     EXPECT_NE(info.find("xl/worksheets/sheet1.xml 45 8 "), std::string::npos) << info;
     EXPECT_NE(info.find("docProps/core.xml 20 8 0"), std::string::npos) << info;
+}
+
+TEST(XlsxWriterTest, RoomKeptForZip64IsGivenBackWhenTheEntryStaysSmall) {
+    test::TempDir dir;
+    const auto oldLimit = TXLSZipArchive::Limit32();
+    TXLSZipArchive::Limit32() = 1u << 20;  // stands for 4 GiB
+    TXLSReadWriteII5 book;
+    for (int r = 0; r < 3000; ++r) {
+        book.Sheet(0).SetNumber(0, r, r * 1.5);
+        book.Sheet(0).SetText(1, r, "text number " + std::to_string(r % 700));
+    }
+    book.Sheet(0).CalcDimensions();
+    const bool boundPasses = xlsx::WorksheetSizeBound(book.Sheet(0)) >= TXLSZipArchive::Limit32();
+    const std::string file = dir.File("small.xlsx");
+    book.WriteToFile(file);
+    TXLSZipArchive::Limit32() = oldLimit;
+    ASSERT_TRUE(boundPasses) << "the sheet's bound must pass the limit for this case";
+
+    // Every entry is plain: version 20, no extra field in the directory, no ZIP64 end records;
+    // the sheet's local header keeps its reserved room as a padding field readers skip.
+    const std::string info = test::RunPython(
+        "import struct, sys, zipfile\n"
+        "data = open(sys.argv[1], 'rb').read()\n"
+        "print('zip64 end', data.find(b'PK\\x06\\x06') >= 0 or data.find(b'PK\\x06\\x07') >= 0)\n"
+        "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+        "    h = struct.unpack('<IHHHHHIIIHH', data[i.header_offset:i.header_offset + 30])\n"
+        "    extra = data[i.header_offset + 30 + h[9]:i.header_offset + 30 + h[9] + h[10]]\n"
+        "    print(i.filename, i.extract_version, len(i.extra), h[1], extra[:2].hex())\n",
+        file);
+    EXPECT_NE(info.find("zip64 end False\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("xl/worksheets/sheet1.xml 20 0 20 35d9\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("docProps/core.xml 20 0 20 \n"), std::string::npos) << info;
+    EXPECT_EQ(info.find(" 45 "), std::string::npos) << info;
+    const auto cells = Cells(test::ReadXlsxWithOpenpyxl(file));
+    EXPECT_EQ(cells.size(), 1u + 6000u);
+    EXPECT_EQ(cells.back(), "B3000\ts\t'text number 199'");
 }
 
 TEST(XlsxWriterTest, FailedSaveLeavesTheOldFileAndNoLeftovers) {

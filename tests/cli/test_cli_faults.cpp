@@ -1,0 +1,435 @@
+// Command-line runs tried as careful and careless users would: no failure passes for success, no
+// row is written that was not asked for, no file the run must not touch is touched, and every
+// failure says why. Each case runs the real program; workbooks are read back by openpyxl.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "cli/CliFixture.h"
+
+using namespace mt;
+using test::CliTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class CliFaultTest : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        test::MakeDatabase(dir.File("shop.db"),
+                           "CREATE TABLE \"x[1]\" (a INTEGER); INSERT INTO \"x[1]\" VALUES (42);"
+                           "CREATE TABLE x (a INTEGER); INSERT INTO x VALUES (7);"
+                           "CREATE TABLE \"a/b\" (a TEXT); INSERT INTO \"a/b\" VALUES ('slash');"
+                           "CREATE TABLE a_b (a TEXT); INSERT INTO a_b VALUES ('underscore');"
+                           "CREATE TABLE Data (n INTEGER); INSERT INTO Data VALUES (1), (2), (3), (4);"
+                           "CREATE TABLE Data_2 (n INTEGER); INSERT INTO Data_2 VALUES (20);"
+                           "CREATE TABLE quarterly_revenue_by_region_north (n INTEGER); INSERT INTO "
+                           "quarterly_revenue_by_region_north VALUES (1);"
+                           "CREATE TABLE quarterly_revenue_by_region_south (n INTEGER); INSERT INTO "
+                           "quarterly_revenue_by_region_south VALUES (2);"
+                           "CREATE TABLE vals (r REAL, t TEXT);"
+                           "INSERT INTO vals VALUES (9e999, 'a' || char(13) || 'b'), (-9e999, '_x0001_'), (1.5, 'line' "
+                           "|| char(10) || 'feed');");
+    }
+    std::string TableSession(const std::string& name, const std::string& table, const std::string& dest,
+                             const std::string& more = "") {
+        return Session(
+            name, "ConvertType=TableToExcel\nSourceTable=" + table + "\nDestFile=" + dest + "\nSheetName=S\n" + more);
+    }
+    std::string TablesSession(const std::string& name, const std::string& tables, const std::string& keys) {
+        return Session(name, "ConvertType=TableSetToExcelSet\nSourceType=TableSet\nDestType=ExcelSet\nSelectedItems=" +
+                                 tables + "\nFileType=Xlsx (Excel 2007)\n" + keys);
+    }
+    // The cells of one sheet (without the SHEET line), in openpyxl's order.
+    std::vector<std::string> SheetCells(const std::string& file, const std::string& sheet) {
+        std::vector<std::string> cells;
+        bool in = false;
+        for (const auto& c : Cells(file)) {
+            if (c.rfind("SHEET\t", 0) == 0)
+                in = c == "SHEET\t" + sheet;
+            else if (in)
+                cells.push_back(c);
+        }
+        return cells;
+    }
+    static bool Contains(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+    std::vector<std::string> Files() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+}  // namespace
+
+TEST_F(CliFaultTest, ALogFileThatCannotBeWrittenStopsTheRunWithItsReason) {
+    const std::string dest = dir.File("out.xlsx");
+    const std::string s = TableSession("t.uld", "customers", dest);
+    fs::create_directory(dir.File("folder"));
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.File("missing/run.log"), "No such file or directory"},
+        {dir.File("folder"), "Is a directory"},
+        {"/dev/full", "No space left on device"},
+    };
+    for (const auto& [log, reason] : cases) {
+        const auto r = Run({"session=" + s, "logfile=" + log});
+        EXPECT_EQ(r.exitCode, 2) << log;
+        EXPECT_EQ(r.output, "marrowtab: cannot write log file " + log + ": " + reason + "\n");
+        EXPECT_FALSE(fs::exists(dest)) << log;
+    }
+}
+
+TEST_F(CliFaultTest, FilesTheRunMustNotTouchAreRefusedBeforeAnythingIsWritten) {
+    const std::string db = dir.File("shop.db");
+    fs::create_directory(dir.File("sub"));
+    fs::create_directory(dir.File("folder.xlsx"));
+    const std::string readOnly = dir.File("locked.xlsx");
+    ASSERT_EQ(Run({"session=" + TableSession("ro.uld", "shop_a", readOnly)}).exitCode, 0);
+    ::chmod(readOnly.c_str(), 0444);
+    const std::string onDb = TableSession("db.uld", "customers", db, "ReplaceExistFile=-1\n");
+    const std::string onDbOtherName =
+        TableSession("db2.uld", "customers", dir.File("sub/../shop.db"), "ReplaceExistFile=-1\n");
+    const std::string plain = TableSession("plain.uld", "customers", dir.File("plain.xlsx"));
+    const std::string insert =
+        Session("i.ulq",
+                "ConvertType=QueryToExcel\nSql=INSERT INTO shop_b VALUES ('B2', 1) RETURNING code\n"
+                "DestFile=" +
+                    dir.File("q.xlsx") + "\nSheetName=Q\n");
+    const std::string drop = Session("d.ulq",
+                                     "ConvertType=QueryToExcel\nSql=select * from shop_b; drop table shop_b\n"
+                                     "DestFile=" +
+                                         dir.File("q.xlsx") + "\nSheetName=Q\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string stderrPart;
+    };
+    const Case cases[] = {
+        {{"session=" + onDb}, "the destination " + db + " is the source database"},
+        {{"session=" + onDbOtherName}, "is the source database"},
+        {{"session=" + plain, "logfile=" + db}, "the log file " + db + " is the database; it is not written"},
+        {{"session=" + plain, "logfile=" + plain}, "the log file " + plain + " is the session file; it is not written"},
+        {{"session=" + plain, "logfile=" + dir.File("plain.xlsx")},
+         "the destination " + dir.File("plain.xlsx") + " is the log file"},
+        {{"session=" + TableSession("ro2.uld", "customers", readOnly)},
+         "cannot write " + readOnly + ": destination is read-only"},
+        {{"session=" + TableSession("dir.uld", "customers", dir.File("folder.xlsx"))},
+         "cannot write " + dir.File("folder.xlsx") + ": Is a directory"},
+        {{"session=" + insert},
+         "The query is not run: it would change the database (INSERT INTO shop_b VALUES ('B2', 1) RETURNING code)"},
+        {{"session=" + drop}, "it would change the database (drop table shop_b)"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> before = Files();
+        const std::string dbBefore = test::ReadText(db), sessionBefore = test::ReadText(plain),
+                          lockedBefore = test::ReadText(readOnly);
+        const auto r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args[0] << "\n" << r.output;
+        EXPECT_TRUE(Contains(r.output, c.stderrPart)) << r.output;
+        EXPECT_EQ(Files(), before) << c.stderrPart;
+        EXPECT_EQ(test::ReadText(db), dbBefore) << c.stderrPart;
+        EXPECT_EQ(test::ReadText(plain), sessionBefore) << c.stderrPart;
+        EXPECT_EQ(test::ReadText(readOnly), lockedBefore) << c.stderrPart;
+    }
+}
+
+TEST_F(CliFaultTest, ASessionWithNothingToExportSaysSo) {
+    const std::pair<std::string, std::string> cases[] = {
+        {TablesSession("e.ula", "", "DestFile=" + dir.File("e.xlsx") + "\nStoreType=1 Table 1 Sheet\n"),
+         "nothing to export: the session selects no table"},
+        {Session("e.uls", "ConvertType=TableSetToExcel\nSourceType=TableSet\nDestType=Excel\nTables=\nDestFile=" +
+                              dir.File("e.xlsx")),
+         "nothing to export: the session selects no table"},
+        {TableSession("e.uld", "", dir.File("e.xlsx")), "nothing to export: the session names no table"},
+        {Session("e.ulq", "ConvertType=QueryToExcel\nSql=\nDestFile=" + dir.File("e.xlsx")),
+         "nothing to export: the session has no SQL"},
+    };
+    for (const auto& [session, reason] : cases) {
+        const auto r = Run({"session=" + session});
+        EXPECT_EQ(r.exitCode, 2) << session;
+        EXPECT_TRUE(Contains(r.output, "marrowtab: session " + session + ": ") && Contains(r.output, reason))
+            << r.output;
+        EXPECT_FALSE(fs::exists(dir.File("e.xlsx")));
+    }
+}
+
+TEST_F(CliFaultTest, AnUnwritableSettingsStoreOnlyWarns) {
+    fs::create_directories(dir.File(".config/Nimbrel/registry.ini"));
+    const auto r =
+        Run({"session=" + TableSession("t.uld", "shop_a", dir.File("a.xlsx")), "logfile=" + dir.File("run.log")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(SheetCells(dir.File("a.xlsx"), "S").size(), 2u + 4u);
+    const auto log = LogLines();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+        return l.rfind("[warn]\tCan not update the recent session list: ", 0) == 0 && Contains(l, "Is a directory");
+    }));
+}
+
+TEST_F(CliFaultTest, RowWindowsNeverWriteASkippedRow) {
+    struct Case {
+        int skip, load, exitCode;
+        std::vector<int> rows;  // values of big.n written, in order
+        std::string stderrPart;
+    };
+    const Case cases[] = {
+        {25, 5, 1, {}, "Error: Skip rows (25) >= Total rows (25)"},
+        {27, 5, 1, {}, "Error: Skip rows (27) >= Total rows (25)"},
+        {2, 0, 0, {}, ""},
+        {23, 5, 0, {24, 25}, ""},
+        {0, 3, 0, {1, 2, 3}, ""},
+        {10, 2, 0, {11, 12}, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir.File("w" + std::to_string(c.skip) + "-" + std::to_string(c.load) + ".xlsx");
+        const std::string s = TableSession(
+            "w.uld", "big", out,
+            "LoadRowsType=PART\nSkipRows=" + std::to_string(c.skip) + "\nLoadRows=" + std::to_string(c.load) + "\n");
+        const auto r = Run({"session=" + s});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.skip << "/" << c.load << "\n" << r.output;
+        EXPECT_TRUE(Contains(r.output, c.stderrPart)) << r.output;
+        if (c.exitCode != 0) continue;
+        std::vector<std::string> expected{"A1\ts\t'n'"};
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            expected.push_back("A" + std::to_string(i + 2) + "\tn\t" + std::to_string(c.rows[i]));
+        EXPECT_EQ(SheetCells(out, "S"), expected) << c.skip << "/" << c.load;
+    }
+}
+
+TEST_F(CliFaultTest, SheetsAndFilesOfOneRunNeverReplaceEachOther) {
+    const std::string book = dir.File("book.xlsx");
+    const auto r = Run(
+        {"session=" +
+             TablesSession("s.ula",
+                           "quarterly_revenue_by_region_north,quarterly_revenue_by_region_south,Data,Data_2,a/b,x[1]",
+                           "DestFile=" + book + "\nStoreType=1 Table 1 Sheet\nRecordLimit=3\n"),
+         "logfile=" + dir.File("run.log")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // Data overflows into Data_2; the table Data_2 then takes a name of its own, and so does the
+    // second table whose name shares its first 28 characters with the first.
+    std::vector<std::string> names = SheetNames(book);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Data", "Data_2", "Data_2 (2)", "a_b", "quarterly_revenue_by_region (2)",
+                                               "quarterly_revenue_by_region_", "x_1_"}));
+    EXPECT_EQ(SheetCells(book, "Data_2"), (std::vector<std::string>{"A1\ts\t'n'", "A2\tn\t3", "A3\tn\t4"}));
+    EXPECT_EQ(SheetCells(book, "Data_2 (2)"), (std::vector<std::string>{"A1\ts\t'n'", "A2\tn\t20"}));
+    EXPECT_EQ(SheetCells(book, "quarterly_revenue_by_region_"), (std::vector<std::string>{"A1\ts\t'n'", "A2\tn\t1"}));
+    EXPECT_EQ(SheetCells(book, "quarterly_revenue_by_region (2)"),
+              (std::vector<std::string>{"A1\ts\t'n'", "A2\tn\t2"}));
+    EXPECT_EQ(SheetCells(book, "a_b"), (std::vector<std::string>{"A1\ts\t'a'", "A2\ts\t'slash'"}));
+    // x[1] is the table of that name, not x.
+    EXPECT_EQ(SheetCells(book, "x_1_"), (std::vector<std::string>{"A1\ts\t'a'", "A2\tn\t42"}));
+    const std::string log = test::ReadText(dir.File("run.log"));
+    EXPECT_TRUE(
+        Contains(log, "[warn]\tSheet \"Data_2\" of " + book +
+                          " was written by an earlier item of this run; this item writes sheet \"Data_2 (2)\""));
+
+    // One workbook each: a/b and a_b both map to a_b.xlsx.
+    ASSERT_EQ(Run({"session=" + TablesSession("f.ula", "a/b,a_b",
+                                              "DestFolder=" + dir.File("each") + "\nStoreType=1 Table 1 File\n")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(SheetCells(dir.File("each/a_b.xlsx"), "a_b"), (std::vector<std::string>{"A1\ts\t'a'", "A2\ts\t'slash'"}));
+    EXPECT_EQ(SheetCells(dir.File("each/a_b (2).xlsx"), "a_b"),
+              (std::vector<std::string>{"A1\ts\t'a'", "A2\ts\t'underscore'"}));
+    EXPECT_FALSE(fs::exists(dir.File("each/a_b.xlsx.bak")));
+}
+
+TEST_F(CliFaultTest, RecordLimitsNeverPassTheFormatAndLeaveRoomForARow) {
+    ASSERT_EQ(Run({"session=" + TableSession("one.uld", "shop_a", dir.File("one.xlsx"), "RecordLimit=1\n")}).exitCode,
+              0);
+    EXPECT_EQ(SheetNames(dir.File("one.xlsx")), (std::vector<std::string>{"S_2", "S"}));
+    EXPECT_EQ(SheetCells(dir.File("one.xlsx"), "S"),
+              (std::vector<std::string>{"A1\ts\t'code'", "B1\ts\t'qty'", "A2\ts\t'A1'", "B2\tn\t5"}));
+    EXPECT_EQ(SheetCells(dir.File("one.xlsx"), "S_2"),
+              (std::vector<std::string>{"A1\ts\t'code'", "B1\ts\t'qty'", "A2\ts\t'A2'", "B2\tn\t7"}));
+
+    // One row more than a sheet holds, with a limit above the format's.
+    test::MakeDatabase(
+        dir.File("shop.db"),
+        "CREATE TABLE tall (n INTEGER); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i < 1048576)"
+        " INSERT INTO tall SELECT i FROM c;");
+    const std::string tall = dir.File("tall.xlsx");
+    ASSERT_EQ(Run({"session=" + TableSession("tall.uld", "tall", tall, "RecordLimit=2000000\n")}).exitCode, 0);
+    const std::string sizes = test::RunPython(
+        "import sys, openpyxl\n"
+        "wb = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
+        "for ws in wb.worksheets: print(ws.title, ws.max_row, [c.value for c in "
+        "list(ws.iter_rows(min_row=ws.max_row))[0]])\n",
+        tall);
+    EXPECT_EQ(sizes, "S_2 2 [1048576]\nS 1048576 [1048575]\n");
+}
+
+TEST_F(CliFaultTest, ValuesComeBackAsTheyWere) {
+    const std::string out = dir.File("vals.xlsx");
+    ASSERT_EQ(Run({"session=" + TableSession("v.uld", "vals", out)}).exitCode, 0);
+    EXPECT_EQ(SheetCells(out, "S"),
+              (std::vector<std::string>{"A1\ts\t'r'", "B1\ts\t't'", "A2\ts\t'Inf'", "B2\ts\t'a_x000D_b'",
+                                        "A3\ts\t'-Inf'", "B3\ts\t'_x0001_'", "A4\tn\t1.5", "B4\ts\t'line\\nfeed'"}));
+    // openpyxl leaves the format's escape of CR in place; undone as the format says, it is a CR again.
+    const std::string cr = test::RunPython(
+        "import sys, openpyxl\n"
+        "from openpyxl.utils.escape import unescape\n"
+        "print(repr(unescape(openpyxl.load_workbook(sys.argv[1]).active['B2'].value)))\n",
+        out);
+    EXPECT_EQ(cr, "'a\\rb'\n");
+}
+
+TEST_F(CliFaultTest, OneRunAtATimeWritesADestination) {
+    const std::string book = dir.File("shared.xlsx");
+    test::MakeDatabase(
+        dir.File("shop.db"),
+        "CREATE TABLE wide (a, b, c); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i < 200000)"
+        " INSERT INTO wide SELECT i, 'text ' || i, i * 0.5 FROM c;");
+    const std::string first =
+        TablesSession("1.ula", "wide", "DestFile=" + book + "\nStoreType=1 Table 1 Sheet\nRecordLimit=0\n");
+    const std::string second = TablesSession("2.ula", "shop_b", "DestFile=" + book + "\nStoreType=1 Table 1 Sheet\n");
+    // Started together, the second waits for the first; both sheets end in the workbook.
+    const std::string both = test::RunPython(
+        "import sys, subprocess, time\n"
+        "env = {'HOME': sys.argv[1]}\n"
+        "a = subprocess.Popen(['" MARROWTAB_BIN "', 'session=" +
+            first +
+            "'], env=env)\n"
+            "time.sleep(0.05)\n"
+            "b = subprocess.Popen(['" MARROWTAB_BIN "', 'session=" +
+            second +
+            "'], env=env)\n"
+            "print(a.wait(), b.wait())\n",
+        dir.Path());
+    EXPECT_EQ(both, "0 0\n");
+    std::vector<std::string> names = SheetNames(book);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"shop_b", "wide"}));
+
+    // A run that finds the destination held waits a few seconds, then fails clearly.
+    const std::string held = test::RunPython(
+        "import sys, fcntl, subprocess\n"
+        "lock = open(sys.argv[1] + '/.shared.xlsx.lock', 'w')\n"
+        "fcntl.flock(lock, fcntl.LOCK_EX)\n"
+        "r = subprocess.run(['" MARROWTAB_BIN "', 'session=" +
+            second +
+            "'], env={'HOME': sys.argv[1]}, capture_output=True, text=True)\n"
+            "print(r.returncode, r.stderr, end='')\n",
+        dir.Path());
+    EXPECT_EQ(held, "2 marrowtab: session " + second + ": cannot write " + book +
+                        ": another run is writing it (waited 5 s for " + dir.File(".shared.xlsx.lock") + ")\n");
+}
+
+TEST_F(CliFaultTest, ATerminatedSaveLeavesNoTemporaryFile) {
+    test::MakeDatabase(
+        dir.File("shop.db"),
+        "CREATE TABLE wide (a, b, c); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i < 300000)"
+        " INSERT INTO wide SELECT i, 'text ' || i, i * 0.5 FROM c;");
+    const std::string s = TableSession("t.uld", "wide", dir.File("t.xlsx"));
+    // SIGTERM while the temporary file is being written.
+    const std::string killed = test::RunPython(
+        "import sys, os, signal, subprocess, time\n"
+        "p = subprocess.Popen(['" MARROWTAB_BIN "', 'session=" +
+            s +
+            "'], env={'HOME': sys.argv[1]})\n"
+            "while p.poll() is None and not any(n.startswith('.t.xlsx.') and n.endswith('.tmp') for n in "
+            "os.listdir(sys.argv[1])):\n"
+            "    time.sleep(0.002)\n"
+            "p.send_signal(signal.SIGTERM)\n"
+            "print(p.wait())\n",
+        dir.Path());
+    EXPECT_EQ(killed, "-15\n");
+    for (const auto& name : Files()) EXPECT_FALSE(name.rfind(".t.xlsx.", 0) == 0) << name;
+    EXPECT_FALSE(fs::exists(dir.File("t.xlsx")));
+
+    // A temporary file left by a run that is gone (SIGKILL) is removed by the next run.
+    const std::string deadPid =
+        test::RunPython("import subprocess\np = subprocess.Popen(['true'])\np.wait()\nprint(p.pid, end='')\n", "");
+    const std::string stale = dir.File(".t.xlsx." + deadPid + "-12345.tmp");
+    test::WriteText(stale, "partial");
+    ASSERT_EQ(Run({"session=" + TableSession("s.uld", "shop_a", dir.File("t.xlsx"))}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(SheetNames(dir.File("t.xlsx")), std::vector<std::string>{"S"});
+}
+
+TEST_F(CliFaultTest, AnOversizedTextInTheDestinationEndsTheReadAndLeavesTheFile) {
+    const std::string book = dir.File("huge.xlsx");
+    // 100,000 characters in one shared string: more than a cell holds.
+    test::RunPython(
+        "import sys, zipfile\n"
+        "ns = 'xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"'\n"
+        "rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    z.writestr('[Content_Types].xml', '<Types "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">'\n"
+        "        '<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>'\n"
+        "        '<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>')\n"
+        "    z.writestr('_rels/.rels', '<Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">'\n"
+        "        '<Relationship Id=\"rId1\" Type=\"' + rel + '/officeDocument\" "
+        "Target=\"xl/workbook.xml\"/></Relationships>')\n"
+        "    z.writestr('xl/workbook.xml', '<workbook ' + ns + ' xmlns:r=\"' + rel + '\"><sheets><sheet name=\"Data\" "
+        "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>')\n"
+        "    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">'\n"
+        "        '<Relationship Id=\"rId1\" Type=\"' + rel + '/worksheet\" Target=\"worksheets/sheet1.xml\"/>'\n"
+        "        '<Relationship Id=\"rId2\" Type=\"' + rel + '/sharedStrings\" "
+        "Target=\"sharedStrings.xml\"/></Relationships>')\n"
+        "    z.writestr('xl/sharedStrings.xml', '<sst ' + ns + '><si><t>' + 'a' * 100000 + '</t></si></sst>')\n"
+        "    z.writestr('xl/worksheets/sheet1.xml', '<worksheet ' + ns + '><sheetData><row r=\"1\"><c r=\"A1\" "
+        "t=\"s\"><v>0</v></c></row></sheetData></worksheet>')\n",
+        book);
+    const std::string before = test::ReadText(book);
+    const auto r = Run({"session=" + TableSession("h.uld", "shop_a", book)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Contains(
+        r.output, "A text in the shared strings is longer than 32767 characters, more than a workbook cell can hold"))
+        << r.output;
+    EXPECT_EQ(test::ReadText(book), before);
+}
+
+TEST_F(CliFaultTest, AWorkspaceRunsEveryLineAndFailsWhenOneDidNot) {
+    const std::string good = TableSession("good.uld", "shop_a", dir.File("good.xlsx"));
+    const std::string caps = TableSession("caps.ULD", "shop_a", dir.File("caps.xlsx"));
+    const std::string ws = dir.File("ws.txt");
+    test::WriteText(ws, dir.File("missing.uld") + "\n\n" + caps + "\n" + good + "\n");
+    const auto r = Run({"workspace=" + ws, "database=" + dir.File("shop.db"), "logfile=" + dir.File("run.log")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output, "marrowtab: workspace " + ws + ": session file: " + dir.File("missing.uld") +
+                            " not exists., and 1 more\n");
+    EXPECT_EQ(SheetCells(dir.File("good.xlsx"), "S").size(), 2u + 4u);
+    EXPECT_FALSE(fs::exists(dir.File("caps.xlsx")));
+    const auto log = LogLines();
+    for (const std::string& line :
+         {"[error]\tsession file: " + dir.File("missing.uld") + " not exists.",
+          std::string("[error]\tsession file:  not exists."), "[error]\tinvalid session file: " + caps})
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+}
+
+TEST_F(CliFaultTest, FailuresNameTheItemAndItsError) {
+    const auto r = Run({"session=" + TablesSession("m.ula", "shop_a,nope,gone",
+                                                   "DestFile=" + dir.File("m.xlsx") + "\nStoreType=1 Table 1 Sheet\n"),
+                        "logfile=" + dir.File("run.log")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Contains(r.output, ", Table: nope: no such table: nope, and 1 more\n")) << r.output;
+    const auto log = LogLines();
+    const auto at = std::find(log.begin(), log.end(), "Failed (partly) tables:");
+    ASSERT_NE(at, log.end());
+    ASSERT_EQ(log.end() - at, 3);
+    EXPECT_TRUE(at[1].rfind("DB: ", 0) == 0 && Contains(at[1], ", Table: nope")) << at[1];
+    EXPECT_TRUE(Contains(at[2], ", Table: gone")) << at[2];
+
+    // A query that fails: its error and statement on the run's log, and the reason on standard error.
+    const std::string q =
+        Session("bad.ulq", "ConvertType=QueryToExcel\nSql=select * frm shop_a\nDestFile=" + dir.File("b.xlsx"));
+    const auto bad = Run({"session=" + q, "logfile=" + dir.File("q.log")});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.output, "marrowtab: session " + q + ": could not run: near \"frm\": syntax error\n");
+    EXPECT_TRUE(Contains(test::ReadText(dir.File("q.log")),
+                         "[error]\tRun sql error: near \"frm\": syntax error\r\nselect * frm shop_a\r\n"));
+
+    // A missing session file is reported as missing, not as a logon failure.
+    const auto missing = Run({"session=" + dir.File("none.uld")});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.output, "marrowtab: session file: " + dir.File("none.uld") + " not exists.\n");
+}
