@@ -5,6 +5,7 @@
 #include "app/UApp.h"
 #include "app/UAppConfig.h"
 #include "app/UClock.h"
+#include "app/UErrors.h"
 #include "app/UFolders.h"
 #include "app/UMarrowtab.h"
 #include "app/URegistry.h"
@@ -268,6 +269,9 @@ TEST_F(SessionTest, StopDuringTheSecondOfFiveItems) {
 TEST(SharingViolationTest, BusyFilesGetTheExtraLine) {
     EXPECT_TRUE(IsSharingViolationText(" I/O error " + std::to_string(EBUSY) + " "));
     EXPECT_FALSE(IsSharingViolationText("I/O error 2"));
+    // File errors name the file and the reason; a busy one still gets the line.
+    EXPECT_TRUE(IsSharingViolationText(EInOutError(ETXTBSY, "/data/out.xlsx").what()));
+    EXPECT_FALSE(IsSharingViolationText(EInOutError(EACCES, "/data/out.xlsx").what()));
 }
 
 TEST_F(SessionTest, WindowRunsDumpTheSessionAndReportLoggedErrors) {
