@@ -59,8 +59,8 @@ TClockTime FromLocalTime(const TLocalTime& lt) {
 std::string FormatLogTime(TClockTime t) {
     const TLocalTime lt = ToLocalTime(t);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d:%03d", lt.year, lt.month, lt.day, lt.hour,
-                  lt.minute, lt.second, lt.millisecond);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d:%03d", lt.year, lt.month, lt.day, lt.hour, lt.minute,
+                  lt.second, lt.millisecond);
     return buf;
 }
 

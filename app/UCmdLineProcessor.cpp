@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "app/UDBConvertApp.h"
-#include "app/ULog.h"
 #include "app/UErrors.h"
 #include "app/UFolders.h"
+#include "app/ULog.h"
 #include "app/UMyIniFile.h"
 #include "app/UPlatform.h"
 #include "app/UStrUtils.h"
@@ -147,7 +147,8 @@ bool TCmdLineProcessor::Execute() {
 bool TDBConvertCmdLineProcessor::Dispatch() {
     session_ = Param("session");
     workspace_ = Param("workspace");
-    const std::pair<const char*, const char*> kinds[] = {{"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
+    const std::pair<const char*, const char*> kinds[] = {
+        {"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
     for (const auto& [name, kind] : kinds) {
         if (LogFileIs(Param(name), "the SQL script")) return false;
     }
@@ -201,7 +202,8 @@ bool TDBConvertCmdLineProcessor::Logon() {
             return false;
         }
     };
-    if (sourceDB && !logon(sourceDB, "SourceDB", "Can not logon Source DB, no cmd params, no ini values.")) return false;
+    if (sourceDB && !logon(sourceDB, "SourceDB", "Can not logon Source DB, no cmd params, no ini values."))
+        return false;
     if (targetDB && targetDB != sourceDB &&
         !logon(targetDB, "TargetDB", "Can not logon Target DB, no cmd params, no ini values."))
         return false;
@@ -306,7 +308,8 @@ TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, con
             return refuse("the destination " + dest + " is the log file");
         }
         std::error_code ec;
-        if (fs::is_directory(dest, ec)) return refuse("cannot write " + dest + ": " + EInOutError::SystemErrorText(EISDIR));
+        if (fs::is_directory(dest, ec))
+            return refuse("cannot write " + dest + ": " + EInOutError::SystemErrorText(EISDIR));
         if (IsReadOnlyFile(dest)) return refuse("cannot write " + dest + ": destination is read-only");
     }
     runLog.open();
@@ -330,7 +333,8 @@ TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, con
     } reset;
     executor->SetSession(session.get());
     executor->SetOutputer(outputer.get());
-    if (!executor->Execute()) return {ceNotStarted, "session " + sessionFile + ": could not run: " + executor->RunFailure()};
+    if (!executor->Execute())
+        return {ceNotStarted, "session " + sessionFile + ": could not run: " + executor->RunFailure()};
     const auto& details = executor->FailureDetails();
     if (details.empty()) return {};
     std::string text = "session " + sessionFile + ": " + details.front();
@@ -339,7 +343,8 @@ TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, con
 }
 
 std::string CommandLineUsage(const std::string& programName) {
-    return "Usage: " + programName + " name=value ...\n"
+    return "Usage: " + programName +
+           " name=value ...\n"
            "Runs Marrowtab without windows. Arguments:\n"
            "  session=FILE         run a session file (.uld, .ulq, .uls, .ula); its SourceDB section logs on\n"
            "  workspace=FILE       run every session file named in FILE, one per line\n"

@@ -38,7 +38,8 @@ void TDBConvertApp::CreateObjects() {
     if (!IsSameDB() && !destDBKind_.empty()) destDBFactory_ = std::make_unique<TDBObjectFactory>(destDBKind_);
     sourceConvertFactory_ =
         std::make_unique<TDBConvertObjectFactory>(sourceDBFactory_ ? &sourceDBFactory_->GetConnection() : nullptr);
-    destConvertFactory_ = std::make_unique<TDBConvertObjectFactory>(DestDBFactory() ? &DestDBFactory()->GetConnection() : nullptr);
+    destConvertFactory_ =
+        std::make_unique<TDBConvertObjectFactory>(DestDBFactory() ? &DestDBFactory()->GetConnection() : nullptr);
     GlobalStore().sourceDBFactory = sourceDBFactory_.get();
     GlobalStore().destDBFactory = DestDBFactory();
     GlobalStore().sourceConvertFactory = sourceConvertFactory_.get();

@@ -83,9 +83,7 @@ void TMemoryLogAppender::SetText(const std::string& text) {
     }
 }
 
-void TMemoryLogAppender::Clear() {
-    lines_.clear();
-}
+void TMemoryLogAppender::Clear() { lines_.clear(); }
 
 void TLogger::AddAppender(TLogAppender* appender) {
     if (appender) appenders_.push_back(appender);

@@ -51,8 +51,10 @@ std::optional<std::size_t> FindKey(const std::vector<std::string>& lines, const 
 
 std::string DecodeText(std::string bytes) {
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
-    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return Utf16ToUtf8(std::string_view(bytes).substr(2), false);
-    if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') return Utf16ToUtf8(std::string_view(bytes).substr(2), true);
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
+        return Utf16ToUtf8(std::string_view(bytes).substr(2), false);
+    if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
+        return Utf16ToUtf8(std::string_view(bytes).substr(2), true);
     // Files written by Windows in its ANSI code page.
     if (!IsValidUtf8(bytes)) return Cp1252ToUtf8(bytes);
     return bytes;

@@ -43,7 +43,8 @@ std::string Md5HexUpper(const std::string& text) {
     for (char32_t c : cps) {
         if (c >= 0x10000) {
             const char32_t v = c - 0x10000;
-            const char16_t hi = static_cast<char16_t>(0xD800 + (v >> 10)), lo = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+            const char16_t hi = static_cast<char16_t>(0xD800 + (v >> 10)),
+                           lo = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
             for (char16_t u : {hi, lo}) {
                 utf16 += static_cast<char>(u & 0xFF);
                 utf16 += static_cast<char>(u >> 8);
@@ -72,7 +73,8 @@ std::string DesEncryptText(const std::string& text, const std::string& keyText) 
     des_ctx ctx;
     SetDesKey(ctx, keyText);
     for (std::size_t i = 0; i < plain.size(); i += 8)
-        des_encrypt(&ctx, 8, reinterpret_cast<std::uint8_t*>(&cipher[i]), reinterpret_cast<const std::uint8_t*>(&plain[i]));
+        des_encrypt(&ctx, 8, reinterpret_cast<std::uint8_t*>(&cipher[i]),
+                    reinterpret_cast<const std::uint8_t*>(&plain[i]));
     return BytesAsText(cipher);
 }
 
@@ -83,7 +85,8 @@ std::string DesDecryptText(const std::string& text, const std::string& keyText) 
     des_ctx ctx;
     SetDesKey(ctx, keyText);
     for (std::size_t i = 0; i < cipher.size(); i += 8)
-        des_decrypt(&ctx, 8, reinterpret_cast<std::uint8_t*>(&plain[i]), reinterpret_cast<const std::uint8_t*>(&cipher[i]));
+        des_decrypt(&ctx, 8, reinterpret_cast<std::uint8_t*>(&plain[i]),
+                    reinterpret_cast<const std::uint8_t*>(&cipher[i]));
     while (!plain.empty() && plain.back() == '\0') plain.pop_back();
     return BytesAsText(plain);
 }

@@ -17,10 +17,10 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "app/UErrors.h"
 #include "app/UStrUtils.h"
@@ -163,7 +163,8 @@ void RemoveStaleTempFiles(const std::string& target) {
             continue;
         const std::string_view mid = std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - 4);
         const auto dash = mid.find('-');
-        if (dash == std::string_view::npos || !AllDigits(mid.substr(0, dash)) || !AllDigits(mid.substr(dash + 1))) continue;
+        if (dash == std::string_view::npos || !AllDigits(mid.substr(0, dash)) || !AllDigits(mid.substr(dash + 1)))
+            continue;
         const long pid = std::strtol(std::string(mid.substr(0, dash)).c_str(), nullptr, 10);
         if (pid <= 0 || pid == ::getpid()) continue;
         // Only a file whose writer is gone is stale.
@@ -182,7 +183,8 @@ TFileLock::TFileLock(const std::string& file, int waitSeconds) {
         if (fd_ < 0) throw EInOutError(errno, lockFile_, "create");
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
             // The previous holder removes the file when it lets go: only the file on disc counts.
-            struct stat held {}, onDisc {};
+            struct stat held {
+            }, onDisc{};
             if (::fstat(fd_, &held) == 0 && ::stat(lockFile_.c_str(), &onDisc) == 0 && held.st_dev == onDisc.st_dev &&
                 held.st_ino == onDisc.st_ino) {
                 guard_ = std::make_unique<TTempFileGuard>(lockFile_);
@@ -196,8 +198,8 @@ TFileLock::TFileLock(const std::string& file, int waitSeconds) {
         } else if (std::chrono::steady_clock::now() >= deadline) {
             ::close(fd_);
             fd_ = -1;
-            throw Exception("cannot write " + file + ": another run is writing it (waited " + std::to_string(waitSeconds) +
-                            " s for " + lockFile_ + ")");
+            throw Exception("cannot write " + file + ": another run is writing it (waited " +
+                            std::to_string(waitSeconds) + " s for " + lockFile_ + ")");
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -248,8 +250,7 @@ std::string RunHiddenCommand(const std::string& command, const std::string& work
     }
     ::close(fds[0]);
     int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return output;
 }
 
@@ -309,8 +310,7 @@ std::string GetLocaleLanguageName() {
         std::string language = ::nl_langinfo_l(_NL_IDENTIFICATION_LANGUAGE, loc);
         const std::string territory = ::nl_langinfo_l(_NL_IDENTIFICATION_TERRITORY, loc);
         if (language.empty() || language.find("ISO/IEC") != std::string::npos) return std::string("English");
-        if (!territory.empty() && territory.find("ISO/IEC") == std::string::npos)
-            language += " (" + territory + ")";
+        if (!territory.empty() && territory.find("ISO/IEC") == std::string::npos) language += " (" + territory + ")";
         return language;
     });
 }

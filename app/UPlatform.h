@@ -53,7 +53,6 @@ private:
     std::unique_ptr<TTempFileGuard> guard_;
 };
 
-
 // Runs the command through "/bin/sh -c" in the working folder with standard output and standard
 // error in one pipe, and returns everything it printed.
 std::string RunHiddenCommand(const std::string& command, const std::string& workingFolder);

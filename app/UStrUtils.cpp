@@ -93,10 +93,8 @@ std::string DequoteText(std::string_view text, char quote) {
     } else {
         r = std::string(text);
     }
-    if (!r.empty() && r.front() == quote && r.back() != quote)
-        r.erase(0, 1);
-    else if (!r.empty() && r.back() == quote && r.front() != quote)
-        r.pop_back();
+    if (!r.empty() && r.front() == quote && r.back() != quote) r.erase(0, 1);
+    else if (!r.empty() && r.back() == quote && r.front() != quote) r.pop_back();
     if (r.size() == 2 && r[0] == quote && r[1] == quote) r.clear();
     return r;
 }
@@ -168,10 +166,19 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
     }
     std::size_t len;
     char32_t min;
-    if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
-    else return 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        cp = b0 & 0x1F;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        cp = b0 & 0x0F;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        cp = b0 & 0x07;
+        min = 0x10000;
+    } else return 0;
     if (i + len > s.size()) return 0;
     for (std::size_t k = 1; k < len; ++k) {
         const auto b = static_cast<unsigned char>(s[i + k]);
@@ -250,10 +257,8 @@ std::string Cp1252ToUtf8(std::string_view s) {
     std::string r;
     r.reserve(s.size() + s.size() / 4);
     for (unsigned char c : s) {
-        if (c >= 0x80 && c < 0xA0)
-            AppendUtf8(r, high[c - 0x80]);
-        else
-            AppendUtf8(r, c);
+        if (c >= 0x80 && c < 0xA0) AppendUtf8(r, high[c - 0x80]);
+        else AppendUtf8(r, c);
     }
     return r;
 }

@@ -7,8 +7,8 @@
 
 namespace mt {
 
-std::string Trim(std::string_view s);            // drops characters <= ' ' at both ends
-std::string LowerCase(std::string_view s);       // ASCII letters only
+std::string Trim(std::string_view s);       // drops characters <= ' ' at both ends
+std::string LowerCase(std::string_view s);  // ASCII letters only
 std::string UpperCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitive equality
 bool StartsText(std::string_view prefix, std::string_view s);

@@ -26,7 +26,8 @@ void MakeTable(const std::string& file) {
         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000)"
         " INSERT INTO t SELECT x, x % 977, x / 7.0, CASE x % 3 WHEN 0 THEN 'red' WHEN 1 THEN 'green' ELSE 'blue' END,"
         " 'customer note number ' || x, date('2020-01-01', '+' || (x % 1500) || ' days'), x * 0.001,"
-        " CASE WHEN x % 5 = 0 THEN NULL ELSE 'Lisboa' END, 'unique comment text ' || (x * 7919), CASE WHEN x % 4 = 0 THEN NULL ELSE x END"
+        " CASE WHEN x % 5 = 0 THEN NULL ELSE 'Lisboa' END, 'unique comment text ' || (x * 7919), CASE WHEN x % 4 = 0 "
+        "THEN NULL ELSE x END"
         " FROM n;");
 }
 
@@ -40,7 +41,8 @@ void LibxlsxwriterExport(const std::string& dbFile, const std::string& out) {
     lxw_workbook* wb = workbook_new_opt(out.c_str(), &options);
     lxw_worksheet* ws = workbook_add_worksheet(wb, "t");
     const int columns = sqlite3_column_count(stmt);
-    for (int c = 0; c < columns; ++c) worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), sqlite3_column_name(stmt, c), nullptr);
+    for (int c = 0; c < columns; ++c)
+        worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), sqlite3_column_name(stmt, c), nullptr);
     lxw_row_t row = 1;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
@@ -48,8 +50,12 @@ void LibxlsxwriterExport(const std::string& dbFile, const std::string& out) {
             if (!text) continue;
             const char* decl = sqlite3_column_decltype(stmt, c);
             const std::string d = decl ? decl : "";
-            if (d == "INTEGER" || d == "REAL") worksheet_write_number(ws, row, static_cast<lxw_col_t>(c), std::strtod(reinterpret_cast<const char*>(text), nullptr), nullptr);
-            else worksheet_write_string(ws, row, static_cast<lxw_col_t>(c), reinterpret_cast<const char*>(text), nullptr);
+            if (d == "INTEGER" || d == "REAL")
+                worksheet_write_number(ws, row, static_cast<lxw_col_t>(c),
+                                       std::strtod(reinterpret_cast<const char*>(text), nullptr), nullptr);
+            else
+                worksheet_write_string(ws, row, static_cast<lxw_col_t>(c), reinterpret_cast<const char*>(text),
+                                       nullptr);
         }
         ++row;
     }
@@ -64,7 +70,8 @@ int main(int argc, char** argv) {
     const std::string program = argc > 1 ? argv[1] : "build/release/marrowtab";
     const auto dir = std::filesystem::temp_directory_path() / "marrowtab-bench-cli";
     std::filesystem::create_directories(dir);
-    const std::string db = (dir / "t.db").string(), ours = (dir / "ours.xlsx").string(), theirs = (dir / "theirs.xlsx").string();
+    const std::string db = (dir / "t.db").string(), ours = (dir / "ours.xlsx").string(),
+                      theirs = (dir / "theirs.xlsx").string();
     std::printf("Building the 1,000,000-row table...\n");
     MakeTable(db);
     const std::string session = (dir / "t.uld").string();
@@ -80,7 +87,8 @@ int main(int argc, char** argv) {
                 std::filesystem::file_size(ours) / 1048576.0, a.status);
     std::printf("%-30s %8.2f %10.0f %10.1f\n", "libxlsxwriter const memory", b.wall, b.peakKiB / 1024.0,
                 std::filesystem::file_size(theirs) / 1048576.0);
-    std::printf("wall ratio: %.2f (target <= 0.50, aim 0.35); peak %.0f MiB (target < 600)\n", a.wall / b.wall, a.peakKiB / 1024.0);
+    std::printf("wall ratio: %.2f (target <= 0.50, aim 0.35); peak %.0f MiB (target < 600)\n", a.wall / b.wall,
+                a.peakKiB / 1024.0);
     std::filesystem::remove_all(dir);
     return 0;
 }

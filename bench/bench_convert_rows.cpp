@@ -133,8 +133,10 @@ int main() {
         bestPlain = std::min(bestPlain, PlainLoop(db.GetConnection().Handle()));
         bestConverter = std::min(bestConverter, Converter(db));
     }
-    std::printf("plain sqlite3_step loop: %.3f s\nreader + converter:      %.3f s (includes the row count)\nratio: %.2f (target <= 1.30)\n",
-                bestPlain, bestConverter, bestConverter / bestPlain);
+    std::printf(
+        "plain sqlite3_step loop: %.3f s\nreader + converter:      %.3f s (includes the row count)\nratio: %.2f "
+        "(target <= 1.30)\n",
+        bestPlain, bestConverter, bestConverter / bestPlain);
     db.GetConnection().Close();
     std::filesystem::remove(file);
     FinalizeUnits();

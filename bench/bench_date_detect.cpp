@@ -12,10 +12,22 @@ namespace {
 
 std::vector<std::string> MakeTexts(std::size_t count) {
     const char* patterns[] = {
-        "2015-03-%02d %02d:11:12", "2015-03-%02dT%02d:11:12.123Z", "%d/4/2015",  "%02d.03.2015",
-        "20150%d%02d",             "Mar %d 2015 %d:11AM",          "%d:11:12",   "Wed, %02d Mar 2015 %02d:11:12 +0100",
-        "customer %d of %d",       "%d%d",                          "%d.%d",      "Lisboa",
-        "user%d@example.com",      "P%04d-%d",                      "",           "2015/03/%02d %02d:11",
+        "2015-03-%02d %02d:11:12",
+        "2015-03-%02dT%02d:11:12.123Z",
+        "%d/4/2015",
+        "%02d.03.2015",
+        "20150%d%02d",
+        "Mar %d 2015 %d:11AM",
+        "%d:11:12",
+        "Wed, %02d Mar 2015 %02d:11:12 +0100",
+        "customer %d of %d",
+        "%d%d",
+        "%d.%d",
+        "Lisboa",
+        "user%d@example.com",
+        "P%04d-%d",
+        "",
+        "2015/03/%02d %02d:11",
     };
     std::mt19937 rng(42);
     std::vector<std::string> texts;

@@ -19,7 +19,10 @@ void Fill(mt::TXLSWorksheet& sheet) {
                 case 0: sheet.SetNumber(c, r, r * 3 + c); break;
                 case 1: sheet.SetNumber(c, r, r * 1.25 + 0.01); break;
                 case 2: sheet.SetText(c, r, shorts[(r + c) % 10]); break;
-                case 3: sheet.SetText(c, r, "Customer account note number " + std::to_string(r) + " in column " + std::to_string(c)); break;
+                case 3:
+                    sheet.SetText(
+                        c, r, "Customer account note number " + std::to_string(r) + " in column " + std::to_string(c));
+                    break;
                 default: break;
             }
 }
@@ -45,9 +48,8 @@ int main() {
         "n = 0\n"
         "for row in wb.worksheets[0].iter_rows(values_only=True): n += 1\n"
         "print('openpyxl read', n, 'rows')\n";
-    const bench::ChildRun theirs = bench::InChild([&] {
-        execl("/usr/bin/python3", "python3", "-c", script.c_str(), file.c_str(), static_cast<char*>(nullptr));
-    });
+    const bench::ChildRun theirs = bench::InChild(
+        [&] { execl("/usr/bin/python3", "python3", "-c", script.c_str(), file.c_str(), static_cast<char*>(nullptr)); });
     std::printf("%-34s %8s %10s\n", "", "wall s", "peak MiB");
     std::printf("%-34s %8.2f %10.0f\n", "model built and written (peak)", build.wall, build.peakKiB / 1024.0);
     std::printf("%-34s %8.2f %10.0f\n", "ours: read into the model", ours.wall, ours.peakKiB / 1024.0);

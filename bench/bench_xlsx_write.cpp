@@ -53,8 +53,8 @@ void Ours(const std::string& file) {
     const long modelKiB = ResidentKiB();
     book.WriteToFile(file);
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("ours: model built in %.2f s, resident after building %.0f MiB (cell store %.0f MiB), total %.2f s\n", built,
-                modelKiB / 1024.0, sheet.Cells().MemoryBytes() / 1048576.0, total);
+    std::printf("ours: model built in %.2f s, resident after building %.0f MiB (cell store %.0f MiB), total %.2f s\n",
+                built, modelKiB / 1024.0, sheet.Cells().MemoryBytes() / 1048576.0, total);
 }
 
 void Theirs(const std::string& file) {
@@ -65,10 +65,22 @@ void Theirs(const std::string& file) {
     const char* shorts[] = {"red", "green", "blue", "cyan", "magenta", "yellow", "black", "white", "grey", "pink"};
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < 10; ++c) switch (kColumns[c]) {
-                case Int: worksheet_write_number(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), r * 3 + c, nullptr); break;
-                case Real: worksheet_write_number(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), r * 1.25 + 0.01, nullptr); break;
-                case Short: worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), shorts[(r + c) % 10], nullptr); break;
-                case Long: worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), LongText(r, c).c_str(), nullptr); break;
+                case Int:
+                    worksheet_write_number(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), r * 3 + c,
+                                           nullptr);
+                    break;
+                case Real:
+                    worksheet_write_number(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), r * 1.25 + 0.01,
+                                           nullptr);
+                    break;
+                case Short:
+                    worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                                           shorts[(r + c) % 10], nullptr);
+                    break;
+                case Long:
+                    worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                                           LongText(r, c).c_str(), nullptr);
+                    break;
                 case Blank: break;
             }
     if (workbook_close(wb) != LXW_NO_ERROR) std::printf("libxlsxwriter failed\n");

@@ -30,7 +30,8 @@ TColumnMetadata TDBDictionary::ParseDeclaredType(const std::string& declared) {
     c.dataType = Trim(d.substr(0, open));
     if (open != std::string::npos) {
         const auto close = d.find(')', open);
-        const auto args = SplitText(d.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1), ',');
+        const auto args =
+            SplitText(d.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1), ',');
         if (!args.empty() && !Trim(args[0]).empty()) {
             c.dataLength = c.dataPrecision = Trim(args[0]);
             c.dataScale = args.size() > 1 ? Trim(args[1]) : "0";
@@ -123,7 +124,8 @@ std::vector<std::string> TDBDictionary::GetUniqueIndexFields(const std::string& 
     FillIndexes(schema, table, info);
     std::vector<std::string> fields;
     for (const auto& [index, columns] : info.indexColumns.Items())
-        if (info.uniqueness.Value(index) == "UNIQUE" && columns.find(',') == std::string::npos) fields.push_back(columns);
+        if (info.uniqueness.Value(index) == "UNIQUE" && columns.find(',') == std::string::npos)
+            fields.push_back(columns);
     return fields;
 }
 
@@ -160,18 +162,24 @@ std::vector<std::string> SchemaObjects(TSqliteConnection& connection, const char
 }
 }  // namespace
 
-std::vector<std::string> TUniDBDictionary::GetTableNames(const std::string&) { return SchemaObjects(*connection_, "table"); }
+std::vector<std::string> TUniDBDictionary::GetTableNames(const std::string&) {
+    return SchemaObjects(*connection_, "table");
+}
 
-std::vector<std::string> TUniDBDictionary::GetViewNames(const std::string&) { return SchemaObjects(*connection_, "view"); }
+std::vector<std::string> TUniDBDictionary::GetViewNames(const std::string&) {
+    return SchemaObjects(*connection_, "view");
+}
 
 std::vector<std::string> TSqliteDBDictionary::GetTableNames(const std::string& schema) {
     auto names = TUniDBDictionary::GetTableNames(schema);
-    const auto it = std::find_if(names.begin(), names.end(), [](const std::string& n) { return SameText(n, "sqlite_sequence"); });
+    const auto it =
+        std::find_if(names.begin(), names.end(), [](const std::string& n) { return SameText(n, "sqlite_sequence"); });
     if (it != names.end()) names.erase(it);
     return names;
 }
 
-std::vector<std::string> TSqliteDBDictionary::GetUniqueIndexFields(const std::string& schema, const std::string& table) {
+std::vector<std::string> TSqliteDBDictionary::GetUniqueIndexFields(const std::string& schema,
+                                                                   const std::string& table) {
     TLog::Global().Info("TSqliteDBDictionary.GetUniqueIndexFields: " + schema + "." + table);
     std::vector<std::string> fields;
     TSqliteQuery q(*connection_);

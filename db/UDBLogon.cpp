@@ -27,7 +27,8 @@ std::string ProviderClassTypeOf(const std::string& dbType) {
 TDBLogon::TDBLogon(const std::string& dbType) : dbType_(dbType) {
     connection_ = TDBObjectFactory::CreateConnection(dbType);
     const std::string p = ProviderClassTypeOf(dbType);
-    provider_ = TClassRegistry::Create<TUniProvider>(p + "UniProvider.T" + p + "UniProvider", "TUniProvider", "TComponent");
+    provider_ =
+        TClassRegistry::Create<TUniProvider>(p + "UniProvider.T" + p + "UniProvider", "TUniProvider", "TComponent");
     option_ = TDBObjectFactory::CreateLogonOption(dbType);
     option_->PrepareConnection(*connection_);
 }
@@ -46,7 +47,8 @@ bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& sect
             connection_->server = "127.0.0.1";
             connection_->port = tunnel_.localPort;
         } catch (const std::exception& e) {
-            throw Exception("Can not via ini login database " + connection_->database + ". At SSH connect: " + e.what());
+            throw Exception("Can not via ini login database " + connection_->database +
+                            ". At SSH connect: " + e.what());
         }
     }
     try {

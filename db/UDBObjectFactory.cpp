@@ -78,10 +78,13 @@ std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateLogonOption(const std::s
 }
 
 void RegisterSqliteDBClasses() {
-    TClassRegistry::Register("SQLiteUniProvider.TSQLiteUniProvider", [] { return std::make_unique<TSQLiteUniProvider>(); });
-    TClassRegistry::Register("USqliteDBLogonOption.TSqliteDBLogonOption", [] { return std::make_unique<TSqliteDBLogonOption>(); });
+    TClassRegistry::Register("SQLiteUniProvider.TSQLiteUniProvider",
+                             [] { return std::make_unique<TSQLiteUniProvider>(); });
+    TClassRegistry::Register("USqliteDBLogonOption.TSqliteDBLogonOption",
+                             [] { return std::make_unique<TSqliteDBLogonOption>(); });
     TClassRegistry::Register("USqliteDBHelper.TSqliteDBHelper", [] { return std::make_unique<TSqliteDBHelper>(); });
-    TClassRegistry::Register("USqliteDBDictionary.TSqliteDBDictionary", [] { return std::make_unique<TSqliteDBDictionary>(); });
+    TClassRegistry::Register("USqliteDBDictionary.TSqliteDBDictionary",
+                             [] { return std::make_unique<TSqliteDBDictionary>(); });
 }
 
 }  // namespace mt

@@ -229,14 +229,16 @@ void TSqliteDBLogonOption::SaveToIni(const std::string& fileName, const std::str
 }
 
 void TSqliteDBLogonOption::LoadFromCmdLine(const std::vector<std::string>& params) {
-    database = ParamExists(params, "sqlite_database") ? ParamValue(params, "sqlite_database") : ParamValue(params, "database");
-    password = ParamExists(params, "sqlite_password") ? ParamValue(params, "sqlite_password") : ParamValue(params, "password");
+    database =
+        ParamExists(params, "sqlite_database") ? ParamValue(params, "sqlite_database") : ParamValue(params, "database");
+    password =
+        ParamExists(params, "sqlite_password") ? ParamValue(params, "sqlite_password") : ParamValue(params, "password");
     useUnicode = ParamExists(params, "sqlite_unicode") ? LowerCase(ParamValue(params, "sqlite_unicode")) : "False";
 }
 
 std::string TSqliteDBLogonOption::GetCmdLineText() const {
-    return " sqlite_database=\"" + database + "\" sqlite_password=\"" + password + "\" sqlite_unicode=\"" +
-           useUnicode + "\"";
+    return " sqlite_database=\"" + database + "\" sqlite_password=\"" + password + "\" sqlite_unicode=\"" + useUnicode +
+           "\"";
 }
 
 void TSqliteDBLogonOption::LoadFromConnection(const TSqliteConnection& connection) {

@@ -20,10 +20,18 @@ struct Scheme {
 
 // The provider's names in their order, then the further schemes of the cipher library.
 const Scheme kSchemes[] = {
-    {"leTripleDES", nullptr, 0}, {"leBlowfish", nullptr, 0},      {"leAES128", "aes128cbc", 0},
-    {"leAES192", nullptr, 0},    {"leAES256", "aes256cbc", 0},    {"leCast128", nullptr, 0},
-    {"leRC4", "rc4", 0},         {"sqlcipher4", "sqlcipher", 4},  {"sqlcipher3", "sqlcipher", 3},
-    {"sqlcipher2", "sqlcipher", 2}, {"sqlcipher1", "sqlcipher", 1}, {"chacha20", "chacha20", 0},
+    {"leTripleDES", nullptr, 0},
+    {"leBlowfish", nullptr, 0},
+    {"leAES128", "aes128cbc", 0},
+    {"leAES192", nullptr, 0},
+    {"leAES256", "aes256cbc", 0},
+    {"leCast128", nullptr, 0},
+    {"leRC4", "rc4", 0},
+    {"sqlcipher4", "sqlcipher", 4},
+    {"sqlcipher3", "sqlcipher", 3},
+    {"sqlcipher2", "sqlcipher", 2},
+    {"sqlcipher1", "sqlcipher", 1},
+    {"chacha20", "chacha20", 0},
     {"ascon128", "ascon128", 0},
 };
 
@@ -33,9 +41,7 @@ const Scheme* FindScheme(const std::string& algorithm) {
     return nullptr;
 }
 
-std::string ErrorText(sqlite3* db, int rc) {
-    return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-}
+std::string ErrorText(sqlite3* db, int rc) { return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc); }
 
 // Opens a handle, applies the scheme and key, and proves the key by reading the schema.
 sqlite3* OpenHandle(const std::string& file, int flags, const Scheme* scheme, const std::string& key) {

@@ -88,7 +88,8 @@ std::string TSqliteQuery::AsString(int index) const {
         case TSqliteValueType::svtFloat: return FormatDouble(sqlite3_column_double(stmt_, index));
         case TSqliteValueType::svtText: {
             const auto* p = sqlite3_column_text(stmt_, index);
-            return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+            return std::string(reinterpret_cast<const char*>(p),
+                               static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
         }
         case TSqliteValueType::svtBlob: {
             const void* p = sqlite3_column_blob(stmt_, index);

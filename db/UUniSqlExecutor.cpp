@@ -25,8 +25,7 @@ bool TUniSqlExecutor::Execute(const std::string& sql) {
         }
         tail = next;
         if (!stmt) continue;  // blank text or a comment
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        }
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
         if (rc != SQLITE_DONE) {
             const std::string message = sqlite3_errmsg(db);
             sqlite3_finalize(stmt);

@@ -39,7 +39,8 @@ void TConvertItem::Prepare() {
         // The reader is not open yet: its rows are counted for the check.
         const int total = reader_->CountRows();
         if (total > 0 && total <= skip)
-            throw Exception("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" + std::to_string(total) + ")");
+            throw Exception("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" + std::to_string(total) +
+                            ")");
         rowWindow_ = std::make_unique<TPartRowDataReader>(reader_, skip + 1, load);
         reader_ = rowWindow_.get();
     }

@@ -70,8 +70,8 @@ void TGUIProgressMonitor::Progress(int n) {
     }
     const double elapsed = TickCount() - startTick;
     const double remaining = n == 0 || total_ <= 0 ? 0 : EstimateRemaining(n, total_, elapsed);
-    SetMessage(std::to_string(n) + " " + unitNoun + " / " + totalText + " " + unitNoun + "    Elapsed: " +
-               FormatElapsed(elapsed) + "    Remaining: " + FormatElapsed(remaining));
+    SetMessage(std::to_string(n) + " " + unitNoun + " / " + totalText + " " + unitNoun +
+               "    Elapsed: " + FormatElapsed(elapsed) + "    Remaining: " + FormatElapsed(remaining));
 }
 
 void TGUIProgressMonitor::Finish(int n) {
@@ -144,8 +144,8 @@ void TProgressConvertOutputer::OnEnd(TConvertStatus& s) {
     if (!note.empty()) monitor_.Notify(note);
 }
 
-TProgressBatchOutputer::TProgressBatchOutputer(IProgressBar& bar, ILabel& message, ILabel& percent, ILabel& notification,
-                                               const std::string& noun)
+TProgressBatchOutputer::TProgressBatchOutputer(IProgressBar& bar, ILabel& message, ILabel& percent,
+                                               ILabel& notification, const std::string& noun)
     : monitor_(bar, message, percent, notification) {
     monitor_.unitNoun = noun;
     monitor_.refreshStep = 1;
@@ -185,8 +185,13 @@ void TProgressBatchOutputer::Refresh() {
     if (!item_.empty() && !dest_.empty()) monitor_.Progress(itemCounter_);
 }
 
-TGridBatchOutputer::TGridBatchOutputer(IItemGrid& grid, int nameColumn, int statusColumn, int recordsColumn, int destColumn)
-    : grid_(grid), nameColumn_(nameColumn), statusColumn_(statusColumn), recordsColumn_(recordsColumn), destColumn_(destColumn) {}
+TGridBatchOutputer::TGridBatchOutputer(IItemGrid& grid, int nameColumn, int statusColumn, int recordsColumn,
+                                       int destColumn)
+    : grid_(grid),
+      nameColumn_(nameColumn),
+      statusColumn_(statusColumn),
+      recordsColumn_(recordsColumn),
+      destColumn_(destColumn) {}
 
 void TGridBatchOutputer::SetItem(const std::string& name) {
     for (int r = 0; r < grid_.RowCount(); ++r)

@@ -86,7 +86,8 @@ private:
 
 class TProgressConvertOutputer : public TConvertOutputer {
 public:
-    TProgressConvertOutputer(IProgressBar& bar, ILabel& message, ILabel& percent, ILabel& notification, ITextList& output);
+    TProgressConvertOutputer(IProgressBar& bar, ILabel& message, ILabel& percent, ILabel& notification,
+                             ITextList& output);
     void WriteLog(const std::string& text) override;
     void Clear() override;
     void OnError(TConvertStatus& s) override { WriteLog(s.errorText); }

@@ -41,7 +41,8 @@ bool TTaskSession::IsChanged() const {
 
 std::string TTaskSession::Caption() const { return fileName_.empty() ? GetDescription() : fileName_; }
 
-TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> typeOptions, TConvertSessionObjectFactory& factory)
+TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> typeOptions,
+                                 TConvertSessionObjectFactory& factory)
     : factory_(factory), typeOptions_(std::move(typeOptions)) {
     sourceSet_ = factory_.NewSourceSetOptions(*typeOptions_);
     destSet_ = factory_.NewDestSetOptions(*typeOptions_);
@@ -120,6 +121,8 @@ bool TConvertSession::IsBlank() const {
     return fileName_.empty() && (destSet_->GetDescription().empty() || ItemCount() == 0);
 }
 
-std::unique_ptr<TTaskSession> TConvertSession::NewSameType() const { return factory_.NewSession(typeOptions_->Clone()); }
+std::unique_ptr<TTaskSession> TConvertSession::NewSameType() const {
+    return factory_.NewSession(typeOptions_->Clone());
+}
 
 }  // namespace mt

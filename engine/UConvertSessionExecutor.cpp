@@ -25,7 +25,8 @@ bool IsSharingViolationText(const std::string& text) {
     for (int code : {EBUSY, ETXTBSY}) {
         const std::string reason = ": " + EInOutError::SystemErrorText(code);
         if (t == "I/O error " + std::to_string(code)) return true;
-        if (t.rfind("cannot ", 0) == 0 && t.size() > reason.size() && t.compare(t.size() - reason.size(), reason.size(), reason) == 0)
+        if (t.rfind("cannot ", 0) == 0 && t.size() > reason.size() &&
+            t.compare(t.size() - reason.size(), reason.size(), reason) == 0)
             return true;
     }
     return false;
@@ -108,7 +109,8 @@ void TConvertSessionExecutor::ReportFailedItem(const std::string& step, const st
         outputer_->WriteLog("Convert Failed");
         outputer_->WriteLog("ConvertSessionExecutor.Convert " + step + " Exception");
         outputer_->WriteLog(error);
-        if (IsSharingViolationText(error)) outputer_->WriteLog("Please close data file if it is opened in other application.");
+        if (IsSharingViolationText(error))
+            outputer_->WriteLog("Please close data file if it is opened in other application.");
     }
     BatchOutput("Failed");
     TLog::Global().Error("In " + step + ", " + error);
@@ -167,8 +169,10 @@ void TConvertSessionExecutor::Convert() {
         if (partly) {
             failed.push_back(label);
             const TConvertStatus& status = converter_.Status();
-            failureDetails_.push_back(label + ": " + (status.errorCount > 0 ? std::to_string(status.errorCount) + " rows can not convert"
-                                                                             : std::string("stopped")));
+            failureDetails_.push_back(label + ": " +
+                                      (status.errorCount > 0
+                                           ? std::to_string(status.errorCount) + " rows can not convert"
+                                           : std::string("stopped")));
         }
         BatchOutput(partly ? "Partly" : "Success");
     }

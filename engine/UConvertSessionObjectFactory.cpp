@@ -73,16 +73,19 @@ std::string LookupClass(const std::map<std::string, TNameValueList>& table, std:
 }
 }  // namespace
 
-std::string TConvertSessionObjectFactory::GetSourceTypeClass(const std::string& sourceType, const std::string& classKey) const {
+std::string TConvertSessionObjectFactory::GetSourceTypeClass(const std::string& sourceType,
+                                                             const std::string& classKey) const {
     return LookupClass(sourceClasses_, sourceType, classKey, "Source");
 }
 
-std::string TConvertSessionObjectFactory::GetDestTypeClass(const std::string& destType, const std::string& classKey) const {
+std::string TConvertSessionObjectFactory::GetDestTypeClass(const std::string& destType,
+                                                           const std::string& classKey) const {
     return LookupClass(destClasses_, destType, classKey, "Dest");
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::ByType(bool source, const std::string& type, const std::string& key,
-                                                              const std::string& special, const std::string& builtIn,
+std::unique_ptr<TObject> TConvertSessionObjectFactory::ByType(bool source, const std::string& type,
+                                                              const std::string& key, const std::string& special,
+                                                              const std::string& builtIn,
                                                               const std::string& builtInType) {
     const std::string name = source ? GetSourceTypeClass(type, key) : GetDestTypeClass(type, key);
     if (!special.empty() && name == special) return Create<TObject>(builtIn, "TObject", builtInType);
@@ -141,8 +144,9 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetContainUIPackag
     return ByType(false, t, "DestSetContainUIPackage", "FolderContainUIPackage", "FolderContainUIPackage", t);
 }
 std::unique_ptr<TDataConvertModel> TConvertSessionObjectFactory::NewDestSetContainOptions(const std::string& t) {
-    return As<TDataConvertModel>(ByType(false, t, "DestSetContainOptions", "FolderContainOptions", "FolderContainOptions", t),
-                                 "TDestSetContainOptions");
+    return As<TDataConvertModel>(
+        ByType(false, t, "DestSetContainOptions", "FolderContainOptions", "FolderContainOptions", t),
+        "TDestSetContainOptions");
 }
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetContainController(const std::string& t) {
     return ByType(false, t, "DestSetContainController", "FolderContainController", "FolderContainController", t);
@@ -179,9 +183,12 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestAreaUIPackage(cons
 
 std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOptions(const TConvertTypeOptions& t) {
     switch (t.SetKind()) {
-        case TSetKind::sk1To1: return Create<TSourceSetOptions>("1ItemSourceSetOptions", "TSourceSetOptions", X(t), kSetType1To1);
-        case TSetKind::skNTo1: return Create<TSourceSetOptions>("NItemSourceSetOptions", "TSourceSetOptions", EX(t), kSetTypeNTo1);
-        case TSetKind::skNToN: return Create<TSourceSetOptions>("NItemSourceSetOptions", "TSourceSetOptions", EX(t), kSetTypeNToN);
+        case TSetKind::sk1To1:
+            return Create<TSourceSetOptions>("1ItemSourceSetOptions", "TSourceSetOptions", X(t), kSetType1To1);
+        case TSetKind::skNTo1:
+            return Create<TSourceSetOptions>("NItemSourceSetOptions", "TSourceSetOptions", EX(t), kSetTypeNTo1);
+        case TSetKind::skNToN:
+            return Create<TSourceSetOptions>("NItemSourceSetOptions", "TSourceSetOptions", EX(t), kSetTypeNToN);
         default: SetKindError("NewSourceSetOptions", t);
     }
 }
@@ -289,18 +296,23 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewViewConfiguration() {
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFieldMapController(const TConvertTypeOptions& t) {
-    if (t.destType == "MongoCollectionSet" || t.destType == "TableSet") return Create<TObject>("NullFieldMapController", "TObject");
-    throw Exception("TConvertSessionObjectFactory.NewFieldMapController Error ConvertTypeOptions: " + t.GetDescription());
+    if (t.destType == "MongoCollectionSet" || t.destType == "TableSet")
+        return Create<TObject>("NullFieldMapController", "TObject");
+    throw Exception("TConvertSessionObjectFactory.NewFieldMapController Error ConvertTypeOptions: " +
+                    t.GetDescription());
 }
 
-std::unique_ptr<TObject> TConvertSessionObjectFactory::NewWizardDlg(const std::string& itemType, const std::string& dlgType) {
-    if (dlgType == "Summary") return Create<TObject>(itemType == "Table" ? "PreviewSummaryDlg" : "SimpleSummaryDlg", "TObject");
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewWizardDlg(const std::string& itemType,
+                                                                    const std::string& dlgType) {
+    if (dlgType == "Summary")
+        return Create<TObject>(itemType == "Table" ? "PreviewSummaryDlg" : "SimpleSummaryDlg", "TObject");
     if (dlgType == "Convert")
         return Create<TObject>(TConvertTypeOptions::IsSetType(itemType) ? "OutputAllDlg" : "OutputDlg", "TObject");
     throw Exception("Error ItemType/DlgType: " + itemType + "/" + dlgType);
 }
 
-std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(std::unique_ptr<TConvertTypeOptions> typeOptions) {
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(
+    std::unique_ptr<TConvertTypeOptions> typeOptions) {
     const std::string type = typeOptions->convertType;
     auto session = std::make_unique<TConvertSession>(std::move(typeOptions), *this);
     session->SetFileSetting(GetSessionFileSetting(type));
@@ -325,8 +337,9 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSessionFromFil
     // (the section above all) must still be found.
     if (typeOptions->convertType.empty()) {
         const std::string joined = typeOptions->sourceType + "To" + typeOptions->destType;
-        typeOptions->convertType = fileSettings_.count(joined) ? joined
-                                                               : GetConvertTypeByExt(std::filesystem::path(fileName).extension().string());
+        typeOptions->convertType = fileSettings_.count(joined)
+                                       ? joined
+                                       : GetConvertTypeByExt(std::filesystem::path(fileName).extension().string());
     }
     if (typeOptions->destType == "SelectFile") typeOptions->destType = StoredFileType(fileName);
     else if (typeOptions->destType == "SelectFileSet") typeOptions->destType = StoredFileType(fileName) + "Set";
@@ -339,7 +352,8 @@ std::unique_ptr<TConvertSessionExecutor> TConvertSessionObjectFactory::NewExecut
     return std::make_unique<TConvertSessionExecutor>();
 }
 
-std::unique_ptr<TLogConvertOutputer> TConvertSessionObjectFactory::NewLogOutputer(const std::string&, const std::string& logFile) {
+std::unique_ptr<TLogConvertOutputer> TConvertSessionObjectFactory::NewLogOutputer(const std::string&,
+                                                                                  const std::string& logFile) {
     auto outputer = std::make_unique<TLogConvertOutputer>();
     outputer->logFileName = logFile;
     return outputer;
@@ -355,7 +369,8 @@ void TQuorlaneSessionObjectFactory::RegisterFileExtensions() {
 void TQuorlaneSessionObjectFactory::RegisterSessionFileSettings() {
     fileSettings_["TableToExcel"] = {"TableSessions", "Export From Table Session(*.uld)|*.uld", "uld", "Unload"};
     fileSettings_["QueryToExcel"] = {"QuerySessions", "Export From Query Session(*.ulq)|*.ulq", "ulq", "Unload"};
-    fileSettings_["TableSetToExcel"] = {"SimilarTablesSessions", "Export Similar Tables Session(*.uls)|*.uls", "uls", "Unload"};
+    fileSettings_["TableSetToExcel"] = {"SimilarTablesSessions", "Export Similar Tables Session(*.uls)|*.uls", "uls",
+                                        "Unload"};
     fileSettings_["TableSetToExcelSet"] = {"AllSessions", "Batch Unload Session(*.ula)|*.ula", "ula", "Unload"};
 }
 
@@ -388,10 +403,13 @@ void TQuorlaneSessionObjectFactory::RegisterClasses() {
     for (const auto& r : destRows) RegisterDestClass("Excel", r[0], r[1]);
 }
 
-std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewWizardDlg(const std::string& itemType, const std::string& dlgType) {
+std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewWizardDlg(const std::string& itemType,
+                                                                     const std::string& dlgType) {
     const char* rows[][3] = {
-        {"Source", "Table", "OpenTableDlg"},     {"Source", "Query", "OpenQueryDlg"},
-        {"SourceSet", "TableSet", "SelectSourceDBSchemaDlg"}, {"Dest", "Excel", "SaveExcelDlg"},
+        {"Source", "Table", "OpenTableDlg"},
+        {"Source", "Query", "OpenQueryDlg"},
+        {"SourceSet", "TableSet", "SelectSourceDBSchemaDlg"},
+        {"Dest", "Excel", "SaveExcelDlg"},
         {"DestSet", "ExcelSet", "SaveExcelSetEnhanceDlg"},
     };
     for (const auto& r : rows)
@@ -400,17 +418,20 @@ std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewWizardDlg(const std::
 }
 
 std::unique_ptr<TDataConvertModel> TQuorlaneSessionObjectFactory::NewItemMapSourceColumnOptions(const std::string& t) {
-    if (t != "TableSet") throw Exception("TQuorlaneSessionObjectFactory.NewItemMapSourceColumnOptions Error SourceType: " + t);
+    if (t != "TableSet")
+        throw Exception("TQuorlaneSessionObjectFactory.NewItemMapSourceColumnOptions Error SourceType: " + t);
     return Create<TDataConvertModel>("TableItemMapSourceColumnOptions", "TItemMapSourceColumnOptions");
 }
 
 std::unique_ptr<TDataConvertModel> TQuorlaneSessionObjectFactory::NewItemMapDestColumnOptions(const std::string& t) {
-    if (t != "ExcelSet") throw Exception("TQuorlaneSessionObjectFactory.NewItemMapDestColumnOptions Error DestType: " + t);
+    if (t != "ExcelSet")
+        throw Exception("TQuorlaneSessionObjectFactory.NewItemMapDestColumnOptions Error DestType: " + t);
     return Create<TDataConvertModel>("FileItemMapDestColumnOptions", "TItemMapDestColumnOptions");
 }
 
 std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewItemMapSourceColumnController(const std::string& t) {
-    if (t != "TableSet") throw Exception("TQuorlaneSessionObjectFactory.NewItemMapSourceColumnController Error SourceType: " + t);
+    if (t != "TableSet")
+        throw Exception("TQuorlaneSessionObjectFactory.NewItemMapSourceColumnController Error SourceType: " + t);
     return Create<TObject>("TableItemMapSourceColumnController", "TObject");
 }
 
@@ -439,9 +460,12 @@ std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewLobController() {
 }
 
 void RegisterEngineClasses() {
-    TClassRegistry::Register("ULobConvertOptions.TLobConvertOptions", [] { return std::make_unique<TLobConvertOptions>(); });
-    TClassRegistry::Register("U1To1ItemMapOptions.T1To1ItemMapOptions", [] { return std::make_unique<T1To1ItemMapOptions>(); });
-    TClassRegistry::Register("UNTo1ItemMapOptions.TNTo1ItemMapOptions", [] { return std::make_unique<TNTo1ItemMapOptions>(); });
+    TClassRegistry::Register("ULobConvertOptions.TLobConvertOptions",
+                             [] { return std::make_unique<TLobConvertOptions>(); });
+    TClassRegistry::Register("U1To1ItemMapOptions.T1To1ItemMapOptions",
+                             [] { return std::make_unique<T1To1ItemMapOptions>(); });
+    TClassRegistry::Register("UNTo1ItemMapOptions.TNTo1ItemMapOptions",
+                             [] { return std::make_unique<TNTo1ItemMapOptions>(); });
 }
 
 }  // namespace mt

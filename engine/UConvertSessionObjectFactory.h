@@ -35,7 +35,8 @@ public:
     virtual bool IsSessionFile(const std::string& fileName) const;
     virtual std::unique_ptr<TConvertSession> NewSessionFromFile(const std::string& fileName);
     virtual std::unique_ptr<TConvertSessionExecutor> NewExecutor();
-    virtual std::unique_ptr<TLogConvertOutputer> NewLogOutputer(const std::string& sessionFile, const std::string& logFile);
+    virtual std::unique_ptr<TLogConvertOutputer> NewLogOutputer(const std::string& sessionFile,
+                                                                const std::string& logFile);
 
     void RegisterSourceClass(const std::string& sourceType, const std::string& classKey, const std::string& className);
     void RegisterDestClass(const std::string& destType, const std::string& classKey, const std::string& className);
@@ -115,7 +116,8 @@ protected:
         return obj;
     }
     std::unique_ptr<TObject> ByType(bool source, const std::string& type, const std::string& key,
-                                    const std::string& special, const std::string& builtIn, const std::string& builtInType);
+                                    const std::string& special, const std::string& builtIn,
+                                    const std::string& builtInType);
     [[noreturn]] static void SetKindError(const std::string& operation, const TConvertTypeOptions& t);
 
     TNameValueList extensions_;

@@ -18,8 +18,11 @@ TConvertTypeOptions::TConvertTypeOptions(const std::string& type) : convertType(
 
 std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::FromSessionFile(const std::string& fileName) {
     const std::string text = LowerCase(ReadFileBytes(fileName).value_or(""));
-    const std::pair<const char*, const char*> sections[] = {
-        {"[load]", "Load"}, {"[unload]", "Unload"}, {"[import]", "Import"}, {"[export]", "Export"}, {"[convert]", "Convert"}};
+    const std::pair<const char*, const char*> sections[] = {{"[load]", "Load"},
+                                                            {"[unload]", "Unload"},
+                                                            {"[import]", "Import"},
+                                                            {"[export]", "Export"},
+                                                            {"[convert]", "Convert"}};
     std::string section;
     for (const auto& [marker, name] : sections)
         if (text.find(marker) != std::string::npos) {

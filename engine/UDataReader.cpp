@@ -121,8 +121,7 @@ void TUniDBReader::Open() {
             break;
         }
         int step;
-        while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
-        }
+        while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {}
         if (step != SQLITE_DONE) ReportScriptError(sqlite3_errmsg(db), statement);
         sqlite3_finalize(stmt);
     }
@@ -164,8 +163,8 @@ int TUniDBReader::CountRows() {
 
 void TUniDBReader::GotoIndex(int index) {
     const int recNo = stmt_ && !eof_ ? currentIndex_ : 0;
-    TLog::Global().Debug("TUniDBReader.GotoIndex, param index: " + std::to_string(index) + ", self index: " +
-                         std::to_string(currentIndex_) + ", RecNo: " + std::to_string(recNo));
+    TLog::Global().Debug("TUniDBReader.GotoIndex, param index: " + std::to_string(index) +
+                         ", self index: " + std::to_string(currentIndex_) + ", RecNo: " + std::to_string(recNo));
     if (index == 1 && currentIndex_ != 1) {
         if (!everOpened_) throw Exception("Query is nil");
         if (!stmt_) throw Exception("Query is not active");

@@ -162,8 +162,12 @@ bool TDateFormatParser::ExtractParts(const std::string& text, const std::string&
             case TDatePart::Month: p.month = v; break;
             case TDatePart::MonthName: p.month = translator_->MonthNameToNumber(v); break;
             case TDatePart::Day: p.day = v; break;
-            case TDatePart::Hour: if (p.hour.empty()) p.hour = v; break;
-            case TDatePart::Minute: if (p.minute.empty()) p.minute = v; break;
+            case TDatePart::Hour:
+                if (p.hour.empty()) p.hour = v;
+                break;
+            case TDatePart::Minute:
+                if (p.minute.empty()) p.minute = v;
+                break;
             case TDatePart::Second: p.second = v; break;
             case TDatePart::Fraction: p.fraction = v; break;
             case TDatePart::Ignore: break;
@@ -206,21 +210,22 @@ std::string TDateFormatParser::PrepareValue(const std::string& text, const std::
         for (const auto& [dbName, name] : dbFormatMap_)
             if (dbName == format) resolvedFormat_ = name;
     }
-    if (std::find(convertibleFormats_.begin(), convertibleFormats_.end(), resolvedFormat_) != convertibleFormats_.end()) {
+    if (std::find(convertibleFormats_.begin(), convertibleFormats_.end(), resolvedFormat_) !=
+        convertibleFormats_.end()) {
         ConvertValue();
-    } else if (resolvedFormat_ == "Excel DateTime" || resolvedFormat_ == "Excel Date" || resolvedFormat_ == "Excel Time") {
+    } else if (resolvedFormat_ == "Excel DateTime" || resolvedFormat_ == "Excel Date" ||
+               resolvedFormat_ == "Excel Time") {
         double serial = 0;
         const std::string t = Trim(currentValue_);
         const auto r = std::from_chars(t.data(), t.data() + t.size(), serial);
         if (r.ec != std::errc() || r.ptr != t.data() + t.size()) serial = 0;
         const TDateTimeParts d = DecodeDateTime(serial);
         char buf[64];
-        if (serial < 1)
-            std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", d.hour, d.minute, d.second);
+        if (serial < 1) std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", d.hour, d.minute, d.second);
         else if (currentValue_.find('.') != std::string::npos)
-            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute, d.second);
-        else
-            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
+                          d.second);
+        else std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
         currentValue_ = buf;
     }
     FinishValue();
@@ -240,7 +245,8 @@ void TSqliteDateFormatParser::ConvertValue() {
         currentValue_ = translator_->TranslateAmPm(currentValue_);
         amPmCache_.insert(f);
     }
-    if (UpperCase(f).find("MON") != std::string::npos && (translator_->HasLocaleMonth(currentValue_) || monthCache_.count(f))) {
+    if (UpperCase(f).find("MON") != std::string::npos &&
+        (translator_->HasLocaleMonth(currentValue_) || monthCache_.count(f))) {
         currentValue_ = translator_->TranslateMonths(currentValue_);
         monthCache_.insert(f);
     }

@@ -30,7 +30,7 @@ TDateLocaleTranslator::TDateLocaleTranslator() {
     std::string am = ::nl_langinfo_l(AM_STR, loc), pm = ::nl_langinfo_l(PM_STR, loc);
     // Locales without markers (24-hour clocks) still read the English ones.
     amPm_ = {am.empty() ? "AM" : am, pm.empty() ? "PM" : pm};
-    static const nl_item months[] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4, ABMON_5, ABMON_6,
+    static const nl_item months[] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
                                      ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
     for (nl_item m : months) months_.emplace_back(::nl_langinfo_l(m, loc));
     ::freelocale(loc);

@@ -154,7 +154,8 @@ void TGridDataConverter::ConvertOneRecord() {
         try {
             reader_->FilteredValueTo(i, value);
         } catch (const std::exception& e) {
-            TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
+            TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) +
+                                 ")");
             ++status_.errorCount;
             ReportRowError("Read Data Error, at: " + reader_->PositionText(), e.what());
             return;
@@ -175,14 +176,16 @@ void TGridDataConverter::ConvertOneRecord() {
         writer_->Write();
     } catch (const std::exception& e) {
         if (status_.errorCount < 20)
-            TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + reader_->PositionText() + ": " + e.what());
+            TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + reader_->PositionText() +
+                                 ": " + e.what());
         else if (status_.errorCount == 20)
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
         ++status_.errorCount;
         std::string report = "Write Data Error, at: " + reader_->PositionText() + "\r\n";
         for (int i = 0; i < columnCount_; ++i) {
             const std::string v = Trim(reader_->Value(i));
-            report += "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(Utf8Length(v)) + "\r\n";
+            report +=
+                "Col: " + std::to_string(i) + "  Value: " + v + "  Length: " + std::to_string(Utf8Length(v)) + "\r\n";
         }
         ReportRowError(report, e.what());
         badFile_->WriteBadRecord();

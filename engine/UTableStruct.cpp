@@ -14,10 +14,12 @@ namespace mt {
 
 std::string FieldTypeName(TFieldType t) {
     static const char* names[] = {
-        "ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat", "ftCurrency", "ftBCD",
-        "ftDate", "ftTime", "ftDateTime", "ftBytes", "ftVarBytes", "ftAutoInc", "ftBlob", "ftMemo", "ftGraphic",
-        "ftFmtMemo", "ftWideString", "ftLargeint", "ftWideMemo", "ftOraBlob", "ftOraClob", "ftTimeStamp",
-        "ftTimeStampOffset", "ftFMTBcd", "ftLongWord", "ftShortint", "ftByte", "ftExtended", "ftSingle"};
+        "ftUnknown",   "ftString",          "ftSmallint", "ftInteger",  "ftWord",     "ftBoolean",
+        "ftFloat",     "ftCurrency",        "ftBCD",      "ftDate",     "ftTime",     "ftDateTime",
+        "ftBytes",     "ftVarBytes",        "ftAutoInc",  "ftBlob",     "ftMemo",     "ftGraphic",
+        "ftFmtMemo",   "ftWideString",      "ftLargeint", "ftWideMemo", "ftOraBlob",  "ftOraClob",
+        "ftTimeStamp", "ftTimeStampOffset", "ftFMTBcd",   "ftLongWord", "ftShortint", "ftByte",
+        "ftExtended",  "ftSingle"};
     return names[static_cast<int>(t)];
 }
 
@@ -172,8 +174,9 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows) {
         const std::string f = dateParser_->DetectLastFormat(rows, i);
         const std::string upper = UpperCase(f);
         if (upper != "CANNOT DETECT" && upper.find("EXCEL") == std::string::npos && f != "yyyymm" && f != "yymmdd") {
-            SetFieldType(name, dateParser_->TranslateFormatName(f).find("ff") != std::string::npos ? TFieldType::ftTimeStamp
-                                                                                                  : TFieldType::ftDateTime);
+            SetFieldType(name, dateParser_->TranslateFormatName(f).find("ff") != std::string::npos
+                                   ? TFieldType::ftTimeStamp
+                                   : TFieldType::ftDateTime);
         } else if (IsIntegerColumn(rows, i)) {
             SetFieldType(name, TFieldType::ftInteger);
         } else if (IsFloatColumn(rows, i)) {
@@ -189,8 +192,8 @@ void TTableStruct::ReadSourceSample(const TSampleRows& rows) {
         std::size_t pos = 0;
         while (pos < fieldNames.size() && !SameText(fieldNames[pos], column)) ++pos;
         if (pos >= width)
-            throw Exception("TTableStruct.ReadSourceSample, FieldName: " + column + " FieldIndex: " + std::to_string(pos) +
-                            " > " + " Source Column Count: " + std::to_string(width) + " - 1");
+            throw Exception("TTableStruct.ReadSourceSample, FieldName: " + column + " FieldIndex: " +
+                            std::to_string(pos) + " > " + " Source Column Count: " + std::to_string(width) + " - 1");
         dateFormats.SetValue(column, dateParser_->DetectColumnFormat(rows, pos));
     }
 }

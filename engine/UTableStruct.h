@@ -14,10 +14,38 @@ namespace mt {
 class TDBObjectFactory;
 
 enum class TFieldType {
-    ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate, ftTime,
-    ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftWideString, ftLargeint,
-    ftWideMemo, ftOraBlob, ftOraClob, ftTimeStamp, ftTimeStampOffset, ftFMTBcd, ftLongWord, ftShortint, ftByte,
-    ftExtended, ftSingle
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftBCD,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBytes,
+    ftVarBytes,
+    ftAutoInc,
+    ftBlob,
+    ftMemo,
+    ftGraphic,
+    ftFmtMemo,
+    ftWideString,
+    ftLargeint,
+    ftWideMemo,
+    ftOraBlob,
+    ftOraClob,
+    ftTimeStamp,
+    ftTimeStampOffset,
+    ftFMTBcd,
+    ftLongWord,
+    ftShortint,
+    ftByte,
+    ftExtended,
+    ftSingle
 };
 
 // "ftInteger" and so on.

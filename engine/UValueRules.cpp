@@ -90,7 +90,8 @@ TNumberTextKind TNumberFormatParser::Classify(const std::string& text) const {
     return TNumberTextKind::ntkOther;
 }
 
-std::string TNumberFormatParser::Normalize(const std::string& text, TNumberTextKind kind, const std::string& target) const {
+std::string TNumberFormatParser::Normalize(const std::string& text, TNumberTextKind kind,
+                                           const std::string& target) const {
     auto rewriteComma = [](const std::string& s) {
         std::string r = s;
         if (!r.empty() && r.back() == '-') r = "-" + r.substr(0, r.find('-'));

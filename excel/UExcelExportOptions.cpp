@@ -4,9 +4,9 @@
 
 #include "app/UClassRegistry.h"
 #include "app/UFolders.h"
+#include "app/ULog.h"
 #include "app/UMyIniFile.h"
 #include "app/UStrUtils.h"
-#include "app/ULog.h"
 #include "engine/UValueRules.h"
 #include "excel/UExcelWriter.h"
 
@@ -59,7 +59,9 @@ TExcelWriter* TExcelExportOptions::ExcelWriter() const { return dynamic_cast<TEx
 
 void TExcelExportOptions::PrepareWriter() {
     TExcelWriter* w = ExcelWriter();
-    if (!w) throw Exception("Cast Error: TFileWriter to TExcelWriter, Real type: " + (writer_ ? writer_->ClassName() : "nil"));
+    if (!w)
+        throw Exception("Cast Error: TFileWriter to TExcelWriter, Real type: " +
+                        (writer_ ? writer_->ClassName() : "nil"));
     w->SetSheetName(sheetName);
     w->SetRecordsPerSheet(recordLimit);
     w->SetSaveType(saveType);
@@ -99,7 +101,8 @@ void TExcelDestSetContainOptions::LoadFromFile(const std::string& fileName, cons
 
 bool TExcelDestSetContainOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = dynamic_cast<const TExcelDestSetContainOptions*>(&other);
-    if (!o || o->encoding != encoding || o->fileType != fileType || o->storeType != storeType || o->recordLimit != recordLimit)
+    if (!o || o->encoding != encoding || o->fileType != fileType || o->storeType != storeType ||
+        o->recordLimit != recordLimit)
         return false;
     return storeType == "1 Table 1 File" ? o->destFolder == destFolder : o->destFile == destFile;
 }
@@ -110,8 +113,8 @@ std::string TExcelDestSetContainOptions::Extension() const {
     return {};
 }
 
-void TExcelDestSetContainOptions::ConfigItem(TFileExportOptions& exportOptions, std::string& file, std::string& itemEncoding,
-                                             const TReferableItems& items) {
+void TExcelDestSetContainOptions::ConfigItem(TFileExportOptions& exportOptions, std::string& file,
+                                             std::string& itemEncoding, const TReferableItems& items) {
     auto& excel = dynamic_cast<TExcelExportOptions&>(exportOptions);
     excel.sheetName = items.destName;
     excel.claims = claims_.get();
@@ -120,9 +123,11 @@ void TExcelDestSetContainOptions::ConfigItem(TFileExportOptions& exportOptions, 
         const std::string stem = (std::filesystem::path(destFolder) / FileNameOf(items.sourceName)).string();
         file = stem + ext;
         // Two tables may map to one file name (a/b and a_b): an earlier item's file is not replaced.
-        for (int k = 2; claims_->FileTaken(ExpandDatePlaceholders(file)); ++k) file = stem + " (" + std::to_string(k) + ")" + ext;
+        for (int k = 2; claims_->FileTaken(ExpandDatePlaceholders(file)); ++k)
+            file = stem + " (" + std::to_string(k) + ")" + ext;
         if (file != stem + ext) {
-            const std::string text = "File " + stem + ext + " was written by an earlier item of this run; this item writes " + file;
+            const std::string text =
+                "File " + stem + ext + " was written by an earlier item of this run; this item writes " + file;
             TLog::Global().Log(TLogLevel::llWarn, text);
             TLog::GetLogger("cmdline").Log(TLogLevel::llWarn, text);
         }
@@ -137,7 +142,8 @@ void TExcelDestSetContainOptions::ConfigItem(TFileExportOptions& exportOptions, 
 }
 
 void RegisterExcelClasses() {
-    TClassRegistry::Register("UExcelExportOptions.TExcelExportOptions", [] { return std::make_unique<TExcelExportOptions>(); });
+    TClassRegistry::Register("UExcelExportOptions.TExcelExportOptions",
+                             [] { return std::make_unique<TExcelExportOptions>(); });
     TClassRegistry::Register("UExcelDestSetContainOptions.TExcelDestSetContainOptions",
                              [] { return std::make_unique<TExcelDestSetContainOptions>(); });
 }

@@ -15,8 +15,10 @@ void TExcelObject::Load(const std::string& fileName) {
     Open();
     ListSheets();
     AfterListSheets();
-    for (int i = 0; i < static_cast<int>(sheetNames_.size()); ++i) rowCounts_[sheetNames_[static_cast<std::size_t>(i)]] = RowCount(i);
-    for (int i = 0; i < static_cast<int>(sheetNames_.size()); ++i) headerRows_[sheetNames_[static_cast<std::size_t>(i)]] = HeaderRow(i);
+    for (int i = 0; i < static_cast<int>(sheetNames_.size()); ++i)
+        rowCounts_[sheetNames_[static_cast<std::size_t>(i)]] = RowCount(i);
+    for (int i = 0; i < static_cast<int>(sheetNames_.size()); ++i)
+        headerRows_[sheetNames_[static_cast<std::size_t>(i)]] = HeaderRow(i);
     for (int i = static_cast<int>(sheetNames_.size()) - 1; i >= 0; --i)
         if (IsEmptySheet(i)) sheetNames_.erase(sheetNames_.begin() + i);
     for (const auto& name : sheetNames_) totalRows_ += rowCounts_[name];
@@ -55,7 +57,9 @@ std::vector<std::string> TNativeExcelObject::HeaderRow(int i) {
     return header;
 }
 
-std::string TNativeExcelObject::CellText(int row, int col) { return CellTextOf(*book_, currentSheet_, col - 1, row - 1); }
+std::string TNativeExcelObject::CellText(int row, int col) {
+    return CellTextOf(*book_, currentSheet_, col - 1, row - 1);
+}
 
 std::string TNativeExcelObject::CellTextOf(const TXLSReadWriteII5& book, int sheetIndex, int col, int row) {
     const TXLSWorksheet& sheet = book.Sheet(sheetIndex);

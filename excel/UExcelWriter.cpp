@@ -1,11 +1,10 @@
 #include "excel/UExcelWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-
-#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "app/UErrors.h"
 #include "app/ULog.h"
@@ -43,7 +42,9 @@ bool TSheetClaims::SheetTaken(const std::string& file, const std::string& sheet)
     return it != sheets_.end() && it->second.count(UpperCase(sheet)) > 0;
 }
 
-void TSheetClaims::Claim(const std::string& file, const std::string& sheet) { sheets_[Key(file)].insert(UpperCase(sheet)); }
+void TSheetClaims::Claim(const std::string& file, const std::string& sheet) {
+    sheets_[Key(file)].insert(UpperCase(sheet));
+}
 
 void TExcelWriter::SetSheetName(const std::string& name) {
     // An empty name (only a hand-edited session has one) is not a valid sheet name.
@@ -58,7 +59,8 @@ void TExcelWriter::BackupExistingFile(bool replaceExistFile) {
     if (!fs::exists(status)) return;
     if (fs::is_directory(status)) throw Exception("cannot write " + actualFileName_ + ": " + std::strerror(EISDIR));
     // Renaming would replace a file its owner protected; the folder's permission is not the file's.
-    if (IsReadOnlyFile(actualFileName_)) throw Exception("cannot write " + actualFileName_ + ": destination is read-only");
+    if (IsReadOnlyFile(actualFileName_))
+        throw Exception("cannot write " + actualFileName_ + ": destination is read-only");
     const std::string bak = actualFileName_ + ".bak";
     fs::remove(bak, ec);
     if (replaceExistFile) fs::rename(actualFileName_, bak, ec);
@@ -78,7 +80,8 @@ void TExcelWriter::AvoidClaimedName(bool firstSheet) {
     sheetName_ = candidate;
     if (firstSheet) baseName_ = FirstChars(candidate, 28);
     const std::string text = "Sheet \"" + wanted + "\" of " + actualFileName_ +
-                             " was written by an earlier item of this run; this item writes sheet \"" + candidate + "\"";
+                             " was written by an earlier item of this run; this item writes sheet \"" + candidate +
+                             "\"";
     TLog::Global().Log(TLogLevel::llWarn, text);
     TLog::GetLogger("cmdline").Log(TLogLevel::llWarn, text);
 }

@@ -16,7 +16,7 @@ APT_PACKAGES=(
   libisal-dev libexpat1-dev nettle-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
   python3-openpyxl python3-xlrd python3-xlsxwriter
-  clang libclang-rt-14-dev sqlcipher locales
+  clang clang-format libclang-rt-14-dev sqlcipher locales
 )
 
 missing=()

@@ -27,7 +27,8 @@ void TFileDestOptions::SetRoleType(const std::string& type, const std::string&) 
     if (!export_) throw Exception("Cast Error: TObject to TFileExportOptions");
 }
 
-void TFileDestOptions::AddItem(const std::string& name, const std::string& dateFormat, const std::string& nullText, bool numeric) {
+void TFileDestOptions::AddItem(const std::string& name, const std::string& dateFormat, const std::string& nullText,
+                               bool numeric) {
     columnNames.push_back(name);
     if (!dateFormat.empty()) dateFormats.SetValue(name, dateFormat);
     if (!nullText.empty()) nullTexts.SetValue(name, nullText);
@@ -97,7 +98,9 @@ void TFileDestOptions::PrepareConvert() {
 
 TDataWriter* TFileDestOptions::DataWriter() { return export_->Writer(); }
 
-std::string TFileDestOptions::DestFileName() const { return destFile.empty() ? std::string() : ExpandDatePlaceholders(destFile); }
+std::string TFileDestOptions::DestFileName() const {
+    return destFile.empty() ? std::string() : ExpandDatePlaceholders(destFile);
+}
 
 std::string TFileDestOptions::ItemName() const { return std::filesystem::path(destFile).filename().string(); }
 
@@ -145,15 +148,23 @@ void TNItemDestSetOptions::ConfigItem(const std::string& sourceName, const std::
 }
 
 void RegisterSessionClasses() {
-    TClassRegistry::Register("UTableSourceOptions.TTableSourceOptions", [] { return std::make_unique<TTableSourceOptions>(); });
-    TClassRegistry::Register("UQuerySourceOptions.TQuerySourceOptions", [] { return std::make_unique<TQuerySourceOptions>(); });
-    TClassRegistry::Register("USchemaChoiceOptions.TSchemaChoiceOptions", [] { return std::make_unique<TSchemaChoiceOptions>(); });
-    TClassRegistry::Register("U1ItemSourceSetOptions.T1ItemSourceSetOptions", [] { return std::make_unique<T1ItemSourceSetOptions>(); });
-    TClassRegistry::Register("UNItemSourceSetOptions.TNItemSourceSetOptions", [] { return std::make_unique<TNItemSourceSetOptions>(); });
+    TClassRegistry::Register("UTableSourceOptions.TTableSourceOptions",
+                             [] { return std::make_unique<TTableSourceOptions>(); });
+    TClassRegistry::Register("UQuerySourceOptions.TQuerySourceOptions",
+                             [] { return std::make_unique<TQuerySourceOptions>(); });
+    TClassRegistry::Register("USchemaChoiceOptions.TSchemaChoiceOptions",
+                             [] { return std::make_unique<TSchemaChoiceOptions>(); });
+    TClassRegistry::Register("U1ItemSourceSetOptions.T1ItemSourceSetOptions",
+                             [] { return std::make_unique<T1ItemSourceSetOptions>(); });
+    TClassRegistry::Register("UNItemSourceSetOptions.TNItemSourceSetOptions",
+                             [] { return std::make_unique<TNItemSourceSetOptions>(); });
     TClassRegistry::Register("UFileDestOptions.TFileDestOptions", [] { return std::make_unique<TFileDestOptions>(); });
-    TClassRegistry::Register("U1ItemDestSetOptions.T1ItemDestSetOptions", [] { return std::make_unique<T1ItemDestSetOptions>(); });
-    TClassRegistry::Register("UNItemDestSetOptions.TNItemDestSetOptions", [] { return std::make_unique<TNItemDestSetOptions>(); });
-    TClassRegistry::Register("UNToNItemMapOptions.TNToNItemMapOptions", [] { return std::make_unique<TNToNItemMapOptions>(); });
+    TClassRegistry::Register("U1ItemDestSetOptions.T1ItemDestSetOptions",
+                             [] { return std::make_unique<T1ItemDestSetOptions>(); });
+    TClassRegistry::Register("UNItemDestSetOptions.TNItemDestSetOptions",
+                             [] { return std::make_unique<TNItemDestSetOptions>(); });
+    TClassRegistry::Register("UNToNItemMapOptions.TNToNItemMapOptions",
+                             [] { return std::make_unique<TNToNItemMapOptions>(); });
 }
 
 }  // namespace mt

@@ -39,7 +39,6 @@ struct TReferableItems {
     std::string destName;
 };
 
-
 // The destination of a session that exports many tables at once.
 class TDestSetContainOptions : public TDataConvertModel {
 public:

@@ -37,7 +37,9 @@ public:
     // The items come from the source choice (its SelectedItems, Tables or TableMaps keys).
     void SaveToFile(const std::string&, const std::string&) const override {}
     void LoadFromFile(const std::string&, const std::string&) override {}
-    bool Equals(const TDataConvertModel& other) const override { return dynamic_cast<const TNToNItemMapOptions*>(&other); }
+    bool Equals(const TDataConvertModel& other) const override {
+        return dynamic_cast<const TNToNItemMapOptions*>(&other);
+    }
     void ConfigItem(int index) override;
     std::vector<std::string> DestinationFiles() override;
 };

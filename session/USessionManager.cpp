@@ -30,7 +30,8 @@ std::string TSessionManager::CheckSessionFileName(const std::string& typed, cons
     if (fs::exists(path, ec)) return result;
     std::ofstream create(result);
     if (!create)
-        throw Exception("Can not create Session file \"" + result + "\": " + std::strerror(errno) + ", please select another file.");
+        throw Exception("Can not create Session file \"" + result + "\": " + std::strerror(errno) +
+                        ", please select another file.");
     return result;
 }
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/UMyIniFile.h"
 #include "app/UErrors.h"
+#include "app/UMyIniFile.h"
 #include "app/UStrUtils.h"
 
 namespace mt {
@@ -39,7 +39,8 @@ void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string
 
 bool TSourceOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = dynamic_cast<const TSourceOptions*>(&other);
-    return o && o->selectedIndexes == selectedIndexes && o->selectedNames == selectedNames && o->mapColumns == mapColumns;
+    return o && o->selectedIndexes == selectedIndexes && o->selectedNames == selectedNames &&
+           o->mapColumns == mapColumns;
 }
 
 void TSourceOptions::SelectAll() {
@@ -62,7 +63,8 @@ int TSourceOptions::OriginIndexOf(const std::string& name) const {
 std::vector<std::string> TSourceOptions::SelectedColumnNames() const {
     std::vector<std::string> names;
     for (int i : selectedIndexes)
-        names.push_back(i >= 0 && i < static_cast<int>(originNames.size()) ? originNames[static_cast<std::size_t>(i)] : std::string());
+        names.push_back(i >= 0 && i < static_cast<int>(originNames.size()) ? originNames[static_cast<std::size_t>(i)]
+                                                                           : std::string());
     return names;
 }
 

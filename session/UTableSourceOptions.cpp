@@ -140,7 +140,8 @@ void TQuerySourceOptions::RefuseWritingStatement() const {
     if (Statement().empty()) throw Exception("nothing to export: the session has no SQL");
     const std::string statement = SourceDB().GetConnection().FirstWritingStatement(Statement());
     if (statement.empty()) return;
-    const std::string shown = Utf8Length(statement) < 85 ? statement : DropLastChars(statement, Utf8Length(statement) - 80) + " ...";
+    const std::string shown =
+        Utf8Length(statement) < 85 ? statement : DropLastChars(statement, Utf8Length(statement) - 80) + " ...";
     throw Exception("The query is not run: it would change the database (" + shown + "); an export only reads");
 }
 
@@ -160,7 +161,9 @@ void TQuerySourceOptions::FillTableStruct() {
     s.SetSelectedFields(selectedNames);
 }
 
-std::string TQuerySourceOptions::Describe() const { return Utf8Length(sql) < 85 ? sql : DropLastChars(sql, Utf8Length(sql) - 80) + " ..."; }
+std::string TQuerySourceOptions::Describe() const {
+    return Utf8Length(sql) < 85 ? sql : DropLastChars(sql, Utf8Length(sql) - 80) + " ...";
+}
 
 void TQuerySourceOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
     TSourceOptions::SaveToFile(fileName, section);
@@ -171,7 +174,8 @@ void TQuerySourceOptions::SaveToFile(const std::string& fileName, const std::str
 
 void TQuerySourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TSourceOptions::LoadFromFile(fileName, section);
-    sql = ReplaceAll(TMyIniFile(std::filesystem::absolute(fileName).string()).ReadString(section, "Sql", ""), "{<br>}", "\r\n");
+    sql = ReplaceAll(TMyIniFile(std::filesystem::absolute(fileName).string()).ReadString(section, "Sql", ""), "{<br>}",
+                     "\r\n");
 }
 
 bool TQuerySourceOptions::Equals(const TDataConvertModel& other) const {

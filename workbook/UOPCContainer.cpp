@@ -27,8 +27,8 @@ void TOPCContainer::AddDefault(const std::string& extension, const std::string& 
     defaults_.emplace_back(extension, contentType);
 }
 
-int TOPCContainer::AddPart(const std::string& name, const std::string& contentType, int parent, const std::string& relType,
-                           const std::string& relId) {
+int TOPCContainer::AddPart(const std::string& name, const std::string& contentType, int parent,
+                           const std::string& relType, const std::string& relId) {
     for (std::size_t i = 0; i < parts_.size(); ++i)
         if (!parts_[i].external && SameText(parts_[i].name, name)) return static_cast<int>(i);
     if (parent == -2) {
@@ -58,7 +58,8 @@ int TOPCContainer::AddPart(const std::string& name, const std::string& contentTy
     return index;
 }
 
-void TOPCContainer::AddExternal(int parent, const std::string& relType, const std::string& target, const std::string& relId) {
+void TOPCContainer::AddExternal(int parent, const std::string& relType, const std::string& target,
+                                const std::string& relId) {
     TOPCPart p{target, "", parent, relType, relId, true};
     parts_.push_back(std::move(p));
     const int index = static_cast<int>(parts_.size() - 1);
@@ -84,7 +85,8 @@ std::string TOPCContainer::ContentTypesXml() const {
         if (p.contentType.empty() || p.external) continue;
         const std::string ext = LowerCase(std::filesystem::path(p.name).extension().string());
         bool byDefault = false;
-        for (const auto& [e, t] : defaults_) byDefault = byDefault || ("." + e == ext && t == p.contentType && e != "xml");
+        for (const auto& [e, t] : defaults_)
+            byDefault = byDefault || ("." + e == ext && t == p.contentType && e != "xml");
         if (byDefault) continue;
         x.Attr("PartName", "/" + p.name).Attr("ContentType", p.contentType).Empty("Override");
     }
@@ -106,14 +108,20 @@ std::string TOPCContainer::RelsXml(int source) const {
     x.Attr("xmlns", "http://schemas.openxmlformats.org/package/2006/relationships").Begin("Relationships");
     const std::vector<int>& kids = source < 0 ? rootChildren_ : children_.at(static_cast<std::size_t>(source));
     const std::filesystem::path base =
-        source < 0 ? std::filesystem::path() : std::filesystem::path(parts_.at(static_cast<std::size_t>(source)).name).parent_path();
+        source < 0 ? std::filesystem::path()
+                   : std::filesystem::path(parts_.at(static_cast<std::size_t>(source)).name).parent_path();
     for (int k : kids) {
         const TOPCPart& p = parts_.at(static_cast<std::size_t>(k));
         if (p.external) {
-            x.Attr("Id", p.relId).Attr("Type", p.relType).Attr("Target", p.name).Attr("TargetMode", "External").Empty("Relationship");
+            x.Attr("Id", p.relId)
+                .Attr("Type", p.relType)
+                .Attr("Target", p.name)
+                .Attr("TargetMode", "External")
+                .Empty("Relationship");
             continue;
         }
-        const std::string target = base.empty() ? p.name : std::filesystem::path(p.name).lexically_relative(base).generic_string();
+        const std::string target =
+            base.empty() ? p.name : std::filesystem::path(p.name).lexically_relative(base).generic_string();
         x.Attr("Id", p.relId).Attr("Type", p.relType).Attr("Target", target).Empty("Relationship");
     }
     x.End("Relationships");

@@ -6,9 +6,9 @@
 namespace mt {
 
 struct TOPCPart {
-    std::string name;         // no leading "/"; the target of an external relationship
+    std::string name;  // no leading "/"; the target of an external relationship
     std::string contentType;
-    int parent = -1;          // -1: the package root; -2: no relationship (a carried part's own rels name it)
+    int parent = -1;  // -1: the package root; -2: no relationship (a carried part's own rels name it)
     std::string relType;
     std::string relId;
     bool external = false;
@@ -52,7 +52,8 @@ inline constexpr const char* kRelCoreProperties =
 inline constexpr const char* kRelExtendedProperties =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
 inline constexpr const char* kRelStyles = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
-inline constexpr const char* kRelWorksheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+inline constexpr const char* kRelWorksheet =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
 inline constexpr const char* kRelSharedStrings =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
 inline constexpr const char* kRelTheme = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";

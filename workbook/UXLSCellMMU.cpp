@@ -71,17 +71,50 @@ void TXLSCellMMU::Decode(const std::uint8_t* p, TXLSCellValue& v) {
     const std::uint8_t* d = p + 1 + ((p[0] & 0x40) ? 2 : 0);
     switch (code) {
         case xcBlank: v.type = TXLSCellType::xctBlank; break;
-        case xcInt8: v.type = TXLSCellType::xctFloat; v.number = static_cast<std::int8_t>(d[0]); break;
-        case xcInt16: v.type = TXLSCellType::xctFloat; v.number = Load<std::int16_t>(d); break;
-        case xcInt32: v.type = TXLSCellType::xctFloat; v.number = Load<std::int32_t>(d); break;
-        case xcCents: v.type = TXLSCellType::xctFloat; v.number = Load<std::int32_t>(d) / 100.0; break;
-        case xcTenThousandths: v.type = TXLSCellType::xctFloat; v.number = Load<std::int32_t>(d) / 10000.0; break;
-        case xcFloat32: v.type = TXLSCellType::xctFloat; v.number = Load<float>(d); break;
-        case xcDouble: v.type = TXLSCellType::xctFloat; v.number = Load<double>(d); break;
-        case xcString16: v.type = TXLSCellType::xctString; v.sstIndex = Load<std::uint16_t>(d); break;
-        case xcString32: v.type = TXLSCellType::xctString; v.sstIndex = Load<std::uint32_t>(d); break;
-        case xcBoolean: v.type = TXLSCellType::xctBoolean; v.boolean = d[0] != 0; break;
-        case xcError: v.type = TXLSCellType::xctError; v.errorCode = d[0]; break;
+        case xcInt8:
+            v.type = TXLSCellType::xctFloat;
+            v.number = static_cast<std::int8_t>(d[0]);
+            break;
+        case xcInt16:
+            v.type = TXLSCellType::xctFloat;
+            v.number = Load<std::int16_t>(d);
+            break;
+        case xcInt32:
+            v.type = TXLSCellType::xctFloat;
+            v.number = Load<std::int32_t>(d);
+            break;
+        case xcCents:
+            v.type = TXLSCellType::xctFloat;
+            v.number = Load<std::int32_t>(d) / 100.0;
+            break;
+        case xcTenThousandths:
+            v.type = TXLSCellType::xctFloat;
+            v.number = Load<std::int32_t>(d) / 10000.0;
+            break;
+        case xcFloat32:
+            v.type = TXLSCellType::xctFloat;
+            v.number = Load<float>(d);
+            break;
+        case xcDouble:
+            v.type = TXLSCellType::xctFloat;
+            v.number = Load<double>(d);
+            break;
+        case xcString16:
+            v.type = TXLSCellType::xctString;
+            v.sstIndex = Load<std::uint16_t>(d);
+            break;
+        case xcString32:
+            v.type = TXLSCellType::xctString;
+            v.sstIndex = Load<std::uint32_t>(d);
+            break;
+        case xcBoolean:
+            v.type = TXLSCellType::xctBoolean;
+            v.boolean = d[0] != 0;
+            break;
+        case xcError:
+            v.type = TXLSCellType::xctError;
+            v.errorCode = d[0];
+            break;
         case xcFormulaNumber:
             v.type = TXLSCellType::xctFloatFormula;
             v.formulaIndex = Load<std::uint32_t>(d);

@@ -17,14 +17,38 @@
 
 namespace mt {
 
-enum class TXLSCellType { xctNone = 0, xctBlank, xctBoolean, xctError, xctString, xctFloat,
-                          xctFloatFormula, xctStringFormula, xctBooleanFormula, xctErrorFormula };
+enum class TXLSCellType {
+    xctNone = 0,
+    xctBlank,
+    xctBoolean,
+    xctError,
+    xctString,
+    xctFloat,
+    xctFloatFormula,
+    xctStringFormula,
+    xctBooleanFormula,
+    xctErrorFormula
+};
 
 // Storage codes of the packed entries.
 enum : std::uint8_t {
-    xcNone = 0, xcBlank = 1, xcInt8 = 2, xcInt16 = 3, xcInt32 = 4, xcCents = 5, xcTenThousandths = 6, xcFloat32 = 7,
-    xcDouble = 8, xcString16 = 9, xcString32 = 10, xcBoolean = 11, xcError = 12,
-    xcFormulaNumber = 20, xcFormulaString = 21, xcFormulaBoolean = 22, xcFormulaError = 23
+    xcNone = 0,
+    xcBlank = 1,
+    xcInt8 = 2,
+    xcInt16 = 3,
+    xcInt32 = 4,
+    xcCents = 5,
+    xcTenThousandths = 6,
+    xcFloat32 = 7,
+    xcDouble = 8,
+    xcString16 = 9,
+    xcString32 = 10,
+    xcBoolean = 11,
+    xcError = 12,
+    xcFormulaNumber = 20,
+    xcFormulaString = 21,
+    xcFormulaBoolean = 22,
+    xcFormulaError = 23
 };
 
 // "#NULL!" … "#N/A" for the codes 1 to 7.
@@ -33,9 +57,9 @@ int ErrorCodeOf(const std::string& text);
 
 // A formula and its cached result, kept beside the packed entries.
 struct TXLSFormula {
-    std::string formula;     // without the leading "="
+    std::string formula;  // without the leading "="
     std::string stringResult;
-    std::string sharedRef;   // attributes of shared and array formulas, as read
+    std::string sharedRef;  // attributes of shared and array formulas, as read
     std::string type;
     int sharedIndex = -1;
 };
@@ -51,8 +75,8 @@ struct TXLSRowRecord {
 struct TXLSCellValue {
     TXLSCellType type = TXLSCellType::xctNone;
     std::uint16_t formatIndex = 0;
-    double number = 0;            // numbers, numeric formula results
-    std::uint32_t sstIndex = 0;   // texts
+    double number = 0;           // numbers, numeric formula results
+    std::uint32_t sstIndex = 0;  // texts
     bool boolean = false;
     std::uint8_t errorCode = 0;
     std::uint32_t formulaIndex = 0;
@@ -101,7 +125,7 @@ public:
     struct Row {
         std::vector<std::uint8_t> data;
         std::int32_t firstCol = 0;
-        std::int32_t count = 0;   // entries (columns) in data
+        std::int32_t count = 0;  // entries (columns) in data
         TXLSRowRecord record;
         bool hasRecord = false;
     };

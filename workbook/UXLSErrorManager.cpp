@@ -12,7 +12,9 @@ std::string TXLSErrorManager::Text(int code, const std::string& arg) {
         case XLSERR_WRONG_PASSWORD: text = "File is encrypted, password is wrong."; break;
         case XLSWARN_XML_READ: text = "XML read error: \"%s\""; break;
         case XLSWARN_DUPLICATE_SHEET_NAME: text = "There is allready a sheet with name \"%s\""; break;
-        case XLSWARN_CHANGE_FILETYPE: text = "Workbook not empty. Data will be discarded when changing filetype."; break;
+        case XLSWARN_CHANGE_FILETYPE:
+            text = "Workbook not empty. Data will be discarded when changing filetype.";
+            break;
         default: text = "Unknown error";
     }
     return std::to_string(code) + ": " + ReplaceAll(text, "%s", arg);

@@ -23,16 +23,16 @@ struct TXc12DocProps {
 
 // A package part that no reader took, carried to the next write.
 struct TCarriedPart {
-    std::string name;         // path in the package, no leading "/"; the target of an external relationship
+    std::string name;  // path in the package, no leading "/"; the target of an external relationship
     std::string contentType;
     std::string relType;
     std::string bytes;
     // "package", "workbook" or "sheet": related from there; "nested": related from another carried
     // part, whose relationships are carried too; "rels": a carried part's relationship part.
     std::string group;
-    int sheetIndex = -1;      // for the sheet group
-    std::string relId;        // id the owner used for it
-    bool external = false;    // a relationship to a target outside the package, no part
+    int sheetIndex = -1;    // for the sheet group
+    std::string relId;      // id the owner used for it
+    bool external = false;  // a relationship to a target outside the package, no part
 };
 
 class TXLSReadWriteII5 {

@@ -128,7 +128,8 @@ void AppendCellText(std::string& to, std::string_view piece, const std::string& 
 const std::string& CheckedCellText(const std::string& text, const std::string& where) {
     if (text.size() <= kMaxCellUnits) return text;
     std::size_t units = 0;
-    for (unsigned char c : text) units += static_cast<std::size_t>((c & 0xC0) != 0x80) + static_cast<std::size_t>((c & 0xF8) == 0xF0);
+    for (unsigned char c : text)
+        units += static_cast<std::size_t>((c & 0xC0) != 0x80) + static_cast<std::size_t>((c & 0xF8) == 0xF0);
     if (units > kMaxCellUnits) TextTooLong(where);
     return text;
 }
@@ -160,9 +161,7 @@ void TXLSReadXLSX::Parse(TXmlReader& x, const std::string& part) {
     x.Feed({}, true);
 }
 
-std::string TXLSReadXLSX::PartText(const std::string& name) {
-    return zip_->ReadAll(PartEntry(name), kMaxKeptPart);
-}
+std::string TXLSReadXLSX::PartText(const std::string& name) { return zip_->ReadAll(PartEntry(name), kMaxKeptPart); }
 
 std::string TXLSReadXLSX::ContentTypeOf(const std::string& part) const {
     for (const auto& [name, type] : overrides_)
@@ -173,10 +172,10 @@ std::string TXLSReadXLSX::ContentTypeOf(const std::string& part) const {
 }
 
 std::vector<TXLSReadXLSX::Rel> TXLSReadXLSX::ReadRels(const std::string& partName) {
-    const std::string relsName =
-        partName.empty() ? "_rels/.rels"
-                         : (Folder(partName).empty() ? "" : Folder(partName) + "/") + "_rels/" +
-                               std::filesystem::path(partName).filename().string() + ".rels";
+    const std::string relsName = partName.empty()
+                                     ? "_rels/.rels"
+                                     : (Folder(partName).empty() ? "" : Folder(partName) + "/") + "_rels/" +
+                                           std::filesystem::path(partName).filename().string() + ".rels";
     std::vector<Rel> rels;
     const TXLSZipReader::Entry* e = zip_->Find(relsName);
     if (!e) return rels;
@@ -249,7 +248,8 @@ void TXLSReadXLSX::Read(const std::string& fileName) {
         const Rel* rel = nullptr;
         for (const auto& r : wbRels)
             if (r.id == ref.relId) rel = &r;
-        if (!rel || rel->external || !zip.Find(rel->target)) throw Exception("Unknown OPC sheet id \"" + ref.relId + "\"");
+        if (!rel || rel->external || !zip.Find(rel->target))
+            throw Exception("Unknown OPC sheet id \"" + ref.relId + "\"");
         if (rel->type == kRelChartsheet) {
             sheet.chartsheetXml = PartText(rel->target);
         } else {
@@ -292,7 +292,8 @@ void TXLSReadXLSX::Carry(const std::string& source, const std::string& group, in
         c.bytes = zip_->ReadAll(*e, kMaxKeptPart);
         book_.CarriedParts().push_back(std::move(c));
         // The carried part's own relationships travel with it, and so do their parts.
-        const std::string relsName = (Folder(r.target).empty() ? "" : Folder(r.target) + "/") + "_rels/" + file + ".rels";
+        const std::string relsName =
+            (Folder(r.target).empty() ? "" : Folder(r.target) + "/") + "_rels/" + file + ".rels";
         if (const TXLSZipReader::Entry* re = zip_->Find(relsName)) {
             TCarriedPart rc;
             rc.name = relsName;
@@ -330,8 +331,8 @@ void TXLSReadXLSX::ReadStyles(const std::string& part) {
             const char* id = XmlAttr(a, "numFmtId");
             const char* code = XmlAttr(a, "formatCode");
             if (id && code) s.numFmts.push_back({std::atoi(id), code});
-        } else if (list == "fonts" || list == "fills" || list == "borders" || list == "cellStyleXfs" || list == "cellXfs" ||
-                   list == "cellStyles") {
+        } else if (list == "fonts" || list == "fills" || list == "borders" || list == "cellStyleXfs" ||
+                   list == "cellXfs" || list == "cellStyles") {
             x.BeginCapture(name, a);
             if (list == "cellXfs" || list == "cellStyleXfs") {
                 TXc12XF xf;
@@ -420,7 +421,9 @@ void TXLSReadXLSX::ReadSharedStrings(const std::string& part) {
         for (std::size_t p; (p = kept.find("<rPh")) != std::string::npos;) {
             const std::size_t end = kept.find("</rPh>", p);
             const std::size_t selfClose = kept.find("/>", p);
-            const std::size_t stop = end != std::string::npos ? end + 6 : selfClose != std::string::npos ? selfClose + 2 : kept.size();
+            const std::size_t stop = end != std::string::npos         ? end + 6
+                                     : selfClose != std::string::npos ? selfClose + 2
+                                                                      : kept.size();
             kept.erase(p, stop - p);
         }
         sst.AddRichString(text, kept);
@@ -448,13 +451,15 @@ void TXLSReadXLSX::ReadWorkbook(const std::string& part) {
             s.state = XmlAttr(a, "state") ? XmlAttr(a, "state") : "";
             s.relId = XmlAttr(a, "r:id") ? XmlAttr(a, "r:id") : "";
             for (int i = 0; a[i]; i += 2)
-                if (std::strcmp(Local(a[i]), "id") == 0 && std::strncmp(a[i], "xmlns", 5) != 0 && std::strchr(a[i], ':'))
+                if (std::strcmp(Local(a[i]), "id") == 0 && std::strncmp(a[i], "xmlns", 5) != 0 &&
+                    std::strchr(a[i], ':'))
                     s.relId = a[i + 1];
             sheets_.push_back(std::move(s));
         }
     };
     x.onEnd = [&](const char* name) {
-        if (x.Depth() == 1 && std::strcmp(Local(name), "sheets") != 0) book_.WorkbookCarried()[Local(name)] += x.Captured();
+        if (x.Depth() == 1 && std::strcmp(Local(name), "sheets") != 0)
+            book_.WorkbookCarried()[Local(name)] += x.Captured();
     };
     x.Feed(PartText(part), true);
 }
@@ -611,7 +616,9 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
                 result.type = TXLSCellType::xctFloatFormula;
                 std::from_chars(value.data(), value.data() + value.size(), result.number);
             } else {
-                throw Exception("Unsupported type of formula cell: " + std::to_string(type == "s" ? 4 : type == "inlineStr" ? 5 : 9));
+                throw Exception("Unsupported type of formula cell: " + std::to_string(type == "s"           ? 4
+                                                                                      : type == "inlineStr" ? 5
+                                                                                                            : 9));
             }
             cells.SetFormula(col, row, std::move(formula), result, format);
             return;
@@ -630,7 +637,8 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
                 long long idx = 0;
                 const std::string t = Trim(value);
                 std::from_chars(t.data(), t.data() + t.size(), idx);
-                if (idx < 0 || idx >= static_cast<long long>(sst.Count()) || sst.RefCount(static_cast<std::uint32_t>(idx)) == 0) {
+                if (idx < 0 || idx >= static_cast<long long>(sst.Count()) ||
+                    sst.RefCount(static_cast<std::uint32_t>(idx)) == 0) {
                     // A reference to no entry reads as an empty text.
                     cells.SetStringIndex(col, row, sst.AddString("", false), format);
                 } else {
@@ -639,13 +647,15 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
                     cells.SetStringIndex(col, row, sst.AddRef(static_cast<std::uint32_t>(idx)), format);
                 }
             } else if (type == "str") {
-                cells.SetStringIndex(col, row, sst.AddString(CheckedCellText(DecodeControlEscapes(value), where), false), format);
+                cells.SetStringIndex(col, row,
+                                     sst.AddString(CheckedCellText(DecodeControlEscapes(value), where), false), format);
             }
             // "d": nothing is stored.
             return;
         }
         if (type == "inlineStr")
-            cells.SetStringIndex(col, row, sst.AddString(CheckedCellText(DecodeControlEscapes(inlineText), where), false), format);
+            cells.SetStringIndex(
+                col, row, sst.AddString(CheckedCellText(DecodeControlEscapes(inlineText), where), false), format);
         else cells.SetBlank(col, row, format);
     };
     read_[LowerCase(part)] = true;

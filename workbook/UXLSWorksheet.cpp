@@ -77,7 +77,9 @@ void TXLSWorksheet::SetNumber(int col, int row, double value) {
     cells_.SetNumber(col, row, value, FormatFor(col, row));
 }
 
-void TXLSWorksheet::SetBoolean(int col, int row, bool value) { cells_.SetBoolean(col, row, value, FormatFor(col, row)); }
+void TXLSWorksheet::SetBoolean(int col, int row, bool value) {
+    cells_.SetBoolean(col, row, value, FormatFor(col, row));
+}
 
 void TXLSWorksheet::SetError(int col, int row, const std::string& errorText) {
     cells_.SetError(col, row, static_cast<std::uint8_t>(ErrorCodeOf(errorText)), FormatFor(col, row));

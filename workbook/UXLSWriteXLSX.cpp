@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kSheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 constexpr const char* kChartsheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml";
 constexpr const char* kRelChartsheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet";
-}
+}  // namespace
 
 void TXLSWriteXLSX::Write(const std::string& fileName) {
     namespace fs = std::filesystem;
@@ -48,15 +48,18 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
     const int core = opc.AddPart("docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml", -1,
                                  opc::kRelCoreProperties);
     zip.AddEntry(opc.Part(core).name, xlsx::CorePropertiesXml(book_));
-    const int workbook = opc.AddPart("xl/workbook.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
-                                     -1, opc::kRelOfficeDocument);
+    const int workbook =
+        opc.AddPart("xl/workbook.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml", -1,
+                    opc::kRelOfficeDocument);
     for (const auto& c : book_.CarriedParts())
         if (c.group == "workbook") opc.ReserveId(workbook, c.relId);
-    const int app = opc.AddPart("docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml", -1,
-                                opc::kRelExtendedProperties);
+    const int app =
+        opc.AddPart("docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml", -1,
+                    opc::kRelExtendedProperties);
     zip.AddEntry(opc.Part(app).name, xlsx::AppPropertiesXml(book_));
-    const int styles = opc.AddPart("xl/styles.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml",
-                                   workbook, opc::kRelStyles);
+    const int styles =
+        opc.AddPart("xl/styles.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml", workbook,
+                    opc::kRelStyles);
     zip.AddEntry(opc.Part(styles).name, xlsx::StylesXml(book_));
 
     std::vector<std::string> sheetRelIds;
@@ -65,8 +68,8 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
     for (int i = 0; i < book_.SheetCount(); ++i) {
         const TXLSWorksheet& sheet = book_.Sheet(i);
         const bool chart = !sheet.chartsheetXml.empty();
-        const int part = chart ? opc.AddPart("xl/chartsheets/sheet" + std::to_string(++chartsheetNo) + ".xml", kChartsheetType,
-                                             workbook, kRelChartsheet)
+        const int part = chart ? opc.AddPart("xl/chartsheets/sheet" + std::to_string(++chartsheetNo) + ".xml",
+                                             kChartsheetType, workbook, kRelChartsheet)
                                : opc.AddPart("xl/worksheets/sheet" + std::to_string(++worksheetNo) + ".xml", kSheetType,
                                              workbook, opc::kRelWorksheet);
         sheetParts.push_back(part);
@@ -87,8 +90,8 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
     }
     if (book_.SST().Count() > 0) {
         const int sst = opc.AddPart("xl/sharedStrings.xml",
-                                    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml", workbook,
-                                    opc::kRelSharedStrings);
+                                    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
+                                    workbook, opc::kRelSharedStrings);
         const std::uint64_t bound = book_.SST().TextBytes() * 7 + book_.SST().Count() * 64ull + 4096;
         zip.BeginEntry(opc.Part(sst).name, bound >= TXLSZipArchive::Limit32());
         xlsx::WriteSharedStrings(book_, zip);
@@ -99,8 +102,8 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
     bool carriedTheme = false;
     for (const auto& c : book_.CarriedParts()) carriedTheme = carriedTheme || c.relType == opc::kRelTheme;
     if (!carriedTheme) {
-        const int theme = opc.AddPart("xl/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml", workbook,
-                                      opc::kRelTheme);
+        const int theme = opc.AddPart("xl/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml",
+                                      workbook, opc::kRelTheme);
         zip.AddEntry(opc.Part(theme).name, xlsx::ThemeXml());
     }
     // Carried parts: the package-root group, the workbook's, then the sheets' and the nested ones.

@@ -15,8 +15,8 @@ std::string W3CDTF(TClockTime t, bool utc) {
     if (utc) gmtime_r(&tt, &tm);
     else localtime_r(&tt, &tm);
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%d-%.2d-%.2dT%.2d:%.2d:%.2dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                  tm.tm_min, tm.tm_sec);
+    std::snprintf(buf, sizeof buf, "%d-%.2d-%.2dT%.2d:%.2d:%.2dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;
 }
 }  // namespace
@@ -37,8 +37,10 @@ void ReplaceElementText(std::string& xml, const std::string& tag, const std::str
 std::string CorePropertiesXml(const TXLSReadWriteII5& book) {
     if (!book.keptCoreXml.empty()) {
         std::string xml = book.keptCoreXml;
-        ReplaceElementText(xml, "dcterms:created", W3CDTF(const_cast<TXLSReadWriteII5&>(book).DocProps().created, false));
-        ReplaceElementText(xml, "dcterms:modified", W3CDTF(const_cast<TXLSReadWriteII5&>(book).DocProps().modified, true));
+        ReplaceElementText(xml, "dcterms:created",
+                           W3CDTF(const_cast<TXLSReadWriteII5&>(book).DocProps().created, false));
+        ReplaceElementText(xml, "dcterms:modified",
+                           W3CDTF(const_cast<TXLSReadWriteII5&>(book).DocProps().modified, true));
         return xml;
     }
     std::string out;
@@ -54,8 +56,10 @@ std::string CorePropertiesXml(const TXLSReadWriteII5& book) {
     x.Empty("dc:creator");
     x.Empty("cp:lastModifiedBy");
     // The creation time is local time although the text ends in "Z", as files of this kind always had.
-    x.Attr("xsi:type", "dcterms:W3CDTF").Leaf("dcterms:created", W3CDTF(const_cast<TXLSReadWriteII5&>(book).DocProps().created, false));
-    x.Attr("xsi:type", "dcterms:W3CDTF").Leaf("dcterms:modified", W3CDTF(const_cast<TXLSReadWriteII5&>(book).DocProps().modified, true));
+    x.Attr("xsi:type", "dcterms:W3CDTF")
+        .Leaf("dcterms:created", W3CDTF(const_cast<TXLSReadWriteII5&>(book).DocProps().created, false));
+    x.Attr("xsi:type", "dcterms:W3CDTF")
+        .Leaf("dcterms:modified", W3CDTF(const_cast<TXLSReadWriteII5&>(book).DocProps().modified, true));
     x.End("cp:coreProperties");
     return out;
 }

@@ -29,7 +29,8 @@ void WriteSharedStrings(const TXLSReadWriteII5& book, TXLSZipArchive& zip) {
             out += "<si><t/></si>\r";
         } else {
             const char first = text.front(), last = text.back();
-            const bool preserve = first == ' ' || first == '\r' || first == '\n' || last == ' ' || last == '\r' || last == '\n';
+            const bool preserve =
+                first == ' ' || first == '\r' || first == '\n' || last == ' ' || last == '\r' || last == '\n';
             out += preserve ? "<si><t xml:space=\"preserve\">" : "<si><t>";
             TXpgWriteXML::EscapeCellText(out, text);
             out += "</t></si>\r";

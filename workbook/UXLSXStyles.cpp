@@ -26,7 +26,8 @@ std::string StylesXml(const TXLSReadWriteII5& book) {
     std::string out;
     TXpgWriteXML x(out);
     x.Declaration();
-    out += "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"" + book.stylesRootAttrs + ">\r";
+    out += "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"" + book.stylesRootAttrs +
+           ">\r";
     // Write the <numFmts> element: the workbook's own formats only.
     if (!s.numFmts.empty()) {
         x.Attr("count", static_cast<long long>(s.numFmts.size())).Begin("numFmts");
@@ -103,7 +104,11 @@ std::string StylesXml(const TXLSReadWriteII5& book) {
     if (!s.dxfsXml.empty()) x.Raw(s.dxfsXml);
     else x.Attr("count", 0).Empty("dxfs");
     if (!s.tableStylesXml.empty()) x.Raw(s.tableStylesXml);
-    else x.Attr("count", 0).Attr("defaultTableStyle", "TableStyleMedium9").Attr("defaultPivotStyle", "PivotStyleLight16").Empty("tableStyles");
+    else
+        x.Attr("count", 0)
+            .Attr("defaultTableStyle", "TableStyleMedium9")
+            .Attr("defaultPivotStyle", "PivotStyleLight16")
+            .Empty("tableStyles");
     if (!s.colorsXml.empty()) x.Raw(s.colorsXml);
     if (!s.extLstXml.empty()) x.Raw(s.extLstXml);
     x.End("styleSheet");

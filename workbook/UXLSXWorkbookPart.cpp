@@ -14,9 +14,10 @@ std::string WorkbookXml(const TXLSReadWriteII5& book, const std::vector<std::str
     std::string out;
     TXpgWriteXML x(out);
     x.Declaration();
-    out += "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"" +
-           book.workbookRootAttrs + ">\r";
+    out +=
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"" +
+        book.workbookRootAttrs + ">\r";
     // Elements before <sheets>, in schema order, as a read file had them.
     for (const char* e : {"fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews"}) x.Raw(raw(e));
     // Write the <sheets> element.
@@ -28,9 +29,9 @@ std::string WorkbookXml(const TXLSReadWriteII5& book, const std::vector<std::str
         x.Attr("r:id", sheetRelIds.at(static_cast<std::size_t>(i))).Empty("sheet");
     }
     x.End("sheets");
-    for (const char* e : {"functionGroups", "externalReferences", "definedNames", "calcPr", "oleSize", "customWorkbookViews",
-                          "pivotCaches", "smartTagPr", "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects",
-                          "extLst"})
+    for (const char* e : {"functionGroups", "externalReferences", "definedNames", "calcPr", "oleSize",
+                          "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes", "webPublishing",
+                          "fileRecoveryPr", "webPublishObjects", "extLst"})
         x.Raw(raw(e));
     x.End("workbook");
     return out;

@@ -39,15 +39,17 @@ void WriteWorksheet(const TXLSReadWriteII5&, const TXLSWorksheet& sheet, TXLSZip
     out.reserve(TXLSZipArchive::ChunkSize() + 64 * 1024);
     TXpgWriteXML x(out);
     x.Declaration();
-    out += "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"" +
-           sheet.rootAttrs + ">\r";
+    out +=
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"" +
+        sheet.rootAttrs + ">\r";
     x.Raw(Carried(sheet, "sheetPr"));
     // Write the <dimension> element.
     const TXLSDimension& d = sheet.Dimension();
     if (!d.Empty()) {
         std::string ref = TXpgWriteXML::CellRef(d.firstCol, d.firstRow);
-        if (d.firstRow != d.lastRow || d.firstCol != d.lastCol) ref += ":" + TXpgWriteXML::CellRef(d.lastCol, d.lastRow);
+        if (d.firstRow != d.lastRow || d.firstCol != d.lastCol)
+            ref += ":" + TXpgWriteXML::CellRef(d.lastCol, d.lastRow);
         x.Attr("ref", ref).Empty("dimension");
     }
     // Write the <sheetViews> element.
@@ -155,7 +157,9 @@ void WriteWorksheet(const TXLSReadWriteII5&, const TXLSWorksheet& sheet, TXLSZip
                     AppendInt(out, v.sstIndex);
                     out += "</v></c>\r";
                     break;
-                case TXLSCellType::xctBoolean: out += v.boolean ? " t=\"b\"><v>1</v></c>\r" : " t=\"b\"><v>0</v></c>\r"; break;
+                case TXLSCellType::xctBoolean:
+                    out += v.boolean ? " t=\"b\"><v>1</v></c>\r" : " t=\"b\"><v>0</v></c>\r";
+                    break;
                 case TXLSCellType::xctError:
                     out += " t=\"e\"><v>";
                     out += ErrorCodeText(v.errorCode);
@@ -219,8 +223,8 @@ void WriteWorksheet(const TXLSReadWriteII5&, const TXLSWorksheet& sheet, TXLSZip
     if (!Carried(sheet, "pageSetup").empty()) x.Raw(Carried(sheet, "pageSetup"));
     else if (sheet.paperSize != 1) x.Attr("paperSize", sheet.paperSize).Empty("pageSetup");
     for (const char* e : {"headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors",
-                          "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "picture", "oleObjects", "controls",
-                          "webPublishItems", "tableParts", "extLst"})
+                          "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "picture", "oleObjects",
+                          "controls", "webPublishItems", "tableParts", "extLst"})
         x.Raw(Carried(sheet, e));
     x.End("worksheet");
     zip.Write(out);

@@ -141,7 +141,8 @@ void TXLSZipArchive::Submit(bool last) {
     chunk.swap(pending_);
     pending_.reserve(ChunkSize() + 64 * 1024);
     if (!last) {
-        compressing_.push_back(std::async(std::launch::async, [c = std::move(chunk)] { return DeflateChunk(c, false); }));
+        compressing_.push_back(
+            std::async(std::launch::async, [c = std::move(chunk)] { return DeflateChunk(c, false); }));
         Drain(3);
     } else {
         Drain(0);
@@ -251,14 +252,11 @@ void TXLSZipArchive::Close() {
     }
     WriteRaw(dir.data(), dir.size());
     const std::uint64_t dirEnd = Tell();
-    const bool zip64 = entries_.size() >= 0xFFFF || dirOffset >= Limit32() || dir.size() >= Limit32() ||
-                       [&] {
-                           for (const auto& e : entries_)
-                               if (e.compressed >= Limit32() || e.uncompressed >= Limit32() ||
-                                   e.headerOffset >= Limit32())
-                                   return true;
-                           return false;
-                       }();
+    const bool zip64 = entries_.size() >= 0xFFFF || dirOffset >= Limit32() || dir.size() >= Limit32() || [&] {
+        for (const auto& e : entries_)
+            if (e.compressed >= Limit32() || e.uncompressed >= Limit32() || e.headerOffset >= Limit32()) return true;
+        return false;
+    }();
     std::string tail;
     if (zip64) {
         Put32(tail, 0x06064b50);

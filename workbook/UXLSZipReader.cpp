@@ -1,12 +1,11 @@
 #include "workbook/UXLSZipReader.h"
 
 #include <isa-l/igzip_lib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
-
-#include <unistd.h>
 
 #include "app/UErrors.h"
 #include "app/UStrUtils.h"
@@ -18,8 +17,8 @@ constexpr const char* kNotZip = "File is not a valid ZIP file";
 
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
-           static_cast<std::uint32_t>(p[3]) << 24;
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 std::uint64_t U64(const std::uint8_t* p) { return U32(p) | static_cast<std::uint64_t>(U32(p + 4)) << 32; }
 }  // namespace
@@ -121,8 +120,14 @@ bool TXLSZipReader::ReadCentralDirectory() {
             if (id == 0x0001) {
                 std::size_t f = x + 4;
                 const std::size_t end = x + 4 + len;
-                if (e.uncompressed == 0xFFFFFFFFu && f + 8 <= end) { e.uncompressed = U64(&dir[f]); f += 8; }
-                if (e.compressed == 0xFFFFFFFFu && f + 8 <= end) { e.compressed = U64(&dir[f]); f += 8; }
+                if (e.uncompressed == 0xFFFFFFFFu && f + 8 <= end) {
+                    e.uncompressed = U64(&dir[f]);
+                    f += 8;
+                }
+                if (e.compressed == 0xFFFFFFFFu && f + 8 <= end) {
+                    e.compressed = U64(&dir[f]);
+                    f += 8;
+                }
                 if (headerOffset == 0xFFFFFFFFu && f + 8 <= end) headerOffset = U64(&dir[f]);
             }
             x += 4 + len;
@@ -250,7 +255,8 @@ void TXLSZipReader::Read(const Entry& e, const std::function<void(std::string_vi
 
 std::string TXLSZipReader::ReadAll(const Entry& e, std::uint64_t maxBytes) const {
     const auto tooLarge = [&] {
-        return Exception("Zip entry \"" + e.name + "\" is larger than " + std::to_string(maxBytes >> 20) + " MiB, more than is kept in memory");
+        return Exception("Zip entry \"" + e.name + "\" is larger than " + std::to_string(maxBytes >> 20) +
+                         " MiB, more than is kept in memory");
     };
     if (e.uncompressed > maxBytes) throw tooLarge();
     std::string data;

@@ -82,7 +82,8 @@ private:
     const Entry& At(std::uint32_t index) const { return entries_[index / kEntryBlock][index % kEntryBlock]; }
     const char* Store(std::string_view bytes);
     // A used entry at a free slot (when reuseSlot) or at the end; not yet in the index.
-    std::uint32_t NewEntry(std::string_view bytes, bool oneByte, std::uint32_t hash, std::size_t utf8Size, bool reuseSlot);
+    std::uint32_t NewEntry(std::string_view bytes, bool oneByte, std::uint32_t hash, std::size_t utf8Size,
+                           bool reuseSlot);
     bool IsRich(std::uint32_t index) const { return At(index).rich; }
 
     // Entries in fixed blocks (growing never moves them), texts in an append-only arena.

@@ -15,7 +15,10 @@ const char* TXc12DataStyleSheet::BuiltInFormat(int id) {
         case 10: return "0.00%";
         case 11: return "0.00E+00";
         case 12: return "# ?/?";
-        case 13: return "# ?" "?/?" "?";
+        case 13:
+            return "# ?"
+                   "?/?"
+                   "?";
         case 14: return "m/d/yy";
         case 15: return "d-mmm-y";
         case 16: return "d-mmm";

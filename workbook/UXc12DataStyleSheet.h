@@ -18,10 +18,10 @@ struct TXc12Font {
     std::string name = "Calibri";
     int family = 2;
     std::string scheme = "minor";
-    int themeColor = 1;       // -1 when an rgb colour is used
-    std::string rgb;          // "FF000000"
+    int themeColor = 1;  // -1 when an rgb colour is used
+    std::string rgb;     // "FF000000"
     bool bold = false, italic = false, underline = false, strike = false;
-    std::string raw;          // the element as read, written back as it was when set
+    std::string raw;  // the element as read, written back as it was when set
 };
 
 struct TXc12Fill {

@@ -326,7 +326,11 @@ void TXmlReader::OnText(const char* text, std::size_t len) {
         // Escape the text again; line breaks stay as they were read.
         std::size_t start = 0;
         for (std::size_t i = 0; i < t.size(); ++i) {
-            const char* rep = t[i] == '&' ? "&amp;" : t[i] == '<' ? "&lt;" : t[i] == '>' ? "&gt;" : t[i] == '\r' ? "&#13;" : nullptr;
+            const char* rep = t[i] == '&'    ? "&amp;"
+                              : t[i] == '<'  ? "&lt;"
+                              : t[i] == '>'  ? "&gt;"
+                              : t[i] == '\r' ? "&#13;"
+                                             : nullptr;
             if (!rep) continue;
             capture_.append(t.data() + start, i - start);
             capture_ += rep;
@@ -399,7 +403,8 @@ void TXmlReader::FindQuickSection(bool last) {
     // only the XML declaration is allowed before it.
     std::size_t from = pending_.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     if (pending_.compare(from, 5, "<?xml") == 0) from = pending_.find("?>", from);
-    const std::size_t bang = from == std::string::npos ? 0 : std::min(pending_.find("<!", from), pending_.find("<?", from));
+    const std::size_t bang =
+        from == std::string::npos ? 0 : std::min(pending_.find("<!", from), pending_.find("<?", from));
     const std::size_t gt = pending_.find('>', p);
     if (gt == std::string::npos && !last) return;
     if (gt == std::string::npos || from == std::string::npos || bang < p || !TagNamed(pending_, p, quickElement_) ||
@@ -540,8 +545,7 @@ bool TXmlReader::EmitChild(std::string_view xml) {
     };
     const auto nameEnd = [&](std::size_t i) {
         if (i >= xml.size() || !IsNameStart(xml[i])) return i;
-        while (++i < xml.size() && IsNameChar(xml[i])) {
-        }
+        while (++i < xml.size() && IsNameChar(xml[i])) {}
         return i;
     };
     const auto copyName = [&](std::size_t from, std::size_t to) {

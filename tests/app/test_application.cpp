@@ -145,8 +145,11 @@ TEST(ApplicationTest, StartDialogFlagFromTheStore) {
 TEST(ApplicationTest, ProgramRunsCommandLineModeWithoutDisplay) {
     test::TempDir home;
     const auto r = test::RunProcess(MARROWTAB_BIN, {"whatever"},
-                                    {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", ""}, {"DISPLAY", ""},
-                                     {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}},
+                                    {{"HOME", home.Path()},
+                                     {"XDG_CONFIG_HOME", ""},
+                                     {"DISPLAY", ""},
+                                     {"WAYLAND_DISPLAY", ""},
+                                     {"QT_QPA_PLATFORM", ""}},
                                     30);
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_EQ(r.output, "marrowtab: Can not logon Source DB, no cmd params, no ini values.\n");
@@ -156,8 +159,8 @@ TEST(ApplicationTest, ProgramRunsCommandLineModeWithoutDisplay) {
 TEST(ApplicationTest, ProgramWithoutArgumentsRunsTheWindowLoop) {
     test::TempDir home;
     // The loop keeps running until the window closes; the process must still be alive at the deadline.
-    const auto r = test::RunProcess(MARROWTAB_BIN, {}, {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", ""},
-                                                        {"QT_QPA_PLATFORM", "offscreen"}}, 2);
+    const auto r = test::RunProcess(
+        MARROWTAB_BIN, {}, {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", ""}, {"QT_QPA_PLATFORM", "offscreen"}}, 2);
     EXPECT_NE(r.output.find("<killed after timeout>"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::is_directory(home.Path() + "/.config/marrowtab")) << "the exception log's folder is prepared";
 }

@@ -22,7 +22,8 @@ TEST(CipherTest, LengthsAndRoundTrips) {
     EXPECT_EQ(DecryptPassword(""), "");
     EXPECT_EQ(EncryptPassword("12345678").size(), 16u);
     EXPECT_EQ(EncryptPassword("123456789").size(), 32u);
-    for (const std::string& pw : std::vector<std::string>{"a", "pass word", "12345678", "ÿé£ü with Latin-1", "x\ty\"z'", std::string(100, 'k')}) {
+    for (const std::string& pw : std::vector<std::string>{"a", "pass word", "12345678", "ÿé£ü with Latin-1", "x\ty\"z'",
+                                                          std::string(100, 'k')}) {
         const std::string saved = EncryptPassword(pw);
         EXPECT_EQ(DecryptPassword(saved), pw) << pw;
         // An odd trailing digit is ignored.

@@ -26,8 +26,8 @@ struct FixedClock {
 }  // namespace
 
 TEST(LogTest, LevelTagsAndOutOfRangeLevels) {
-    const std::pair<int, const char*> cases[] = {{0, "[debug]\t"}, {1, "[info]\t"},  {2, "[warn]\t"},
-                                                 {3, "[error]\t"}, {4, "[fatal]\t"}, {7, "[debug]\t"},
+    const std::pair<int, const char*> cases[] = {{0, "[debug]\t"},  {1, "[info]\t"},  {2, "[warn]\t"},
+                                                 {3, "[error]\t"},  {4, "[fatal]\t"}, {7, "[debug]\t"},
                                                  {255, "[debug]\t"}};
     for (const auto& [level, tag] : cases) EXPECT_STREQ(LogLevelTag(static_cast<std::uint8_t>(level)), tag) << level;
 
@@ -77,7 +77,8 @@ TEST(LogTest, FileAppenderWithoutNameDropsAndMissingFolderRaises) {
         logger2.Info("x");
         FAIL() << "expected an I/O error";
     } catch (const EInOutError& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot write " + dir.File("no-such-folder/x.log") + ": No such file or directory");
+        EXPECT_EQ(std::string(e.what()),
+                  "cannot write " + dir.File("no-such-folder/x.log") + ": No such file or directory");
     }
 }
 
@@ -87,7 +88,9 @@ TEST(LogTest, ConcurrentAppendsKeepLinesWhole) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 300; ++i) AppendLogLine(file, "thread " + std::to_string(t) + " line " + std::to_string(i) + std::string(200, 'x'));
+            for (int i = 0; i < 300; ++i)
+                AppendLogLine(file,
+                              "thread " + std::to_string(t) + " line " + std::to_string(i) + std::string(200, 'x'));
         });
     for (auto& th : threads) th.join();
     const std::string text = test::ReadText(file);

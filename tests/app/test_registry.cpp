@@ -39,7 +39,7 @@ TEST(RegistryTest, ValuesKeysAndCase) {
 
 TEST(RegistryTest, ReadUserRegStringLeavesAnEmptyValueBehind) {
     const std::string key = "Software\\Nimbrel\\Marrowtab";
-    TRegistry reg;  // the test process's private store
+    TRegistry reg;                          // the test process's private store
     reg.DeleteValue(key, "NotShowLaunch");  // start-up read it already
     EXPECT_FALSE(reg.ValueExists(key, "NotShowLaunch"));
     EXPECT_EQ(ReadUserRegString(key, "NotShowLaunch"), "");

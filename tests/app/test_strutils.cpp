@@ -6,20 +6,15 @@ using namespace mt;
 
 TEST(StrUtilsTest, SplitText) {
     const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"a|b|c", {"a", "b", "c"}},
-        {"  a||b  ", {"a", "", "b"}},
-        {"", {""}},
-        {"|", {"", ""}},
-        {"single", {"single"}},
+        {"a|b|c", {"a", "b", "c"}}, {"  a||b  ", {"a", "", "b"}}, {"", {""}}, {"|", {"", ""}}, {"single", {"single"}},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(SplitText(text, '|'), expected) << text;
 }
 
 TEST(StrUtilsTest, DequoteText) {
     const std::pair<std::string, std::string> cases[] = {
-        {"\"abc\"", "abc"},      {"\"a\"\"b\"", "a\"b"}, {"abc", "abc"},  {"\"abc", "abc"},
-        {"abc\"", "abc"},        {"\"\"", ""},           {"", ""},        {"\"a\" tail", "a"},
-        {"'x'", "'x'"},
+        {"\"abc\"", "abc"}, {"\"a\"\"b\"", "a\"b"}, {"abc", "abc"}, {"\"abc", "abc"}, {"abc\"", "abc"}, {"\"\"", ""},
+        {"", ""},           {"\"a\" tail", "a"},    {"'x'", "'x'"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(DequoteText(text, '"'), expected) << text;
 }

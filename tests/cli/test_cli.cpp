@@ -10,19 +10,18 @@ using namespace mt;
 using test::CliTest;
 namespace fs = std::filesystem;
 
-
 TEST_F(CliTest, TableSessionWithColumnsOutOfOrder) {
     const std::string s = Session("t.uld",
                                   "ConvertType=TableToExcel\nSourceType=Table\nDestType=Excel\nSourceTable=customers\n"
-                                  "Columns=3|1|2\nSelectedColumnNames=credit|id|name\nDestFile=" + dir.File("out/c.xlsx") +
-                                  "\nSheetName=Customers\nRecordLimit=0\n");
+                                  "Columns=3|1|2\nSelectedColumnNames=credit|id|name\nDestFile=" +
+                                      dir.File("out/c.xlsx") + "\nSheetName=Customers\nRecordLimit=0\n");
     const auto r = Run({"session=" + s, "logfile=" + dir.File("run.log")});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(Cells(dir.File("out/c.xlsx")),
-              (std::vector<std::string>{"SHEET\tCustomers", "A1\ts\t'credit'", "B1\ts\t'id'", "C1\ts\t'name'", "A2\tn\t1500.5",
-                                        "B2\tn\t1", "C2\ts\t'Ana'", "A3\tn\t20", "B3\tn\t2", "C3\ts\t'Björn'", "B4\tn\t3",
-                                        "C4\ts\t'Chloé'"}));
+              (std::vector<std::string>{"SHEET\tCustomers", "A1\ts\t'credit'", "B1\ts\t'id'", "C1\ts\t'name'",
+                                        "A2\tn\t1500.5", "B2\tn\t1", "C2\ts\t'Ana'", "A3\tn\t20", "B3\tn\t2",
+                                        "C3\ts\t'Björn'", "B4\tn\t3", "C4\ts\t'Chloé'"}));
     const auto log = LogLines();
     EXPECT_EQ(log.front(), "[info]\t" + s);
     EXPECT_NE(std::find(log.begin(), log.end(), "3 records    Elapsed: 00:00:00"), log.end());
@@ -30,27 +29,33 @@ TEST_F(CliTest, TableSessionWithColumnsOutOfOrder) {
 }
 
 TEST_F(CliTest, QuerySessionAndLegacyKeys) {
-    const std::string s = Session("q.ulq",
-                                  "SourceType=Query\nDestType=Excel\nSql=select name, joined{<br>}from customers order by id;\n"
-                                  "DataFile=" + dir.File("q.xlsx") + "\nSheetName=Q\n");
+    const std::string s =
+        Session("q.ulq",
+                "SourceType=Query\nDestType=Excel\nSql=select name, joined{<br>}from customers order by id;\n"
+                "DataFile=" +
+                    dir.File("q.xlsx") + "\nSheetName=Q\n");
     const auto r = Run({"session=" + s});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(Cells(dir.File("q.xlsx")),
-              (std::vector<std::string>{"SHEET\tQ", "A1\ts\t'name'", "B1\ts\t'joined'", "A2\ts\t'Ana'", "B2\ts\t'2015-03-04'",
-                                        "A3\ts\t'Björn'", "B3\ts\t'2016-01-02'", "A4\ts\t'Chloé'", "B4\ts\t''"}));
+    EXPECT_EQ(
+        Cells(dir.File("q.xlsx")),
+        (std::vector<std::string>{"SHEET\tQ", "A1\ts\t'name'", "B1\ts\t'joined'", "A2\ts\t'Ana'", "B2\ts\t'2015-03-04'",
+                                  "A3\ts\t'Björn'", "B3\ts\t'2016-01-02'", "A4\ts\t'Chloé'", "B4\ts\t''"}));
 }
 
 TEST_F(CliTest, SimilarTablesIntoOneSheetAndOverflowSheets) {
-    const std::string s = Session("s.uls",
-                                  "ConvertType=TableSetToExcel\nSourceType=TableSet\nDestType=Excel\nTables=shop_a,shop_b\n"
-                                  "DestFile=" + dir.File("shops.xlsx") + "\nSheetName=Shops\n");
+    const std::string s =
+        Session("s.uls",
+                "ConvertType=TableSetToExcel\nSourceType=TableSet\nDestType=Excel\nTables=shop_a,shop_b\n"
+                "DestFile=" +
+                    dir.File("shops.xlsx") + "\nSheetName=Shops\n");
     ASSERT_EQ(Run({"session=" + s}).exitCode, 0);
     EXPECT_EQ(Cells(dir.File("shops.xlsx")),
-              (std::vector<std::string>{"SHEET\tShops", "A1\ts\t'code'", "B1\ts\t'qty'", "A2\ts\t'A1'", "B2\tn\t5", "A3\ts\t'A2'",
-                                        "B3\tn\t7", "A4\ts\t'B1'", "B4\tn\t9"}));
+              (std::vector<std::string>{"SHEET\tShops", "A1\ts\t'code'", "B1\ts\t'qty'", "A2\ts\t'A1'", "B2\tn\t5",
+                                        "A3\ts\t'A2'", "B3\tn\t7", "A4\ts\t'B1'", "B4\tn\t9"}));
 
-    const std::string big = Session("b.uld", "ConvertType=TableToExcel\nSourceTable=big\nDestFile=" + dir.File("big.xlsx") +
-                                                 "\nSheetName=Big\nRecordLimit=10\n");
+    const std::string big =
+        Session("b.uld", "ConvertType=TableToExcel\nSourceTable=big\nDestFile=" + dir.File("big.xlsx") +
+                             "\nSheetName=Big\nRecordLimit=10\n");
     ASSERT_EQ(Run({"session=" + big}).exitCode, 0);
     std::vector<std::string> sheets;
     for (const auto& c : Cells(dir.File("big.xlsx")))
@@ -59,10 +64,11 @@ TEST_F(CliTest, SimilarTablesIntoOneSheetAndOverflowSheets) {
 }
 
 TEST_F(CliTest, ManyTablesEachToAFileOrASheetOfAnExistingWorkbook) {
-    const std::string files = Session("f.ula",
-                                      "ConvertType=TableSetToExcelSet\nSourceType=TableSet\nDestType=ExcelSet\n"
-                                      "SelectedItems=shop_a,shop_b\nDestFolder=" + dir.File("each") +
-                                      "\nFileType=Xlsx (Excel 2007)\nStoreType=1 Table 1 File\nRecordLimit=0\n");
+    const std::string files =
+        Session("f.ula",
+                "ConvertType=TableSetToExcelSet\nSourceType=TableSet\nDestType=ExcelSet\n"
+                "SelectedItems=shop_a,shop_b\nDestFolder=" +
+                    dir.File("each") + "\nFileType=Xlsx (Excel 2007)\nStoreType=1 Table 1 File\nRecordLimit=0\n");
     ASSERT_EQ(Run({"session=" + files, "logfile=" + dir.File("run.log")}).exitCode, 0);
     EXPECT_EQ(Cells(dir.File("each/shop_b.xlsx")),
               (std::vector<std::string>{"SHEET\tshop_b", "A1\ts\t'code'", "B1\ts\t'qty'", "A2\ts\t'B1'", "B2\tn\t9"}));
@@ -73,9 +79,8 @@ TEST_F(CliTest, ManyTablesEachToAFileOrASheetOfAnExistingWorkbook) {
     const std::string book = dir.File("abc.xlsx");
     fs::copy_file(std::string(MARROWTAB_TEST_DATA) + "/openpyxl-a-b-c.xlsx", book);
     const auto before = Cells(book);
-    const std::string sheets = Session("s.ula",
-                                       "ConvertType=TableSetToExcelSet\nTables=shop_a\nDestFile=" + book +
-                                       "\nFileType=Xlsx (Excel 2007)\nStoreType=1 Table 1 Sheet\n");
+    const std::string sheets = Session("s.ula", "ConvertType=TableSetToExcelSet\nTables=shop_a\nDestFile=" + book +
+                                                    "\nFileType=Xlsx (Excel 2007)\nStoreType=1 Table 1 Sheet\n");
     ASSERT_EQ(Run({"session=" + sheets}).exitCode, 0);
     const auto after = Cells(book);
     std::vector<std::string> names;
@@ -90,26 +95,34 @@ TEST_F(CliTest, ManyTablesEachToAFileOrASheetOfAnExistingWorkbook) {
 }
 
 TEST_F(CliTest, ExitCodesAndMessages) {
-    const std::string ok = Session("ok.uld", "ConvertType=TableToExcel\nSourceTable=customers\nDestFile=" + dir.File("o.xlsx") + "\nSheetName=S\n");
+    const std::string ok =
+        Session("ok.uld",
+                "ConvertType=TableToExcel\nSourceTable=customers\nDestFile=" + dir.File("o.xlsx") + "\nSheetName=S\n");
     struct Case {
         std::vector<std::string> args;
         int code;
         std::string stderrLine;
     };
     fs::copy_file(ok, dir.File("caps.ULD"));
-    const std::string dropped = Session("d.uld", "ConvertType=TableToExcel\nSourceTable=nope\nDestFile=" + dir.File("d.xlsx") + "\nSheetName=S\n");
-    const std::string xls = Session("x.uld", "ConvertType=TableToExcel\nSourceTable=customers\nDestFile=" + dir.File("x.xls") + "\nSheetName=S\n");
+    const std::string dropped = Session(
+        "d.uld", "ConvertType=TableToExcel\nSourceTable=nope\nDestFile=" + dir.File("d.xlsx") + "\nSheetName=S\n");
+    const std::string xls = Session(
+        "x.uld", "ConvertType=TableToExcel\nSourceTable=customers\nDestFile=" + dir.File("x.xls") + "\nSheetName=S\n");
     const Case cases[] = {
-        {{"session=" + dir.File("none.uld"), "database=" + dir.File("shop.db")}, 2,
+        {{"session=" + dir.File("none.uld"), "database=" + dir.File("shop.db")},
+         2,
          "marrowtab: session file: " + dir.File("none.uld") + " not exists.\n"},
         {{"session=" + dir.File("caps.ULD")}, 2, "marrowtab: invalid session file: " + dir.File("caps.ULD") + "\n"},
         {{"session=" + dropped}, 2, "marrowtab: session " + dropped + ": could not run: no such table: nope\n"},
-        {{"session=" + xls}, 1,
+        {{"session=" + xls},
+         1,
          "marrowtab: session " + xls + ": DB: " + dir.File("shop.db") +
              ", Table: customers: Excel 97-2003 workbooks (.xls) can not be written by this version of the program\n"},
-        {{"workspace=" + dir.File("ws.txt"), "sqlite_database=" + dir.File("shop.db")}, 2,
+        {{"workspace=" + dir.File("ws.txt"), "sqlite_database=" + dir.File("shop.db")},
+         2,
          "marrowtab: workspace file: " + dir.File("ws.txt") + " not exists.\n"},
-        {{"dest_sql=x.sql", "database=" + dir.File("shop.db")}, 2,
+        {{"dest_sql=x.sql", "database=" + dir.File("shop.db")},
+         2,
          "marrowtab: can not execute sql file, check your parameter sql/source_sql/dest_sql.\n"},
         {{"session=" + ok}, 0, ""},
     };

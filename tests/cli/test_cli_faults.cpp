@@ -47,10 +47,8 @@ protected:
         std::vector<std::string> cells;
         bool in = false;
         for (const auto& c : Cells(file)) {
-            if (c.rfind("SHEET\t", 0) == 0)
-                in = c == "SHEET\t" + sheet;
-            else if (in)
-                cells.push_back(c);
+            if (c.rfind("SHEET\t", 0) == 0) in = c == "SHEET\t" + sheet;
+            else if (in) cells.push_back(c);
         }
         return cells;
     }

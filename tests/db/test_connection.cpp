@@ -59,7 +59,11 @@ TEST(ConnectionTest, EveryEncryptionSchemeOpensWithItsPasswordOnly) {
 TEST(ConnectionTest, FileMadeBySqlcipherToolOpens) {
     test::TempDir dir;
     const std::string file = dir.File("tool.db");
-    const auto r = test::RunProcess("/bin/sh", {"-c", "echo \"PRAGMA key='tool pw'; CREATE TABLE x(v); INSERT INTO x VALUES('from sqlcipher');\" | sqlcipher '" + file + "'"});
+    const auto r = test::RunProcess(
+        "/bin/sh",
+        {"-c",
+         "echo \"PRAGMA key='tool pw'; CREATE TABLE x(v); INSERT INTO x VALUES('from sqlcipher');\" | sqlcipher '" +
+             file + "'"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_FALSE(HasPlainSqliteHeader(file));
     TSqliteConnection conn;
@@ -96,9 +100,9 @@ TEST(ConnectionTest, PlainFilesAreNeverKeyedAndMissingFilesNeverCreated) {
 }
 
 TEST(ConnectionTest, EncryptionAttemptOrderAndSchemeNames) {
-    const std::vector<std::string> expected = {"leTripleDES", "leBlowfish", "leAES128", "leAES192", "leAES256",
-                                               "leCast128", "leRC4", "sqlcipher4", "sqlcipher3", "sqlcipher2",
-                                               "sqlcipher1", "chacha20", "ascon128"};
+    const std::vector<std::string> expected = {"leTripleDES", "leBlowfish", "leAES128",   "leAES192",   "leAES256",
+                                               "leCast128",   "leRC4",      "sqlcipher4", "sqlcipher3", "sqlcipher2",
+                                               "sqlcipher1",  "chacha20",   "ascon128"};
     EXPECT_EQ(EncryptionAttemptOrder(), expected);
     EXPECT_EQ(CipherSchemeOf("leAES128"), "aes128cbc");
     EXPECT_EQ(CipherSchemeOf("leAES256"), "aes256cbc");
@@ -108,9 +112,10 @@ TEST(ConnectionTest, EncryptionAttemptOrderAndSchemeNames) {
 
 TEST(QueryTest, ValuesRenderAsLosslessText) {
     test::TempDir dir;
-    test::MakeDatabase(dir.File("v.db"), "CREATE TABLE v(x);"
-                                         "INSERT INTO v VALUES (9223372036854775807), (-5), (0.1), (3.0), (1e300),"
-                                         "(2.5e-10), ('text ''q'''), (NULL), (x'00FF10'), ('');");
+    test::MakeDatabase(dir.File("v.db"),
+                       "CREATE TABLE v(x);"
+                       "INSERT INTO v VALUES (9223372036854775807), (-5), (0.1), (3.0), (1e300),"
+                       "(2.5e-10), ('text ''q'''), (NULL), (x'00FF10'), ('');");
     TSqliteConnection conn;
     conn.database = dir.File("v.db");
     conn.Open();
@@ -118,8 +123,9 @@ TEST(QueryTest, ValuesRenderAsLosslessText) {
     q.Open("SELECT x FROM v");
     std::vector<std::string> values;
     for (; !q.Eof(); q.Next()) values.push_back(q.AsString(0));
-    const std::vector<std::string> expected = {"9223372036854775807", "-5", "0.1", "3", "1e+300", "2.5e-10",
-                                               "text 'q'", "", std::string("\x00\xFF\x10", 3), ""};
+    const std::vector<std::string> expected = {
+        "9223372036854775807",          "-5", "0.1", "3", "1e+300", "2.5e-10", "text 'q'", "",
+        std::string("\x00\xFF\x10", 3), ""};
     EXPECT_EQ(values, expected);
     for (const auto& v : {0.1, 1.0 / 3, 123456789.123456789, 5e-324})
         EXPECT_EQ(std::strtod(FormatDouble(v).c_str(), nullptr), v);
@@ -164,10 +170,12 @@ TEST(ExecutorTest, ScriptStopsAtTheFirstFailingStatement) {
     TUniSqlExecutor exec;
     exec.SetConnection(&conn);
     EXPECT_TRUE(exec.Execute("INSERT INTO log VALUES ('a;b'); -- comment\n INSERT INTO log VALUES ('second');"));
-    EXPECT_EQ(ErrorOf([&] {
-                  exec.Execute("INSERT INTO log VALUES ('one'); INSERT INTO missing VALUES (1); INSERT INTO log VALUES ('three');");
-              }),
-              "no such table: missing");
+    EXPECT_EQ(
+        ErrorOf([&] {
+            exec.Execute(
+                "INSERT INTO log VALUES ('one'); INSERT INTO missing VALUES (1); INSERT INTO log VALUES ('three');");
+        }),
+        "no such table: missing");
     TSqliteQuery q(conn);
     q.Open("SELECT group_concat(v, '|') FROM log");
     EXPECT_EQ(q.AsString(0), "a;b|second|one");
@@ -177,7 +185,8 @@ TEST(ExecutorTest, ScriptStopsAtTheFirstFailingStatement) {
 TEST(HelperTest, SqliteDialect) {
     TSqliteDBHelper h;
     const std::pair<const char*, const char*> names[] = {
-        {"a b", "[a b]"}, {"[a b]", "[a b]"}, {"x[1]", "\"x[1]\""}, {"[a]b]", "\"[a]b]\""}, {"T", "[T]"}, {"a]b", "\"a]b\""}, {"q\"]", "\"q\"\"]\""}};
+        {"a b", "[a b]"}, {"[a b]", "[a b]"}, {"x[1]", "\"x[1]\""},  {"[a]b]", "\"[a]b]\""},
+        {"T", "[T]"},     {"a]b", "\"a]b\""}, {"q\"]", "\"q\"\"]\""}};
     for (const auto& [in, out] : names) EXPECT_EQ(h.QuoteName(in), out) << in;
     EXPECT_EQ(h.QuoteString("it's"), "it''s");
     EXPECT_EQ(h.LimitSQL("select * from [t] limit 5", 100), "select * from [t] limit 5 limit 100");
@@ -209,7 +218,8 @@ TEST(FactoryTest, ClassesByQualifiedName) {
     EXPECT_FALSE(factory.GetConnection().Connected());
     EXPECT_EQ(factory.GetDictionary().ClassName(), "TSqliteDBDictionary");
 
-    EXPECT_EQ(ErrorOf([] { TDBObjectFactory f("Oracle"); }), "Can not find class type: OracleUniProvider.TOracleUniProvider");
+    EXPECT_EQ(ErrorOf([] { TDBObjectFactory f("Oracle"); }),
+              "Can not find class type: OracleUniProvider.TOracleUniProvider");
     EXPECT_NE(TDebugHelper::GetLogText().find("[error]\tCan not find class type: OracleUniProvider.TOracleUniProvider"),
               std::string::npos);
     TClassRegistry::Register("UWrongDBHelper.TWrongDBHelper", [] { return std::make_unique<TSqliteDBDictionary>(); });

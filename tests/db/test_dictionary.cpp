@@ -105,7 +105,8 @@ TEST_F(DictionaryTest, AwkwardNamesAreHandledAsNames) {
 
 TEST(DictionaryNoSequenceTest, DatabaseWithoutAutoIncrementTables) {
     test::TempDir dir;
-    test::MakeDatabase(dir.File("n.db"), "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, 'x');");
+    test::MakeDatabase(dir.File("n.db"),
+                       "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, 'x');");
     TDBObjectFactory factory("Sqlite");
     factory.GetConnection().database = dir.File("n.db");
     factory.GetConnection().Open();
@@ -113,15 +114,22 @@ TEST(DictionaryNoSequenceTest, DatabaseWithoutAutoIncrementTables) {
     auto info = factory.GetDictionary().GetTableInfo("", "t");
     EXPECT_EQ(info->primaryKey.Value("id"), "1");
     EXPECT_FALSE(info->autoIncrement.Contains("id"));
-    EXPECT_NE(TDebugHelper::GetLogText().find("[info]\tTSqliteDBDictionary.GetConstraints: no such table: sqlite_sequence"),
-              std::string::npos);
+    EXPECT_NE(
+        TDebugHelper::GetLogText().find("[info]\tTSqliteDBDictionary.GetConstraints: no such table: sqlite_sequence"),
+        std::string::npos);
 }
 
 TEST(TypeTextTest, Rules) {
     const std::pair<const char*, const char*> cases[] = {
-        {"VARCHAR(50)", "varchar(50)"}, {"varchar(-1)", "varchar(MAX)"}, {"DECIMAL(10,2)", "decimal(10,2)"},
-        {"NUMERIC(8)", "numeric(8,0)"}, {"CHAR(3)", "char(3)"},           {"INTEGER", "integer"},
-        {"", ""},                       {"UNSIGNED BIG INT", "unsigned big int"}, {"TEXT(10)", "text"},
+        {"VARCHAR(50)", "varchar(50)"},
+        {"varchar(-1)", "varchar(MAX)"},
+        {"DECIMAL(10,2)", "decimal(10,2)"},
+        {"NUMERIC(8)", "numeric(8,0)"},
+        {"CHAR(3)", "char(3)"},
+        {"INTEGER", "integer"},
+        {"", ""},
+        {"UNSIGNED BIG INT", "unsigned big int"},
+        {"TEXT(10)", "text"},
     };
     for (const auto& [declared, text] : cases)
         EXPECT_EQ(TDBDictionary::TypeText(TDBDictionary::ParseDeclaredType(declared)), text) << declared;

@@ -96,7 +96,8 @@ TEST(LogonOptionTest, SessionFileSectionCarriesThePasswordWhateverSavePasswordSa
 
 TEST(LogonOptionTest, CommandLineValidateAndTexts) {
     TSqliteDBLogonOption o;
-    o.LoadFromCmdLine({"session=x.uld", "DATABASE= /tmp/a.db ", "password=pw", "sqlite_unicode=TRUE", "database=/second"});
+    o.LoadFromCmdLine(
+        {"session=x.uld", "DATABASE= /tmp/a.db ", "password=pw", "sqlite_unicode=TRUE", "database=/second"});
     EXPECT_EQ(o.database, "/tmp/a.db");
     EXPECT_EQ(o.password, "pw");
     EXPECT_EQ(o.useUnicode, "true");

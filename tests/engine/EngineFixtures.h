@@ -55,7 +55,7 @@ public:
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> current;
     std::vector<std::string> calls;
-    int recordNo = 0;                        // 1-based count of NewRecord calls
+    int recordNo = 0;                            // 1-based count of NewRecord calls
     std::set<std::pair<int, int>> failSetValue;  // (record, column)
     std::set<int> failWrite;                     // record
     bool failAfterWork = false;
@@ -167,9 +167,12 @@ public:
 };
 
 inline void RegisterStandIns() {
-    TClassRegistry::Register("U1ItemSourceSetOptions.T1ItemSourceSetOptions", [] { return std::make_unique<TestSourceSetOptions>(); });
-    TClassRegistry::Register("UNItemSourceSetOptions.TNItemSourceSetOptions", [] { return std::make_unique<TestSourceSetOptions>(); });
-    TClassRegistry::Register("U1ItemDestSetOptions.T1ItemDestSetOptions", [] { return std::make_unique<TestDestSetOptions>(); });
+    TClassRegistry::Register("U1ItemSourceSetOptions.T1ItemSourceSetOptions",
+                             [] { return std::make_unique<TestSourceSetOptions>(); });
+    TClassRegistry::Register("UNItemSourceSetOptions.TNItemSourceSetOptions",
+                             [] { return std::make_unique<TestSourceSetOptions>(); });
+    TClassRegistry::Register("U1ItemDestSetOptions.T1ItemDestSetOptions",
+                             [] { return std::make_unique<TestDestSetOptions>(); });
 }
 
 }  // namespace mt::test

@@ -21,10 +21,11 @@ namespace {
 
 // A table "people" of n rows: id, name, score, data; row i has name "name i".
 std::string PeopleScript(int n) {
-    std::string s = "CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, score REAL, data BLOB);"
-                    "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " +
-                    std::to_string(n) +
-                    ") INSERT INTO people SELECT i, 'name ' || i, i * 1.5, CASE WHEN i = 2 THEN x'0AFF' END FROM c;";
+    std::string s =
+        "CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, score REAL, data BLOB);"
+        "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " +
+        std::to_string(n) +
+        ") INSERT INTO people SELECT i, 'name ' || i, i * 1.5, CASE WHEN i = 2 THEN x'0AFF' END FROM c;";
     return s;
 }
 
@@ -74,9 +75,10 @@ TEST_F(ConverterTest, CopiesEveryRowAsText) {
     EXPECT_EQ(converter.Status().sourceDescription, "From Table: people");
     EXPECT_FALSE(fs::exists(BadFile()));
     const std::string log = TDebugHelper::GetLogText();
-    for (const char* step : {"SourceOptions.PrepareConvert", "DestOptions.PrepareConvert", "TGridDataConverter.Init DataReader.Open",
-                             "TGridDataConverter.StartConvert DataWriter.BeforeWork", "TGridDataConverter.EndConvert Done",
-                             "TUniDBReader.GotoIndex, param index: 1, self index: 1, RecNo: 1"})
+    for (const char* step :
+         {"SourceOptions.PrepareConvert", "DestOptions.PrepareConvert", "TGridDataConverter.Init DataReader.Open",
+          "TGridDataConverter.StartConvert DataWriter.BeforeWork", "TGridDataConverter.EndConvert Done",
+          "TUniDBReader.GotoIndex, param index: 1, self index: 1, RecNo: 1"})
         EXPECT_NE(log.find(step), std::string::npos) << step;
 }
 
@@ -105,7 +107,8 @@ TEST_F(ConverterTest, RowWindowsAndTheirLimits) {
         std::vector<std::string> ids;
         for (const auto& r : Writer().rows) ids.push_back(r[0]);
         EXPECT_EQ(ids, c.ids) << c.type << " " << c.skip << "/" << c.load;
-        EXPECT_EQ(Writer().calls, (std::vector<std::string>{"BeforeWork", "AfterWork"})) << "the writer runs even for no rows";
+        EXPECT_EQ(Writer().calls, (std::vector<std::string>{"BeforeWork", "AfterWork"}))
+            << "the writer runs even for no rows";
     }
     rowsSelect.loadRowsType = "pArT";
     rowsSelect.skipRows = 10;
@@ -144,7 +147,8 @@ TEST_F(ConverterTest, FailedRowsGoToTheBadRowFile) {
     EXPECT_EQ(converter.Status().errorCount, 2);
     EXPECT_EQ(converter.Status().convertedRows, 2);
     ASSERT_EQ(errors.size(), 3u);
-    EXPECT_EQ(errors[0], "Set Value Error, at  Row 3, Col: 1 [name], Value: say \"hi\"\r\nbye\r\nbad value say \"hi\"\r\nbye");
+    EXPECT_EQ(errors[0],
+              "Set Value Error, at  Row 3, Col: 1 [name], Value: say \"hi\"\r\nbye\r\nbad value say \"hi\"\r\nbye");
     EXPECT_EQ(errors[1],
               "Write Data Error, at:  Row 4\r\nCol: 0  Value: 4  Length: 1\r\nCol: 1  Value: name 4  Length: 6\r\n"
               "Col: 2  Value: 6  Length: 1\r\nCol: 3  Value:   Length: 0\r\n\r\ncannot write row 4");

@@ -129,13 +129,20 @@ TEST(DateFormatDetectorTest, EveryRowHasAText) {
 TEST(DateFormatDetectorTest, OrderQuotesAndFailures) {
     TDateFormatDetector d;
     const std::pair<const char*, const char*> cases[] = {
-        {"3/4/2015", "mm/dd/yyyy"},        {"20150304", "yyyymmdd"},
-        {"0.25", "Excel Time"},            {"42000", "Excel Date"},
-        {"'2015/03/04'", "yyyy/mm/dd"},    {"\"2015-03-04\"", "yyyy-mm-dd"},
-        {"  2015-03-04  ", "yyyy-mm-dd"},  {"2015-03-04t10:11:12z", "yyyy-mm-ddThh24:mi:ssZ"},
-        {"", "Cannot Detect"},             {"abc", "Cannot Detect"},
-        {"13/25/2015", "Cannot Detect"},   {"2015-13-45", "Cannot Detect"},
-        {"123456", "Cannot Detect"},       {"1.5e10", "Cannot Detect"},
+        {"3/4/2015", "mm/dd/yyyy"},
+        {"20150304", "yyyymmdd"},
+        {"0.25", "Excel Time"},
+        {"42000", "Excel Date"},
+        {"'2015/03/04'", "yyyy/mm/dd"},
+        {"\"2015-03-04\"", "yyyy-mm-dd"},
+        {"  2015-03-04  ", "yyyy-mm-dd"},
+        {"2015-03-04t10:11:12z", "yyyy-mm-ddThh24:mi:ssZ"},
+        {"", "Cannot Detect"},
+        {"abc", "Cannot Detect"},
+        {"13/25/2015", "Cannot Detect"},
+        {"2015-13-45", "Cannot Detect"},
+        {"123456", "Cannot Detect"},
+        {"1.5e10", "Cannot Detect"},
     };
     for (const auto& [text, name] : cases) EXPECT_EQ(d.DetectFormat(text), name) << text;
     EXPECT_EQ(d.Rows()[0].expression,
@@ -242,7 +249,10 @@ TEST(DateFormatParserTest, ColumnDetectionAndMatchers) {
 
     TFileDateFormatMatcher file(&p);
     const std::pair<const char*, const char*> cases[] = {
-        {"2015-03-04 10:11:12", "yyyy-mm-dd hh24:mi:ss"}, {"42000", ""}, {"201503", ""}, {"20150304", "yyyymmdd"},
+        {"2015-03-04 10:11:12", "yyyy-mm-dd hh24:mi:ss"},
+        {"42000", ""},
+        {"201503", ""},
+        {"20150304", "yyyymmdd"},
         {"abc", ""},
     };
     for (const auto& [value, expected] : cases)

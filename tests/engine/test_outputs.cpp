@@ -57,14 +57,18 @@ struct FakeGrid : IItemGrid {
     void SetCell(int c, int r, const std::string& t) override { cells[{c, r}] = t; }
     void SetCellColor(int c, int r, TColor color) override { colors[{c, r}] = color; }
     TGridColumnKind ColumnKind(int) const override { return destKind; }
-    bool HasChoice(int, const std::string& c) const override { return std::find(choices.begin(), choices.end(), c) != choices.end(); }
+    bool HasChoice(int, const std::string& c) const override {
+        return std::find(choices.begin(), choices.end(), c) != choices.end();
+    }
     void AddChoice(int, const std::string& c) override { choices.push_back(c); }
 };
 
 // A tick counter the test moves by hand.
 struct ManualTicks {
     double now = 1000;
-    ManualTicks() { SetTickSource([this] { return now; }); }
+    ManualTicks() {
+        SetTickSource([this] { return now; });
+    }
     ~ManualTicks() { SetTickSource({}); }
 };
 
@@ -105,10 +109,14 @@ TEST(ValueRulesTest, NumberTexts) {
         const char* normalized;
     };
     const Case cases[] = {
-        {"1,5", TNumberTextKind::ntkCommaDecimal, "1.5"},   {"12-", TNumberTextKind::ntkCommaDecimal, "-12"},
-        {"Yes", TNumberTextKind::ntkBoolean, "1"},          {"否", TNumberTextKind::ntkBoolean, "0"},
-        {"1F", TNumberTextKind::ntkHex, "31"},              {"US$12", TNumberTextKind::ntkCurrency, "12"},
-        {"NumberLong(42)", TNumberTextKind::ntkNumberLong, "42"}, {"1,234,567", TNumberTextKind::ntkOther, "1234567"},
+        {"1,5", TNumberTextKind::ntkCommaDecimal, "1.5"},
+        {"12-", TNumberTextKind::ntkCommaDecimal, "-12"},
+        {"Yes", TNumberTextKind::ntkBoolean, "1"},
+        {"否", TNumberTextKind::ntkBoolean, "0"},
+        {"1F", TNumberTextKind::ntkHex, "31"},
+        {"US$12", TNumberTextKind::ntkCurrency, "12"},
+        {"NumberLong(42)", TNumberTextKind::ntkNumberLong, "42"},
+        {"1,234,567", TNumberTextKind::ntkOther, "1234567"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(dot.Classify(c.text), c.kind) << c.text;
@@ -138,9 +146,11 @@ TEST(OutputerTest, LogOutputerLines) {
     status.End();
     std::string text = test::ReadText(out.logFileName);
     std::vector<std::string> lines;
-    for (std::size_t p = 0, e; (e = text.find("\r\n", p)) != std::string::npos; p = e + 2) lines.push_back(text.substr(p + 26, e - p - 26));
+    for (std::size_t p = 0, e; (e = text.find("\r\n", p)) != std::string::npos; p = e + 2)
+        lines.push_back(text.substr(p + 26, e - p - 26));
     EXPECT_EQ(lines, (std::vector<std::string>{"Set Value Error", "Maxinum error count (3) exceeded. ", "From Table: a",
-                                              "To File: /x.xlsx", "95 records    Elapsed: 01:02:05.  5 rows can not convert."}));
+                                               "To File: /x.xlsx",
+                                               "95 records    Elapsed: 01:02:05.  5 rows can not convert."}));
 }
 
 TEST(OutputerTest, ProgressMonitorAndRunPageOutputer) {
@@ -246,8 +256,11 @@ TEST(TxtWriterTest, EncodingsQuotingAndBackups) {
         const char* encoding;
         std::string start;
     };
-    const Case cases[] = {{"UTF-8 + BOM", "\xEF\xBB\xBF"}, {"Unicode", "\xFF\xFE"}, {"Unicode Big Endian", "\xFE\xFF"},
-                          {"UTF-8", ""}, {"ANSI", ""}};
+    const Case cases[] = {{"UTF-8 + BOM", "\xEF\xBB\xBF"},
+                          {"Unicode", "\xFF\xFE"},
+                          {"Unicode Big Endian", "\xFE\xFF"},
+                          {"UTF-8", ""},
+                          {"ANSI", ""}};
     for (const auto& c : cases) {
         TTxtWriter w;
         w.SetEncoding(c.encoding);
@@ -277,9 +290,10 @@ TEST(TxtWriterTest, EncodingsQuotingAndBackups) {
 
 TEST(TableStructTest, StructureFromTablesAndQueriesAndSampling) {
     test::TempDir dir;
-    test::MakeDatabase(dir.File("t.db"),
-                       "CREATE TABLE t (id INTEGER, name TEXT, price DECIMAL(10,2), born DATE, pic BLOB, flag BOOLEAN, x);"
-                       "INSERT INTO t VALUES (1, 'a', 2.5, '2015-03-04', x'00', 1, 3.25);");
+    test::MakeDatabase(
+        dir.File("t.db"),
+        "CREATE TABLE t (id INTEGER, name TEXT, price DECIMAL(10,2), born DATE, pic BLOB, flag BOOLEAN, x);"
+        "INSERT INTO t VALUES (1, 'a', 2.5, '2015-03-04', x'00', 1, 3.25);");
     TDBObjectFactory db("Sqlite");
     db.GetConnection().database = dir.File("t.db");
     db.GetConnection().Open();
@@ -309,7 +323,8 @@ TEST(TableStructTest, StructureFromTablesAndQueriesAndSampling) {
     EXPECT_EQ(ErrorOf([&] { s.FillStructFromSQL("select nope from t"); }), "no such column: nope");
     EXPECT_TRUE(s.fieldNames.empty());
 
-    const TSampleRows rows = {{"1", "2.5", std::string(255, 'x')}, {"N/A", "", std::string(256, 'y')}, {"", "3", ""}, {"3", "x", ""}};
+    const TSampleRows rows = {
+        {"1", "2.5", std::string(255, 'x')}, {"N/A", "", std::string(256, 'y')}, {"", "3", ""}, {"3", "x", ""}};
     EXPECT_TRUE(TTableStruct::IsIntegerColumn(rows, 0));
     EXPECT_FALSE(TTableStruct::IsIntegerColumn(rows, 1));
     EXPECT_TRUE(TTableStruct::IsFloatColumn({{"1"}, {"2.5"}}, 0));
@@ -325,6 +340,8 @@ TEST(TableStructTest, StructureFromTablesAndQueriesAndSampling) {
     EXPECT_EQ(sampled.GetFieldTypeNames().Value("c"), "ftString");
     EXPECT_EQ(sampled.GetFieldTypeNames().Value("d"), "ftFloat");
     sampled.selectedFields.push_back("e");
-    EXPECT_EQ(ErrorOf([&] { sampled.ReadSourceSampleForFieldTypes({{"1", "2", "3", "4"}}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  sampled.ReadSourceSampleForFieldTypes({{"1", "2", "3", "4"}});
+              }),
               "TTableStruct.ReadSourceSampleForFieldTypes, FieldName: e FieldIndex: 4 >  Source Column Count: 4 - 1");
 }

@@ -139,8 +139,9 @@ TEST(FactoryTest, TablesLookupsAndFailures) {
     EXPECT_EQ(f->GetSessionFileSetting("TableSetToExcelSet").filter, "Batch Unload Session(*.ula)|*.ula");
     EXPECT_EQ(f->GetSourceTypeClass("Table", "SourceOptions"), "TableSourceOptions");
     EXPECT_EQ(f->GetSourceTypeClass("Table_Origin", "SourceOptions"), "TableSourceOptions");
-    EXPECT_EQ(ErrorOf([&] { f->GetSourceTypeClass("View", "SourceOptions"); }),
-              "TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: View/SourceOptions");
+    EXPECT_EQ(
+        ErrorOf([&] { f->GetSourceTypeClass("View", "SourceOptions"); }),
+        "TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: View/SourceOptions");
     EXPECT_EQ(ErrorOf([&] { f->GetDestTypeClass("Excel", "Nope"); }),
               "TConvertSessionObjectFactory.GetDestTypeClass TryGetValue False Error DestType/ClassType: Excel/Nope");
     EXPECT_EQ(f->GetDestTypeClass("Excel", "FileExportOptions"), "ExcelExportOptions");
@@ -153,8 +154,10 @@ TEST(FactoryTest, TablesLookupsAndFailures) {
     EXPECT_EQ(ErrorOf([&] { f->NewSourceUIPackage("Table_Origin"); }),
               "Can not find class type: UTableSourceUIPackage.TTableSourceUIPackage");
     EXPECT_EQ(ErrorOf([&] { f->NewWizardDlg("Excel", "Convert"); }), "Can not find class type: UOutputDlg.TOutputDlg");
-    EXPECT_EQ(ErrorOf([&] { f->NewWizardDlg("ExcelSet", "Convert"); }), "Can not find class type: UOutputAllDlg.TOutputAllDlg");
-    EXPECT_EQ(ErrorOf([&] { f->NewWizardDlg("Table", "Source"); }), "Can not find class type: UOpenTableDlg.TOpenTableDlg");
+    EXPECT_EQ(ErrorOf([&] { f->NewWizardDlg("ExcelSet", "Convert"); }),
+              "Can not find class type: UOutputAllDlg.TOutputAllDlg");
+    EXPECT_EQ(ErrorOf([&] { f->NewWizardDlg("Table", "Source"); }),
+              "Can not find class type: UOpenTableDlg.TOpenTableDlg");
     EXPECT_EQ(ErrorOf([&] { f->NewWizardDlg("Table", "Other"); }), "Error ItemType/DlgType: Table/Other");
     EXPECT_EQ(ErrorOf([&] { f->NewItemMapSourceColumnOptions("Table"); }),
               "TQuorlaneSessionObjectFactory.NewItemMapSourceColumnOptions Error SourceType: Table");
@@ -240,7 +243,8 @@ TEST_F(SessionTest, OneItemHasNoTotalsBlockAndPartlyItemsCount) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "Total Convert Records: 95");
     EXPECT_EQ(lines.back(), "End Convert");
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "95 records    Elapsed: 00:00:00.  5 rows can not convert."), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "95 records    Elapsed: 00:00:00.  5 rows can not convert."),
+              lines.end());
     for (const auto& l : lines) EXPECT_NE(l.rfind("Total 1", 0), 0u) << l;
 }
 
@@ -253,15 +257,14 @@ TEST_F(SessionTest, StopDuringTheSecondOfFiveItems) {
         if (running->Converter().Status().totalRows == 30 && running->Converter().DataIndex() == 9) running->Stop();
     };
     SetAppHooks(hooks);
-    const auto lines = Run({"a", "b", "a", "b", "a"}, [&](TConvertSession&, TConvertSessionExecutor& e) {
-        running = &e;
-    });
+    const auto lines =
+        Run({"a", "b", "a", "b", "a"}, [&](TConvertSession&, TConvertSessionExecutor& e) { running = &e; });
     SetAppHooks({});
     ASSERT_GE(lines.size(), 9u);
-    const std::vector<std::string> expected = {"Total Convert Records: 110", "End Convert",
-                                               "Total 5 tables",             "Converted 2 tables",
-                                               "Succeeded 1 tables",         "Failed (partly) 1 tables",
-                                               "Failed (partly) tables:",    "DB: test.db, Table: b"};
+    const std::vector<std::string> expected = {
+        "Total Convert Records: 110", "End Convert",          "Total 5 tables",
+        "Converted 2 tables",         "Succeeded 1 tables",   "Failed (partly) 1 tables",
+        "Failed (partly) tables:",    "DB: test.db, Table: b"};
     EXPECT_EQ(std::vector<std::string>(lines.end() - 8, lines.end()), expected);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Stopped"), lines.end());
 }
@@ -278,9 +281,7 @@ TEST_F(SessionTest, WindowRunsDumpTheSessionAndReportLoggedErrors) {
     std::vector<std::string> reports;
     TAppHooks hooks;
     hooks.showErrorReport = [&](const std::string& m) { reports.push_back(m); };
-    hooks.runGUI = [&] {
-        Run({"a", "missing"});
-    };
+    hooks.runGUI = [&] { Run({"a", "missing"}); };
     SetAppHooks(hooks);
     SetProcessArguments("/usr/bin/marrowtab", {});
     TMarrowtab::Instance().Run();

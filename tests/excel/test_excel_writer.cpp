@@ -17,7 +17,8 @@ namespace {
 
 // Exports rows of (id, name) through the options and writer as a conversion would.
 void Export(TExcelExportOptions& options, const std::string& file, const std::vector<std::vector<std::string>>& rows,
-            std::vector<std::pair<std::string, TFieldType>> types = {{"id", TFieldType::ftLargeint}, {"name", TFieldType::ftWideString}}) {
+            std::vector<std::pair<std::string, TFieldType>> types = {{"id", TFieldType::ftLargeint},
+                                                                     {"name", TFieldType::ftWideString}}) {
     TTableStruct source;
     for (const auto& [n, t] : types) source.fieldNames.push_back(n);
     source.selectedFields = source.fieldNames;
@@ -79,7 +80,8 @@ TEST(ExcelWriterTest, OverflowSheetsComeBeforeTheFirst) {
     // A last row that fills a sheet leaves no empty sheet behind.
     Export(options, dir.File("exact.xlsx"), Rows(9));
     const auto exact = Read(dir.File("exact.xlsx"));
-    EXPECT_EQ(std::count_if(exact.begin(), exact.end(), [](const std::string& c) { return c.rfind("SHEET\t", 0) == 0; }), 1);
+    EXPECT_EQ(
+        std::count_if(exact.begin(), exact.end(), [](const std::string& c) { return c.rfind("SHEET\t", 0) == 0; }), 1);
 }
 
 TEST(ExcelWriterTest, LimitsNamesAndValueTyping) {
@@ -93,9 +95,18 @@ TEST(ExcelWriterTest, LimitsNamesAndValueTyping) {
     EXPECT_EQ(options.ExcelWriter()->RecordsPerSheet(), 1048576);
     const auto cells = Read(dir.File("t.xlsx"));
     EXPECT_EQ(cells[0], "SHEET\t" + std::string(28, 'n'));
-    const std::vector<std::string> expected = {"A1\ts\t'id'",   "B1\ts\t'name'", "A2\tn\t12",   "B2\ts\t'a'",
-                                               "B3\ts\t'b'",    "B4\ts\t''",     "A5\ts\t'12345678901234567'",
-                                               "B5\ts\t'c'",    "A6\tn\t-0.5",   "B6\ts\t'd'", "A7\tn\t1000", "B7\ts\t'e'"};
+    const std::vector<std::string> expected = {"A1\ts\t'id'",
+                                               "B1\ts\t'name'",
+                                               "A2\tn\t12",
+                                               "B2\ts\t'a'",
+                                               "B3\ts\t'b'",
+                                               "B4\ts\t''",
+                                               "A5\ts\t'12345678901234567'",
+                                               "B5\ts\t'c'",
+                                               "A6\tn\t-0.5",
+                                               "B6\ts\t'd'",
+                                               "A7\tn\t1000",
+                                               "B7\ts\t'e'"};
     EXPECT_EQ(std::vector<std::string>(cells.begin() + 1, cells.end()), expected);
 
     TExcelExportOptions xls;
@@ -143,7 +154,8 @@ TEST(ExcelWriterTest, ExistingFilesReplacedOrChanged) {
     Export(replace, file, Rows(1));
     const auto fresh = Read(file);
     EXPECT_EQ(fresh[0], "SHEET\tNew");
-    EXPECT_EQ(std::count_if(fresh.begin(), fresh.end(), [](const std::string& c) { return c.rfind("SHEET\t", 0) == 0; }), 1);
+    EXPECT_EQ(
+        std::count_if(fresh.begin(), fresh.end(), [](const std::string& c) { return c.rfind("SHEET\t", 0) == 0; }), 1);
     EXPECT_EQ(Read(file + ".bak"), appended);
 }
 
@@ -156,7 +168,8 @@ TEST(ExcelExportOptionsTest, SessionKeysAndContainer) {
     o.recordLimit = 1000;
     o.replaceExistFile = true;
     o.SaveToFile(file, "Unload");
-    EXPECT_EQ(test::ReadText(file), "[Unload]\nSheetName=Data\nSaveType=Replace\nRecordLimit=1000\nReplaceExistFile=-1\n");
+    EXPECT_EQ(test::ReadText(file),
+              "[Unload]\nSheetName=Data\nSaveType=Replace\nRecordLimit=1000\nReplaceExistFile=-1\n");
     TExcelExportOptions loaded;
     loaded.LoadFromFile(file, "Unload");
     EXPECT_TRUE(loaded.Equals(o));

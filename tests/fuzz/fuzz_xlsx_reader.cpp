@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mt::TXLSReadWriteII5 book;
         book.ReadFromFile(path);
         for (int i = 0; i < book.SheetCount(); ++i) book.Sheet(i).CalcDimensions();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return 0;
 }

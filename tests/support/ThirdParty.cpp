@@ -11,7 +11,8 @@
 namespace mt::test {
 
 std::vector<std::string> ReadXlsxWithOpenpyxl(const std::string& path) {
-    const auto r = RunProcess("/usr/bin/python3", {std::string(MARROWTAB_SOURCE_DIR) + "/tests/tools/read_xlsx.py", path}, {}, 300);
+    const auto r = RunProcess("/usr/bin/python3",
+                              {std::string(MARROWTAB_SOURCE_DIR) + "/tests/tools/read_xlsx.py", path}, {}, 300);
     if (r.exitCode != 0) throw std::runtime_error("openpyxl failed: " + r.output);
     std::vector<std::string> lines;
     std::size_t start = 0, end;

@@ -21,7 +21,8 @@ TEST(WorkbookModelTest, SheetsNamesAndWarnings) {
     book.Sheet(0).SetName("sheet2");
     EXPECT_EQ(book.Sheet(0).Name(), "Sheet3");
     EXPECT_EQ(book.Errors().warnings, 1);
-    EXPECT_EQ(book.Errors().messages, std::vector<std::string>{"W3003: There is allready a sheet with name \"sheet2\""});
+    EXPECT_EQ(book.Errors().messages,
+              std::vector<std::string>{"W3003: There is allready a sheet with name \"sheet2\""});
 
     book.Sheet(0).SetName(std::string(40, 'x'));
     EXPECT_EQ(book.Sheet(0).Name(), std::string(31, 'x'));
@@ -48,10 +49,18 @@ TEST(WorkbookModelTest, NumberCompactionCodesReadBackExactly) {
         std::uint8_t code;
         std::int64_t payload;
     };
-    const Case cases[] = {{0.5, xcCents, 50},      {0.0625, xcTenThousandths, 625}, {3, xcInt8, 3},
-                          {-0.25, xcDouble, 0},    {0, xcDouble, 0},                {300, xcInt16, 300},
-                          {70000, xcInt32, 70000}, {1e10, xcDouble, 0},             {-3.5, xcCents, -350},
-                          {0.1, xcCents, 10},      {1.0000000000001, xcDouble, 0},  {123.4567, xcTenThousandths, 1234567},
+    const Case cases[] = {{0.5, xcCents, 50},
+                          {0.0625, xcTenThousandths, 625},
+                          {3, xcInt8, 3},
+                          {-0.25, xcDouble, 0},
+                          {0, xcDouble, 0},
+                          {300, xcInt16, 300},
+                          {70000, xcInt32, 70000},
+                          {1e10, xcDouble, 0},
+                          {-3.5, xcCents, -350},
+                          {0.1, xcCents, 10},
+                          {1.0000000000001, xcDouble, 0},
+                          {123.4567, xcTenThousandths, 1234567},
                           {-2147483647.0, xcDouble, 0}};
     TXLSReadWriteII5 book;
     TXLSWorksheet& sheet = book.Sheet(0);

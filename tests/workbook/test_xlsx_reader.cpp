@@ -37,26 +37,37 @@ std::vector<std::string> EntriesOf(const std::string& file) {
 // A package with one sheet whose sheetData is given.
 void MakePackage(const std::string& file, const std::string& sheetData, const std::string& sst = "") {
     TXLSZipArchive zip(file);
-    zip.AddEntry("[Content_Types].xml",
-                 "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                 "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
+    zip.AddEntry(
+        "[Content_Types].xml",
+        "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
     zip.AddEntry("_rels/.rels",
                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                 "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+                 "<Relationship Id=\"rId1\" "
+                 "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                 "Target=\"xl/workbook.xml\"/></Relationships>");
     zip.AddEntry("xl/workbook.xml",
-                 "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                 "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                 "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
                  "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-    std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                       "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+    std::string rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/>";
     if (!sst.empty())
-        rels += "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+        rels +=
+            "<Relationship Id=\"rId2\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+            "Target=\"sharedStrings.xml\"/>";
     zip.AddEntry("xl/_rels/workbook.xml.rels", rels + "</Relationships>");
     zip.AddEntry("xl/worksheets/sheet1.xml",
-                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + sheetData +
-                     "</sheetData></worksheet>");
+                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+                     sheetData + "</sheetData></worksheet>");
     if (!sst.empty())
-        zip.AddEntry("xl/sharedStrings.xml", "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + sst + "</sst>");
+        zip.AddEntry("xl/sharedStrings.xml",
+                     "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + sst + "</sst>");
     zip.Close();
 }
 
@@ -83,8 +94,8 @@ TEST(XlsxReaderTest, RoundTripsOfWorkbooksMadeByOtherPrograms) {
         EXPECT_EQ(test::RunPython(check, out), test::RunPython(check, Data(name))) << name;
     }
     const auto entries = EntriesOf(dir.File("rt-calcchain-customxml-thumbnail.xlsx"));
-    for (const char* kept : {"customXml/item1.xml", "customXml/itemProps1.xml", "docProps/thumbnail.jpeg", "xl/charts/chart1.xml",
-                             "xl/media/image1.png", "xl/comments1.xml", "docProps/custom.xml"})
+    for (const char* kept : {"customXml/item1.xml", "customXml/itemProps1.xml", "docProps/thumbnail.jpeg",
+                             "xl/charts/chart1.xml", "xl/media/image1.png", "xl/comments1.xml", "docProps/custom.xml"})
         EXPECT_NE(std::find(entries.begin(), entries.end(), kept), entries.end()) << kept;
     EXPECT_EQ(std::find(entries.begin(), entries.end(), "xl/calcChain.xml"), entries.end());
 }
@@ -92,12 +103,15 @@ TEST(XlsxReaderTest, RoundTripsOfWorkbooksMadeByOtherPrograms) {
 TEST(XlsxReaderTest, CellTypesOfTheTable) {
     test::TempDir dir;
     const std::string file = dir.File("cells.xlsx");
-    MakePackage(file,
-                "<row r=\"1\"><c r=\"A1\" t=\"b\"><v>TRUE</v></c><c r=\"B1\" t=\"b\"><v>yes</v></c><c r=\"C1\"><v>1.5</v></c>"
-                "<c r=\"D1\" t=\"d\"><v>2015-03-04</v></c><c r=\"E1\" t=\"s\"><v>1</v></c><c r=\"F1\" t=\"str\"><v>plain</v></c>"
-                "<c r=\"G1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c><c r=\"H1\" s=\"0\"/>"
-                "<c r=\"I1\" t=\"e\"><v>#DIV/0!</v></c><c r=\"J1\"><f>C1*2</f><v>3</v></c><c r=\"K1\" t=\"s\"><v>0</v></c></row>",
-                "<si><t>first</t></si><si><r><t>ri</t></r><r><rPr><b/></rPr><t>ch</t></r><rPh><t>x</t></rPh></si>");
+    MakePackage(
+        file,
+        "<row r=\"1\"><c r=\"A1\" t=\"b\"><v>TRUE</v></c><c r=\"B1\" t=\"b\"><v>yes</v></c><c r=\"C1\"><v>1.5</v></c>"
+        "<c r=\"D1\" t=\"d\"><v>2015-03-04</v></c><c r=\"E1\" t=\"s\"><v>1</v></c><c r=\"F1\" "
+        "t=\"str\"><v>plain</v></c>"
+        "<c r=\"G1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c><c r=\"H1\" s=\"0\"/>"
+        "<c r=\"I1\" t=\"e\"><v>#DIV/0!</v></c><c r=\"J1\"><f>C1*2</f><v>3</v></c><c r=\"K1\" "
+        "t=\"s\"><v>0</v></c></row>",
+        "<si><t>first</t></si><si><r><t>ri</t></r><r><rPr><b/></rPr><t>ch</t></r><rPh><t>x</t></rPh></si>");
     ::setenv("LC_ALL", "C", 1);
     TXLSReadWriteII5 book;
     book.ReadFromFile(file);
@@ -140,8 +154,8 @@ TEST(XlsxReaderTest, LargeParts) {
     const int n = 40000;
     for (int r = 1; r <= n; ++r) {
         const std::string k = std::to_string(r);
-        rows += "<row r=\"" + k + "\"><c r=\"A" + k + "\" t=\"s\"><v>" + std::to_string(n - r) + "</v></c><c r=\"B" + k + "\"><v>" + k +
-                ".25</v></c></row>";
+        rows += "<row r=\"" + k + "\"><c r=\"A" + k + "\" t=\"s\"><v>" + std::to_string(n - r) + "</v></c><c r=\"B" +
+                k + "\"><v>" + k + ".25</v></c></row>";
         sst += "<si><t>shared text number " + k + " of the large table</t></si>";
     }
     const std::string file = dir.File("large.xlsx");
@@ -170,9 +184,13 @@ TEST(XlsxReaderTest, TextsLongerThanACellEndTheRead) {
     const std::string full(32767, 'a');
     std::string crs;
     for (int i = 0; i < 32767; ++i) crs += "_x000D_";  // the longest escaped form a cell's text has
-    const std::string tooLongSst = "A text in the shared strings is longer than 32767 characters, more than a workbook cell can hold";
-    const std::string tooLongSheet = "A text in sheet \"S\" is longer than 32767 characters, more than a workbook cell can hold";
-    const auto inlineCell = [](const std::string& t) { return "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + t + "</t></is></c></row>"; };
+    const std::string tooLongSst =
+        "A text in the shared strings is longer than 32767 characters, more than a workbook cell can hold";
+    const std::string tooLongSheet =
+        "A text in sheet \"S\" is longer than 32767 characters, more than a workbook cell can hold";
+    const auto inlineCell = [](const std::string& t) {
+        return "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + t + "</t></is></c></row>";
+    };
     const auto sharedCell = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
     struct Case {
         std::string sheetData, sst, error;
@@ -199,7 +217,8 @@ TEST(XlsxReaderTest, TextsLongerThanACellEndTheRead) {
     // An element kept unread is held in memory: one larger than the limit ends the read.
     const auto oldLimit = TXmlReader::CaptureLimit();
     TXmlReader::CaptureLimit() = 1u << 20;
-    MakePackage(file, "</sheetData><headerFooter><oddHeader>" + std::string(2u << 20, 'h') + "</oddHeader></headerFooter><sheetData>");
+    MakePackage(file, "</sheetData><headerFooter><oddHeader>" + std::string(2u << 20, 'h') +
+                          "</oddHeader></headerFooter><sheetData>");
     TXLSReadWriteII5 book;
     const std::string error = ErrorOf([&] { book.ReadFromFile(file); });
     TXmlReader::CaptureLimit() = oldLimit;
@@ -217,7 +236,8 @@ TEST(XlsxReaderTest, ChoosingTheReaderAndDamagedFiles) {
 
     // A compound file, or a name ending in .xls, is refused with a clear message for now.
     fs::copy_file(Data("xlwt-basic.xls"), dir.File("report.xlsx"));
-    const std::string refused = "Reading Excel 97-2003 workbooks (.xls) is not available in this version of the program";
+    const std::string refused =
+        "Reading Excel 97-2003 workbooks (.xls) is not available in this version of the program";
     EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(dir.File("report.xlsx")); }), refused);
     EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(Data("openpyxl-a-b-c.xlsx").substr(0) + ".xls"); }), refused);
 
@@ -231,7 +251,9 @@ TEST(XlsxReaderTest, ChoosingTheReaderAndDamagedFiles) {
     EXPECT_EQ(book.Sheet(0).Name(), "A");
 
     test::WriteText(dir.File("junk.xlsx"), "PK\x03\x04 not really");
-    const auto openFiles = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()); };
+    const auto openFiles = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
     const auto before = openFiles();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(dir.File("junk.xlsx")); }), "File is not a valid ZIP file");
@@ -265,7 +287,9 @@ TEST(ExcelObjectTest, ListsNonEmptySheets) {
     EXPECT_EQ(view.SheetNames(), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(view.RowCounts().count("B"), 1u);
     const std::string missing = dir.File("none.xlsx");
-    EXPECT_EQ(ErrorOf([&] { view.Load(missing); }), "Can not read file \"" + missing + "\" as Excel file: cannot read " + missing + ": No such file or directory");
+    EXPECT_EQ(
+        ErrorOf([&] { view.Load(missing); }),
+        "Can not read file \"" + missing + "\" as Excel file: cannot read " + missing + ": No such file or directory");
 }
 
 TEST(XlsxReaderTest, CarriedPartsKeepTheirIdsWhenSheetsAreAdded) {
@@ -287,5 +311,6 @@ TEST(XlsxReaderTest, CarriedPartsKeepTheirIdsWhenSheetsAreAdded) {
         dir.File("w.xlsx"));
     EXPECT_EQ(rels, "7 7\n") << "styles, four sheets, shared strings and the theme, each its own id";
     const auto cells = CellsOf(dir.File("w.xlsx"));
-    EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const std::string& c) { return c.rfind("SHEET\t", 0) == 0; }), 4);
+    EXPECT_EQ(
+        std::count_if(cells.begin(), cells.end(), [](const std::string& c) { return c.rfind("SHEET\t", 0) == 0; }), 4);
 }

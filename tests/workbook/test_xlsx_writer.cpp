@@ -33,7 +33,8 @@ std::vector<std::string> Cells(const std::vector<std::string>& lines) {
 
 // The text of one entry of the package.
 std::string Part(const std::string& file, const std::string& name) {
-    return test::RunPython("import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('" + name + "').decode())", file);
+    return test::RunPython(
+        "import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('" + name + "').decode())", file);
 }
 
 }  // namespace
@@ -52,32 +53,43 @@ TEST(XlsxWriterTest, PartsTheirOrderAndTheCellsOpenpyxlReads) {
 
     const auto lines = test::ReadXlsxWithOpenpyxl(file);
     EXPECT_EQ(Entries(lines), (std::vector<std::string>{"docProps/core.xml", "docProps/app.xml", "xl/styles.xml",
-                                                        "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/workbook.xml",
-                                                        "xl/theme/theme1.xml", "[Content_Types].xml", "_rels/.rels",
-                                                        "xl/_rels/workbook.xml.rels"}));
-    EXPECT_EQ(Cells(lines), (std::vector<std::string>{"SHEET\tData", "A1\ts\t'Name'", "B1\ts\t'Amount'", "A2\ts\t'Widget'",
-                                                      "B2\tn\t12.5"}));
+                                                        "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml",
+                                                        "xl/workbook.xml", "xl/theme/theme1.xml", "[Content_Types].xml",
+                                                        "_rels/.rels", "xl/_rels/workbook.xml.rels"}));
+    EXPECT_EQ(Cells(lines), (std::vector<std::string>{"SHEET\tData", "A1\ts\t'Name'", "B1\ts\t'Amount'",
+                                                      "A2\ts\t'Widget'", "B2\tn\t12.5"}));
     const std::string sheet = Part(file, "xl/worksheets/sheet1.xml");
-    EXPECT_NE(sheet.find("<dimension ref=\"A1:B2\"/>\r<sheetViews>\r<sheetView workbookViewId=\"0\"/>\r</sheetViews>\r"),
-              std::string::npos)
+    EXPECT_NE(
+        sheet.find("<dimension ref=\"A1:B2\"/>\r<sheetViews>\r<sheetView workbookViewId=\"0\"/>\r</sheetViews>\r"),
+        std::string::npos)
         << sheet;
     EXPECT_NE(sheet.find("<c r=\"B2\"><v>12.5</v></c>\r"), std::string::npos);
-    EXPECT_NE(sheet.find("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"),
-              std::string::npos);
+    EXPECT_NE(
+        sheet.find(
+            "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"),
+        std::string::npos);
     const std::string rels = Part(file, "_rels/.rels");
-    const auto core = rels.find("Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\"");
+    const auto core = rels.find(
+        "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\"");
     EXPECT_NE(core, std::string::npos) << rels;
-    EXPECT_NE(rels.find("Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\""),
-              std::string::npos);
+    EXPECT_NE(
+        rels.find(
+            "Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+            "Target=\"xl/workbook.xml\""),
+        std::string::npos);
     const std::string app = Part(file, "docProps/app.xml");
-    EXPECT_NE(app.find("<vt:lpstr>Worksheets</vt:lpstr>\r</vt:variant>\r<vt:variant>\r<vt:i4>1</vt:i4>"), std::string::npos) << app;
+    EXPECT_NE(app.find("<vt:lpstr>Worksheets</vt:lpstr>\r</vt:variant>\r<vt:variant>\r<vt:i4>1</vt:i4>"),
+              std::string::npos)
+        << app;
     EXPECT_NE(app.find("<AppVersion>12.000</AppVersion>"), std::string::npos);
     const std::string theme = Part(file, "xl/theme/theme1.xml");
     EXPECT_NE(theme.find("name=\"Office Theme\""), std::string::npos);
     const std::string types = Part(file, "[Content_Types].xml");
-    EXPECT_NE(types.find("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>\r"
-                         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"),
-              std::string::npos);
+    EXPECT_NE(
+        types.find(
+            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>\r"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"),
+        std::string::npos);
     EXPECT_NE(types.find("<Override PartName=\"/xl/worksheets/sheet1.xml\""), std::string::npos);
     const std::string core2 = Part(file, "docProps/core.xml");
     EXPECT_NE(core2.find("<dcterms:created xsi:type=\"dcterms:W3CDTF\">"), std::string::npos) << core2;
@@ -107,19 +119,22 @@ TEST(XlsxWriterTest, NumbersOnlyHaveNoSharedStringsAndNumbersKeepTheirForms) {
     const auto lines = test::ReadXlsxWithOpenpyxl(file);
     const auto entries = Entries(lines);
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "xl/sharedStrings.xml"), 0);
-    EXPECT_EQ(Cells(lines), (std::vector<std::string>{"SHEET\tSheet1", "SHEET\tSheet2", "A1\tn\t1e+20", "A2\tn\t1.5e-07",
-                                                      "A3\tn\t0.1", "A4\tn\t-3.25", "A5\tn\t123456789012345",
-                                                      "A6\tn\t0.3333333333333333", "A7\tn\t0.0625", "A8\tn\t42"}));
+    EXPECT_EQ(Cells(lines),
+              (std::vector<std::string>{"SHEET\tSheet1", "SHEET\tSheet2", "A1\tn\t1e+20", "A2\tn\t1.5e-07",
+                                        "A3\tn\t0.1", "A4\tn\t-3.25", "A5\tn\t123456789012345",
+                                        "A6\tn\t0.3333333333333333", "A7\tn\t0.0625", "A8\tn\t42"}));
     const std::string sheet = Part(file, "xl/worksheets/sheet2.xml");
     EXPECT_NE(sheet.find("<v>1E20</v>"), std::string::npos);
     EXPECT_NE(sheet.find("<v>1.5E-7</v>"), std::string::npos);
     EXPECT_NE(sheet.find("<v>0.1</v>"), std::string::npos);
     const std::string rels = Part(file, "xl/_rels/workbook.xml.rels");
-    EXPECT_NE(rels.find("Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme\""),
-              std::string::npos)
+    EXPECT_NE(
+        rels.find("Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme\""),
+        std::string::npos)
         << rels;
     EXPECT_EQ(rels.find("sharedStrings"), std::string::npos);
-    EXPECT_EQ(Part(file, "xl/worksheets/sheet1.xml").find("<dimension"), std::string::npos) << "an empty sheet has no dimension";
+    EXPECT_EQ(Part(file, "xl/worksheets/sheet1.xml").find("<dimension"), std::string::npos)
+        << "an empty sheet has no dimension";
 }
 
 TEST(XlsxWriterTest, TextsNamesAndEscapes) {
@@ -129,9 +144,16 @@ TEST(XlsxWriterTest, TextsNamesAndEscapes) {
     s.SetName("R&D <1>");
     // openpyxl leaves the _xHHHH_ escape of control characters as it is; other readers decode it.
     const std::pair<const char*, const char*> texts[] = {
-        {" leading", "' leading'"}, {"trailing ", "'trailing '"}, {"in side", "'in side'"}, {"<&>\"'", "'<&>\"\\''"},
-        {"a\x01z\x1f", "'a_x0001_z_x001F_'"}, {"tab\tline\nbreak", "'tab\\tline\\nbreak'"}, {"a_x0041_b", "'a_x0041_b'"},
-        {"日本語 ü", "'日本語 ü'"}, {"a\rb\r\n", "'a_x000D_b_x000D_\\n'"}, {"_x0001_ literal", "'_x0001_ literal'"},
+        {" leading", "' leading'"},
+        {"trailing ", "'trailing '"},
+        {"in side", "'in side'"},
+        {"<&>\"'", "'<&>\"\\''"},
+        {"a\x01z\x1f", "'a_x0001_z_x001F_'"},
+        {"tab\tline\nbreak", "'tab\\tline\\nbreak'"},
+        {"a_x0041_b", "'a_x0041_b'"},
+        {"日本語 ü", "'日本語 ü'"},
+        {"a\rb\r\n", "'a_x000D_b_x000D_\\n'"},
+        {"_x0001_ literal", "'_x0001_ literal'"},
     };
     int row = 0;
     for (const auto& [text, expected] : texts) s.SetText(0, row++, text);
@@ -146,7 +168,8 @@ TEST(XlsxWriterTest, TextsNamesAndEscapes) {
     row = 1;
     for (const auto& [text, expected] : texts) {
         const std::string prefix = "A" + std::to_string(row) + "\ts\t";
-        const auto it = std::find_if(cells.begin(), cells.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+        const auto it =
+            std::find_if(cells.begin(), cells.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
         ASSERT_NE(it, cells.end()) << text;
         EXPECT_EQ(it->substr(prefix.size()), expected) << text;
         ++row;
@@ -159,8 +182,10 @@ TEST(XlsxWriterTest, TextsNamesAndEscapes) {
     EXPECT_NE(sst.find("<t>&lt;&amp;&gt;&quot;&apos;</t>"), std::string::npos);
     EXPECT_NE(sst.find("<t>a_x0001_z_x001F_</t>"), std::string::npos);
     EXPECT_NE(sst.find("<t xml:space=\"preserve\">a_x000D_b_x000D_\n</t>"), std::string::npos) << sst;
-    EXPECT_NE(sst.find("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"10\">"), std::string::npos);
-    EXPECT_NE(Part(file, "xl/workbook.xml").find("<sheet name=\"R&amp;D &lt;1&gt;\" sheetId=\"1\" r:id=\"rId2\"/>"), std::string::npos);
+    EXPECT_NE(sst.find("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"10\">"),
+              std::string::npos);
+    EXPECT_NE(Part(file, "xl/workbook.xml").find("<sheet name=\"R&amp;D &lt;1&gt;\" sheetId=\"1\" r:id=\"rId2\"/>"),
+              std::string::npos);
     EXPECT_NE(Part(file, "docProps/app.xml").find("<vt:lpstr>R&amp;D &lt;1&gt;</vt:lpstr>"), std::string::npos);
 
     // Read back by our own reader, every text is the one written, carriage returns included.
@@ -192,7 +217,8 @@ TEST(XlsxWriterTest, LargeEntriesGetZip64AndChunkedDeflateJoinsUp) {
     EXPECT_EQ(cells.back(), "B3000\ts\t'text number 199'");
     const std::string info = test::RunPython(
         "import sys, zipfile\n"
-        "for i in zipfile.ZipFile(sys.argv[1]).infolist(): print(i.filename, i.extract_version, i.compress_type, len(i.extra))",
+        "for i in zipfile.ZipFile(sys.argv[1]).infolist(): print(i.filename, i.extract_version, i.compress_type, "
+        "len(i.extra))",
         file);
     EXPECT_NE(info.find("xl/worksheets/sheet1.xml 45 8 "), std::string::npos) << info;
     EXPECT_NE(info.find("docProps/core.xml 20 8 0"), std::string::npos) << info;
@@ -249,10 +275,18 @@ TEST(XlsxWriterTest, FailedSaveLeavesTheOldFileAndNoLeftovers) {
 }
 
 TEST(XlsxWriterTest, NumberTexts) {
-    const std::pair<double, const char*> cases[] = {{0.1, "0.1"},         {1e20, "1E20"},         {1.5e-7, "1.5E-7"},
-                                                    {100, "100"},         {-0.5, "-0.5"},         {1e15, "1E15"},
-                                                    {123456789012345, "123456789012345"}, {0.0001, "1E-4"}, {0.001, "0.001"}, {1e-5, "1E-5"},
-                                                    {2.0 / 3, "0.6666666666666666"}, {0.1 + 0.2, "0.30000000000000004"}};
+    const std::pair<double, const char*> cases[] = {{0.1, "0.1"},
+                                                    {1e20, "1E20"},
+                                                    {1.5e-7, "1.5E-7"},
+                                                    {100, "100"},
+                                                    {-0.5, "-0.5"},
+                                                    {1e15, "1E15"},
+                                                    {123456789012345, "123456789012345"},
+                                                    {0.0001, "1E-4"},
+                                                    {0.001, "0.001"},
+                                                    {1e-5, "1E-5"},
+                                                    {2.0 / 3, "0.6666666666666666"},
+                                                    {0.1 + 0.2, "0.30000000000000004"}};
     for (const auto& [v, text] : cases) EXPECT_EQ(TXpgWriteXML::FormatNumber(v), text) << v;
     EXPECT_EQ(TXpgWriteXML::ColumnName(0), "A");
     EXPECT_EQ(TXpgWriteXML::ColumnName(25), "Z");

@@ -53,17 +53,22 @@ std::string Trace(const std::string& doc, bool quick, std::size_t piece, bool co
 // The quick reading of rows gives what Expat gives, whatever a row holds, and hands over to
 // Expat wherever it has to; malformed rows still raise.
 TEST(XmlReaderTest, QuickChildrenReadAsExpatReadsThem) {
-    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<worksheet xmlns=\"urn:x\"><dimension ref=\"A1\"/>";
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<worksheet xmlns=\"urn:x\"><dimension ref=\"A1\"/>";
     const struct {
         const char* data;  // inside <sheetData>…</sheetData>
         bool raises;
     } cases[] = {
-        {"\r\n<row r=\"1\">\r\n<c r=\"A1\" t=\"s\"><v>0</v></c>\r\n<c r='B1'><v>1.5</v></c></row>\r\n<row r=\"2\"/>", false},
-        {"<row r=\"1\"><c t=\"inlineStr\"><is><t xml:space=\"preserve\"> a&amp;b &lt;&gt;&quot;&apos; &#65;&#x42;&#13;\r\nline\rend </t></is></c></row>", false},
+        {"\r\n<row r=\"1\">\r\n<c r=\"A1\" t=\"s\"><v>0</v></c>\r\n<c r='B1'><v>1.5</v></c></row>\r\n<row r=\"2\"/>",
+         false},
+        {"<row r=\"1\"><c t=\"inlineStr\"><is><t xml:space=\"preserve\"> a&amp;b &lt;&gt;&quot;&apos; "
+         "&#65;&#x42;&#13;\r\nline\rend </t></is></c></row>",
+         false},
         {"<row><c t=\"str\"><f>A1&amp;\"x\"</f><v>caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80</v></c></row>", false},
         {"<row  r = \"1\"  spans=\"1:2\" ><c r=\"A1\" ><v >2</v ></c ></row >", false},
         {"<x:row xmlns:x=\"urn:y\"><x:c><x:v>1</x:v></x:c></x:row>", false},
-        {"<row r=\"1\"><!-- a comment with </row> inside --><c><v>1</v></c></row><row r=\"2\"><c><v>2</v></c></row>", false},
+        {"<row r=\"1\"><!-- a comment with </row> inside --><c><v>1</v></c></row><row r=\"2\"><c><v>2</v></c></row>",
+         false},
         {"<row r=\"1\"><c><v><![CDATA[1<2]]></v></c></row><row r=\"2\"/>", false},
         {"<row r=\"1\"><c><v>1</v></c></row><?pi data?><row r=\"2\"/>", false},
         {"<row r=\"1\" a=\"line\nbreak\"/><row r=\"2\" b=\"tab\there\"/>", false},
@@ -86,13 +91,15 @@ TEST(XmlReaderTest, QuickChildrenReadAsExpatReadsThem) {
             EXPECT_EQ(Trace(doc, true, piece), expat) << c.data << " in pieces of " << piece;
             EXPECT_EQ(Trace(doc, true, piece, true), expat) << c.data << " concurrently in pieces of " << piece;
             // Expat itself may give a text before an error sooner when fed in small pieces.
-            EXPECT_EQ(Trace(doc, false, piece, true), Trace(doc, false, piece)) << c.data << " by Expat concurrently in pieces of " << piece;
+            EXPECT_EQ(Trace(doc, false, piece, true), Trace(doc, false, piece))
+                << c.data << " by Expat concurrently in pieces of " << piece;
         }
     }
     // Where the section is hidden, empty or missing, Expat reads all of it.
-    for (const std::string& doc : std::vector<std::string>{head + "<!-- <sheetData> --><sheetData><row r=\"1\"/></sheetData></worksheet>",
-                                  head + "<sheetData/></worksheet>", head + "<sheetDataX/></worksheet>",
-                                  std::string("\xEF\xBB\xBF") + head + "<sheetData><row r=\"1\"/></sheetData></worksheet>"}) {
+    for (const std::string& doc : std::vector<std::string>{
+             head + "<!-- <sheetData> --><sheetData><row r=\"1\"/></sheetData></worksheet>",
+             head + "<sheetData/></worksheet>", head + "<sheetDataX/></worksheet>",
+             std::string("\xEF\xBB\xBF") + head + "<sheetData><row r=\"1\"/></sheetData></worksheet>"}) {
         const std::string expat = Trace(doc, false, doc.size());
         EXPECT_EQ(expat.find('!'), std::string::npos) << doc;
         EXPECT_EQ(Trace(doc, true, 5), expat) << doc;
@@ -106,8 +113,8 @@ TEST(XmlReaderTest, LargeDocumentsReadConcurrentlyAsWhenFed) {
     std::string rows;
     for (int r = 1; r <= 80000; ++r) {
         const std::string n = std::to_string(r);
-        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + n + "</v></c><c t=\"inlineStr\"><is><t>note &amp; " + n +
-                "</t></is></c></row>\n";
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + n +
+                "</v></c><c t=\"inlineStr\"><is><t>note &amp; " + n + "</t></is></c></row>\n";
     }
     const std::string head = "<?xml version=\"1.0\"?>\n<worksheet><sheetData>";
     const std::size_t middle = rows.find("<row r=\"40000\"");
@@ -122,7 +129,8 @@ TEST(XmlReaderTest, LargeDocumentsReadConcurrentlyAsWhenFed) {
         EXPECT_GT(fed.size(), doc.size() / 2);
         EXPECT_EQ(Trace(doc, true, 65536, true), fed);
     }
-    for (const std::string& doc : {docs[0], docs[2]}) EXPECT_EQ(Trace(doc, false, 65536, true), Trace(doc, false, 65536));
+    for (const std::string& doc : {docs[0], docs[2]})
+        EXPECT_EQ(Trace(doc, false, 65536, true), Trace(doc, false, 65536));
     // The line of an error counts the lines read before Expat took over.
     const auto error = [](const std::string& trace) { return trace.substr(trace.rfind('!')); };
     EXPECT_EQ(error(Trace(docs[2], true, 65536)), "!XML error at line 40001: mismatched tag");
@@ -137,7 +145,8 @@ TEST(XmlReaderTest, LargeDocumentsReadConcurrentlyAsWhenFed) {
         long pieces = 0;
         try {
             x.ReadConcurrently([&](const TXmlReader::TSink& sink) {
-                for (std::size_t p = 0; p < docs[0].size(); p += 4096, ++pieces) sink(std::string_view(docs[0]).substr(p, 4096));
+                for (std::size_t p = 0; p < docs[0].size(); p += 4096, ++pieces)
+                    sink(std::string_view(docs[0]).substr(p, 4096));
             });
             ADD_FAILURE() << "no error";
         } catch (const std::exception& e) {
