@@ -6,8 +6,8 @@
 #include "app/UApp.h"
 #include "app/UAppStartup.h"
 #include "app/UCmdLineProcessor.h"
-#include "app/UErrors.h"
-#include "app/UFolders.h"
+#include "app/base/UErrors.h"
+#include "app/base/UFolders.h"
 #include "app/UMarrowtab.h"
 #include "ui/main/UMainForm.h"
 

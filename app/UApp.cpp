@@ -2,19 +2,15 @@
 
 #include <filesystem>
 
-#include "app/UErrors.h"
-#include "app/UFolders.h"
-#include "app/UPlatform.h"
+#include "app/base/UErrors.h"
+#include "app/base/UFolders.h"
+#include "app/base/UPlatform.h"
 
 namespace mt {
 
 std::unique_ptr<TApp> TApp::instance_;
 
 namespace {
-TAppHooks& Hooks() {
-    static TAppHooks hooks;
-    return hooks;
-}
 struct ProcessArgs {
     std::string program;
     std::vector<std::string> args;
@@ -25,8 +21,6 @@ ProcessArgs& Args() {
 }
 }  // namespace
 
-void SetAppHooks(TAppHooks hooks) { Hooks() = std::move(hooks); }
-const TAppHooks& AppHooks() { return Hooks(); }
 
 void SetProcessArguments(int argc, const char* const* argv) {
     std::vector<std::string> args;
@@ -41,7 +35,11 @@ void SetProcessArguments(std::string programPath, std::vector<std::string> args)
 const std::vector<std::string>& ProcessArguments() { return Args().args; }
 const std::string& ProcessProgramPath() { return Args().program; }
 
-TApp::~TApp() = default;
+TApp::~TApp() {
+    SetApplicationExceptionHandler({});
+    SetErrorMemoryLog(nullptr);
+    SetGUIRunning(false);
+}
 
 TApp& TApp::Instance() {
     if (!instance_) throw Exception("TApp not create.");
@@ -65,6 +63,7 @@ void TApp::InitApp() {
     std::string program = ProcessProgramPath();
     if (program.empty()) program = GetExecutablePath();
     applicationName_ = ApplicationNameOf(program);
+    SetApplicationExceptionHandler([this](const std::string& message) { HandleException(message); });
 }
 
 bool TApp::IsCommandLineMode() const { return !ProcessArguments().empty(); }
@@ -84,15 +83,18 @@ void TApp::Run() {
     }
     if (AppHooks().startUpdateCheck) AppHooks().startUpdateCheck();
     windowMode_ = true;
+    SetGUIRunning(true);
     exceptionLog_ = std::make_unique<TFileLogAppender>(GetExceptionLogFile(applicationName_));
     exceptionLog_->SetErrorLevel();
     errorMemory_ = std::make_unique<TMemoryLogAppender>(1024);
     errorMemory_->SetErrorLevel();
     TLog::Global().AddAppender(exceptionLog_.get());
     TLog::Global().AddAppender(errorMemory_.get());
+    SetErrorMemoryLog(errorMemory_.get());
     struct Detach {
         TApp& app;
         ~Detach() {
+            SetErrorMemoryLog(nullptr);
             TLog::Global().RemoveAppender(app.exceptionLog_.get());
             TLog::Global().RemoveAppender(app.errorMemory_.get());
             app.exceptionLog_.reset();
@@ -113,14 +115,5 @@ void TApp::HandleException(const std::string& message) {
     if (errorMemory_) errorMemory_->Clear();
 }
 
-void ShowErrorMessage(const std::string& message) {
-    if (IsGUIRunning() && AppHooks().showMessage) AppHooks().showMessage(message);
-    else TLog::Global().Error(message);
-}
-
-bool IsGUIRunning() {
-    const TApp* app = TApp::Current();
-    return app && app->IsWindowMode();
-}
 
 }  // namespace mt

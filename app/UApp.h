@@ -8,19 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ULog.h"
+#include "app/base/UAppServices.h"
+#include "app/base/ULog.h"
 
 namespace mt {
 
-struct TAppHooks {
-    std::function<void()> runGUI;                             // runs the main window until it closes
-    std::function<void(const std::string&)> showErrorReport;  // the error report dialog
-    std::function<void()> startUpdateCheck;                   // the background update check
-    std::function<void(const std::string&)> showMessage;      // an error message box
-    std::function<void()> processMessages;                    // lets the windows repaint and take clicks
-};
-void SetAppHooks(TAppHooks hooks);
-const TAppHooks& AppHooks();
 
 // The process's arguments (without the program path) and program path, as main received them.
 void SetProcessArguments(int argc, const char* const* argv);
@@ -77,9 +69,5 @@ private:
     bool windowMode_ = false;
 };
 
-// Whether the window mode runs; false when there is no application object.
-bool IsGUIRunning();
-// An error for the user: a message box in the window mode, an error-level log line otherwise.
-void ShowErrorMessage(const std::string& message);
 
 }  // namespace mt

@@ -6,12 +6,12 @@
 #include <sstream>
 
 #include "app/UDBConvertApp.h"
-#include "app/UErrors.h"
-#include "app/UFolders.h"
-#include "app/ULog.h"
-#include "app/UMyIniFile.h"
-#include "app/UPlatform.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UFolders.h"
+#include "app/base/ULog.h"
+#include "app/base/UMyIniFile.h"
+#include "app/base/UPlatform.h"
+#include "app/base/UStrUtils.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"
@@ -327,10 +327,11 @@ TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, con
     }
     auto outputer = factory_.NewLogOutputer(sessionFile, logFile_);
     auto executor = factory_.NewExecutor();
-    GlobalStore().convertTypeOptions = &session->TypeOptions();
+    factory_.Context().convertTypeOptions = &session->TypeOptions();
     struct Reset {
-        ~Reset() { GlobalStore().convertTypeOptions = nullptr; }
-    } reset;
+        TConvertContext& context;
+        ~Reset() { context.convertTypeOptions = nullptr; }
+    } reset{factory_.Context()};
     executor->SetSession(session.get());
     executor->SetOutputer(outputer.get());
     if (!executor->Execute())

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ULog.h"
+#include "app/base/ULog.h"
 
 namespace mt {
 

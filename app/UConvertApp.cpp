@@ -1,7 +1,7 @@
 #include "app/UConvertApp.h"
 
 #include "app/UDBConvertApp.h"
-#include "app/UErrors.h"
+#include "app/base/UErrors.h"
 #include "engine/UConvertSessionObjectFactory.h"
 
 namespace mt {
@@ -14,7 +14,6 @@ void TConvertApp::Construct(std::unique_ptr<TConvertApp> app) {
     try {
         self.sessionObjectFactory_ = self.CreateSessionObjectFactory();
         self.CreateObjects();
-        GlobalStore().sessionObjectFactory = self.sessionObjectFactory_.get();
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -27,7 +26,6 @@ void TConvertApp::Construct(std::unique_ptr<TConvertApp> app) {
 TConvertApp::~TConvertApp() = default;
 
 void TConvertApp::Shutdown() {
-    GlobalStore().sessionObjectFactory = nullptr;
     sessionObjectFactory_.reset();
     FreeObjects();
 }

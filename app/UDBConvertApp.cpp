@@ -1,18 +1,14 @@
 #include "app/UDBConvertApp.h"
 
 #include "app/UCmdLineProcessor.h"
-#include "app/UErrors.h"
+#include "engine/UConvertSessionObjectFactory.h"
+#include "app/base/UErrors.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"
 #include "engine/UDataReader.h"
 
 namespace mt {
-
-TGlobalStore& GlobalStore() {
-    static TGlobalStore store;
-    return store;
-}
 
 TDBConvertApp::~TDBConvertApp() = default;
 
@@ -40,15 +36,22 @@ void TDBConvertApp::CreateObjects() {
         std::make_unique<TDBConvertObjectFactory>(sourceDBFactory_ ? &sourceDBFactory_->GetConnection() : nullptr);
     destConvertFactory_ =
         std::make_unique<TDBConvertObjectFactory>(DestDBFactory() ? &DestDBFactory()->GetConnection() : nullptr);
-    GlobalStore().sourceDBFactory = sourceDBFactory_.get();
-    GlobalStore().destDBFactory = DestDBFactory();
-    GlobalStore().sourceConvertFactory = sourceConvertFactory_.get();
-    GlobalStore().destConvertFactory = destConvertFactory_.get();
+    // The factory hands these to every object it makes.
+    if (TConvertSessionObjectFactory* factory = SessionObjectFactory()) {
+        TConvertContext& context = factory->Context();
+        context.sourceDB = sourceDBFactory_.get();
+        context.destDB = DestDBFactory();
+        context.sourceConvert = sourceConvertFactory_.get();
+        context.destConvert = destConvertFactory_.get();
+    }
 }
 
 void TDBConvertApp::FreeObjects() {
-    GlobalStore().sourceDBFactory = GlobalStore().destDBFactory = nullptr;
-    GlobalStore().sourceConvertFactory = GlobalStore().destConvertFactory = nullptr;
+    if (TConvertSessionObjectFactory* factory = SessionObjectFactory()) {
+        TConvertContext& context = factory->Context();
+        context.sourceDB = context.destDB = nullptr;
+        context.sourceConvert = context.destConvert = nullptr;
+    }
     sourceDBFactory_.reset();
     destDBFactory_.reset();
     sourceConvertFactory_.reset();

@@ -13,18 +13,6 @@ class TDBConvertObjectFactory;
 class TConvertSessionObjectFactory;
 class TConvertTypeOptions;
 
-// Process-wide references to the services the application object owns.
-struct TGlobalStore {
-    TDBObjectFactory* sourceDBFactory = nullptr;
-    TDBObjectFactory* destDBFactory = nullptr;
-    TDBConvertObjectFactory* sourceConvertFactory = nullptr;
-    TDBConvertObjectFactory* destConvertFactory = nullptr;
-    TConvertSessionObjectFactory* sessionObjectFactory = nullptr;
-    // The convert type of the session a command-line run executes.
-    const TConvertTypeOptions* convertTypeOptions = nullptr;
-};
-TGlobalStore& GlobalStore();
-
 class TDBConvertApp : public TConvertApp {
 public:
     ~TDBConvertApp() override;

@@ -18,8 +18,8 @@
 #include "engine/UDataReader.h"
 #include "engine/UGridDataConverter.h"
 #include "engine/UTableStruct.h"
-#include "session/UConvertMiscOptions.h"
-#include "session/UConvertRowsSelectOptions.h"
+#include "engine/UConvertMiscOptions.h"
+#include "engine/UConvertRowsSelectOptions.h"
 
 using namespace mt;
 

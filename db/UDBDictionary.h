@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/UClassRegistry.h"
-#include "app/UNameValueList.h"
+#include "app/base/UClassRegistry.h"
+#include "app/base/UNameValueList.h"
 
 namespace mt {
 

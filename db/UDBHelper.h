@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UClassRegistry.h"
+#include "app/base/UClassRegistry.h"
 
 namespace mt {
 

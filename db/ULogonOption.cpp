@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "app/UMyIniFile.h"
-#include "app/UPasswordCipher.h"
-#include "app/URegistry.h"
-#include "app/UStrUtils.h"
+#include "app/base/UMyIniFile.h"
+#include "app/base/UPasswordCipher.h"
+#include "app/base/URegistry.h"
+#include "app/base/UStrUtils.h"
 #include "db/USSHConnection.h"
 #include "db/USqliteConnection.h"
 

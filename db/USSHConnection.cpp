@@ -1,6 +1,6 @@
 #include "db/USSHConnection.h"
 
-#include "app/UErrors.h"
+#include "app/base/UErrors.h"
 
 namespace mt {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/UErrors.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UStrUtils.h"
 
 namespace mt {
 

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/UErrors.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UStrUtils.h"
 #include "db/USqliteConnection.h"
 
 namespace mt {

@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include "app/UErrors.h"
-#include "app/ULog.h"
+#include "app/base/UErrors.h"
+#include "app/base/ULog.h"
 #include "db/USqliteConnection.h"
 
 namespace mt {

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "app/UErrors.h"
-#include "app/ULog.h"
+#include "app/base/UErrors.h"
+#include "app/base/ULog.h"
 #include "engine/UConvertOptions.h"
 #include "engine/UDataReader.h"
-#include "session/UConvertMiscOptions.h"
-#include "session/UConvertRowsSelectOptions.h"
+#include "engine/UConvertMiscOptions.h"
+#include "engine/UConvertRowsSelectOptions.h"
 
 namespace mt {
 

@@ -7,7 +7,7 @@
 
 #include "engine/UDataConvertModel.h"
 #include "engine/UDateFormatParser.h"
-#include "session/USourceOptions.h"
+#include "engine/USourceOptions.h"
 
 namespace mt {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/UClock.h"
-#include "app/ULog.h"
-#include "app/UStrUtils.h"
+#include "app/base/UClock.h"
+#include "app/base/ULog.h"
+#include "app/base/UStrUtils.h"
 #include "engine/UValueRules.h"
 
 namespace mt {

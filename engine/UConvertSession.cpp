@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "app/UAppConfig.h"
-#include "app/UErrors.h"
-#include "app/ULog.h"
+#include "app/base/UAppConfig.h"
+#include "app/base/UErrors.h"
+#include "app/base/ULog.h"
 #include "engine/UConvertSessionObjectFactory.h"
-#include "session/UConvertMiscOptions.h"
-#include "session/UConvertRowsSelectOptions.h"
+#include "engine/UConvertMiscOptions.h"
+#include "engine/UConvertRowsSelectOptions.h"
 
 namespace mt {
 

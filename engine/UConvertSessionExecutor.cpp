@@ -5,12 +5,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/UApp.h"
-#include "app/UErrors.h"
-#include "app/UFolders.h"
-#include "app/ULog.h"
-#include "app/UPlatform.h"
-#include "app/UStrUtils.h"
+#include "app/base/UAppServices.h"
+#include "app/base/UErrors.h"
+#include "app/base/UFolders.h"
+#include "app/base/ULog.h"
+#include "app/base/UPlatform.h"
+#include "app/base/UStrUtils.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionObjectFactory.h"
 
@@ -83,7 +83,7 @@ bool TConvertSessionExecutor::Execute() {
         if (outputer_) outputer_->WriteLog(e.what());
     }
     if (IsGUIRunning()) {
-        TMemoryLogAppender* errors = TApp::Instance().ErrorMemory();
+        TMemoryLogAppender* errors = ErrorMemoryLog();
         if (errors && !errors->IsEmpty()) {
             if (AppHooks().showErrorReport) AppHooks().showErrorReport("Convert Has Exception.");
             errors->Clear();

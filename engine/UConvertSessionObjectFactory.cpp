@@ -2,13 +2,12 @@
 
 #include <filesystem>
 
-#include "app/UErrors.h"
-#include "app/ULog.h"
-#include "app/UMyIniFile.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/ULog.h"
+#include "app/base/UMyIniFile.h"
+#include "app/base/UStrUtils.h"
 #include "engine/UConvertSessionExecutor.h"
 #include "engine/UDataReader.h"
-#include "session/UItemMapOptions.h"
 
 namespace mt {
 
@@ -462,10 +461,6 @@ std::unique_ptr<TObject> TQuorlaneSessionObjectFactory::NewLobController() {
 void RegisterEngineClasses() {
     TClassRegistry::Register("ULobConvertOptions.TLobConvertOptions",
                              [] { return std::make_unique<TLobConvertOptions>(); });
-    TClassRegistry::Register("U1To1ItemMapOptions.T1To1ItemMapOptions",
-                             [] { return std::make_unique<T1To1ItemMapOptions>(); });
-    TClassRegistry::Register("UNTo1ItemMapOptions.TNTo1ItemMapOptions",
-                             [] { return std::make_unique<TNTo1ItemMapOptions>(); });
 }
 
 }  // namespace mt

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/UClassRegistry.h"
-#include "app/UNameValueList.h"
+#include "app/base/UClassRegistry.h"
+#include "app/base/UNameValueList.h"
 #include "engine/UConvertOptions.h"
 #include "engine/UConvertSession.h"
 
@@ -27,10 +27,13 @@ public:
 
 class TConvertSessionObjectFactory {
 public:
-    TConvertSessionObjectFactory() = default;
+    TConvertSessionObjectFactory() { context_.sessionFactory = this; }
     virtual ~TConvertSessionObjectFactory();
     // Fills the tables in their order; call once after construction.
     void Initialize();
+    // What the objects it makes work with; the application fills it.
+    TConvertContext& Context() { return context_; }
+    const TConvertContext& Context() const { return context_; }
 
     virtual bool IsSessionFile(const std::string& fileName) const;
     virtual std::unique_ptr<TConvertSession> NewSessionFromFile(const std::string& fileName);
@@ -112,6 +115,7 @@ protected:
     std::unique_ptr<Base> Create(const std::string& className, const std::string& baseName,
                                  const std::string& type = {}, const std::string& setKind = {}) {
         auto obj = TClassRegistry::Create<Base>(QualifiedName(className), baseName);
+        if (auto* model = dynamic_cast<TDataConvertModel*>(obj.get())) model->SetContext(&context_);
         if (auto* typed = dynamic_cast<TTypedObject*>(obj.get())) typed->SetRoleType(type, setKind);
         return obj;
     }
@@ -120,6 +124,7 @@ protected:
                                     const std::string& builtInType);
     [[noreturn]] static void SetKindError(const std::string& operation, const TConvertTypeOptions& t);
 
+    TConvertContext context_;
     TNameValueList extensions_;
     std::map<std::string, TSessionFileSetting> fileSettings_;
     std::map<std::string, std::string> forms_;

@@ -1,10 +1,16 @@
 #include "engine/UDataConvertModel.h"
 
-#include "app/UMyIniFile.h"
-#include "app/UPlatform.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UMyIniFile.h"
+#include "app/base/UPlatform.h"
+#include "app/base/UStrUtils.h"
 
 namespace mt {
+
+const TConvertContext& TDataConvertModel::Context() const {
+    if (!context_) throw Exception(ClassName() + " has no context: it was not made by the session object factory");
+    return *context_;
+}
 
 void TConvertTypeOptions::SplitConvertType(const std::string& convertType, std::string& source, std::string& dest) {
     const auto p = convertType.find("To");

@@ -4,19 +4,27 @@
 #include <optional>
 #include <string>
 
-#include "app/UClassRegistry.h"
+#include "app/base/UClassRegistry.h"
+#include "engine/UConvertContext.h"
 
 namespace mt {
 
 class TDataConvertModel : public TObject {
 public:
     std::string ClassName() const override { return "TDataConvertModel"; }
+    // The services it works with; the factory sets them on every object it creates.
+    void SetContext(const TConvertContext* context) { context_ = context; }
+    // Raises when the object was made without a context.
+    const TConvertContext& Context() const;
     virtual void SaveToFile(const std::string& fileName, const std::string& section) const = 0;
     virtual void LoadFromFile(const std::string& fileName, const std::string& section) = 0;
     // True when every persisted value is equal.
     virtual bool Equals(const TDataConvertModel& other) const = 0;
     virtual void AfterLoad() {}
     virtual std::string GetDescription() const { return "DataConvertModel class " + ClassName(); }
+
+private:
+    const TConvertContext* context_ = nullptr;
 };
 
 enum class TSetKind { sk1To1, skNTo1, skNToN, skNone };

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/UApp.h"
-#include "app/UAppConfig.h"
-#include "app/UErrors.h"
-#include "app/UFolders.h"
-#include "app/ULog.h"
-#include "app/UMyIniFile.h"
-#include "app/UStrUtils.h"
+#include "app/base/UAppServices.h"
+#include "app/base/UAppConfig.h"
+#include "app/base/UErrors.h"
+#include "app/base/UFolders.h"
+#include "app/base/ULog.h"
+#include "app/base/UMyIniFile.h"
+#include "app/base/UStrUtils.h"
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"
@@ -56,8 +56,7 @@ void TUniDBReader::LogScriptError(const std::string& message, const std::string&
 
 void TUniDBReader::ReportScriptError(const std::string& message, const std::string& statement) {
     LogScriptError(message, statement);
-    if (TApp* app = TApp::Current()) app->HandleException(message);
-    else TLog::Global().Error(message);
+    HandleApplicationException(message);
 }
 
 void TUniDBReader::FillColumnNames() {

@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "app/UErrors.h"
-#include "app/UFolders.h"
-#include "app/ULog.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UFolders.h"
+#include "app/base/ULog.h"
+#include "app/base/UStrUtils.h"
 #include "engine/UDataReader.h"
 #include "engine/UValueRules.h"
 

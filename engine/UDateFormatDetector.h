@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/URegex.h"
+#include "app/base/URegex.h"
 
 namespace mt {
 

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <map>
 
-#include "app/UErrors.h"
-#include "app/URegex.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/URegex.h"
+#include "app/base/UStrUtils.h"
 #include "db/UDBObjectFactory.h"
 
 namespace mt {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/UClassRegistry.h"
-#include "app/UDateTime.h"
+#include "app/base/UClassRegistry.h"
+#include "app/base/UDateTime.h"
 #include "engine/UDateFormatDetector.h"
 #include "engine/UDateLocaleTranslator.h"
 

@@ -3,7 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include "app/UStrUtils.h"
+#include "app/base/UStrUtils.h"
 
 namespace mt {
 

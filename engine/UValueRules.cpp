@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/UClock.h"
-#include "app/UStrUtils.h"
+#include "app/base/UClock.h"
+#include "app/base/UStrUtils.h"
 
 namespace mt {
 

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "app/UClassRegistry.h"
-#include "app/UFolders.h"
-#include "app/ULog.h"
-#include "app/UMyIniFile.h"
-#include "app/UStrUtils.h"
+#include "app/base/UClassRegistry.h"
+#include "app/base/UFolders.h"
+#include "app/base/ULog.h"
+#include "app/base/UMyIniFile.h"
+#include "app/base/UStrUtils.h"
 #include "engine/UValueRules.h"
 #include "excel/UExcelWriter.h"
 

@@ -1,6 +1,6 @@
 #include "excel/UExcelObject.h"
 
-#include "app/UErrors.h"
+#include "app/base/UErrors.h"
 #include "workbook/UXLSReadWriteII5.h"
 #include "workbook/UXpgWriteXML.h"
 

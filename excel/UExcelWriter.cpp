@@ -6,10 +6,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/UErrors.h"
-#include "app/ULog.h"
-#include "app/UPlatform.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/ULog.h"
+#include "app/base/UPlatform.h"
+#include "app/base/UStrUtils.h"
 #include "workbook/UXLSReadWriteII5.h"
 #include "workbook/UXLSWorksheet.h"
 

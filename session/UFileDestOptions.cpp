@@ -2,10 +2,9 @@
 
 #include <filesystem>
 
-#include "app/UDBConvertApp.h"
-#include "app/UErrors.h"
-#include "app/UMyIniFile.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UMyIniFile.h"
+#include "app/base/UStrUtils.h"
 #include "engine/UDataWriter.h"
 #include "engine/UValueRules.h"
 #include "session/UItemMapOptions.h"
@@ -15,15 +14,15 @@
 namespace mt {
 
 namespace {
-TConvertSessionObjectFactory& Factory() {
-    if (!GlobalStore().sessionObjectFactory) throw Exception("No session object factory");
-    return *GlobalStore().sessionObjectFactory;
+TConvertSessionObjectFactory& FactoryOf(const TDataConvertModel& model) {
+    if (!model.Context().sessionFactory) throw Exception("No session object factory");
+    return *model.Context().sessionFactory;
 }
 }  // namespace
 
 void TFileDestOptions::SetRoleType(const std::string& type, const std::string&) {
     destType_ = type;
-    export_.reset(dynamic_cast<TFileExportOptions*>(Factory().NewFileExportOptions(type).release()));
+    export_.reset(dynamic_cast<TFileExportOptions*>(FactoryOf(*this).NewFileExportOptions(type).release()));
     if (!export_) throw Exception("Cast Error: TObject to TFileExportOptions");
 }
 
@@ -107,7 +106,7 @@ std::string TFileDestOptions::ItemName() const { return std::filesystem::path(de
 std::string TFileDestOptions::Describe() const { return "File: " + destFile + " " + export_->Describe(); }
 
 void T1ItemDestSetOptions::SetRoleType(const std::string& type, const std::string&) {
-    dest_.reset(dynamic_cast<TFileDestOptions*>(Factory().NewDestOptions(type).release()));
+    dest_.reset(dynamic_cast<TFileDestOptions*>(FactoryOf(*this).NewDestOptions(type).release()));
     if (!dest_) throw Exception("Cast Error: TObject to TFileDestOptions");
 }
 
@@ -126,7 +125,7 @@ bool T1ItemDestSetOptions::Equals(const TDataConvertModel& other) const {
 
 void TNItemDestSetOptions::SetRoleType(const std::string& type, const std::string& setKind) {
     T1ItemDestSetOptions::SetRoleType(type, setKind);
-    container_.reset(dynamic_cast<TDestSetContainOptions*>(Factory().NewDestSetContainOptions(type).release()));
+    container_.reset(dynamic_cast<TDestSetContainOptions*>(FactoryOf(*this).NewDestSetContainOptions(type).release()));
     if (!container_) throw Exception("Cast Error: TObject to TDestSetContainOptions");
 }
 
@@ -165,6 +164,10 @@ void RegisterSessionClasses() {
                              [] { return std::make_unique<TNItemDestSetOptions>(); });
     TClassRegistry::Register("UNToNItemMapOptions.TNToNItemMapOptions",
                              [] { return std::make_unique<TNToNItemMapOptions>(); });
+    TClassRegistry::Register("U1To1ItemMapOptions.T1To1ItemMapOptions",
+                             [] { return std::make_unique<T1To1ItemMapOptions>(); });
+    TClassRegistry::Register("UNTo1ItemMapOptions.TNTo1ItemMapOptions",
+                             [] { return std::make_unique<TNTo1ItemMapOptions>(); });
 }
 
 }  // namespace mt

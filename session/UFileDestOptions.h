@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UNameValueList.h"
+#include "app/base/UNameValueList.h"
 #include "engine/UConvertOptions.h"
 #include "engine/UConvertSessionObjectFactory.h"
 #include "session/UFileExportOptions.h"

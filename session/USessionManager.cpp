@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/UErrors.h"
-#include "app/UFolders.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UFolders.h"
+#include "app/base/UStrUtils.h"
 #include "engine/UConvertSession.h"
 
 namespace mt {

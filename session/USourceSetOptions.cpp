@@ -2,11 +2,10 @@
 
 #include <filesystem>
 
-#include "app/UDBConvertApp.h"
-#include "app/UErrors.h"
-#include "app/UMyIniFile.h"
-#include "app/UPlatform.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UMyIniFile.h"
+#include "app/base/UPlatform.h"
+#include "app/base/UStrUtils.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "session/UTableSourceOptions.h"
@@ -107,13 +106,14 @@ int TSchemaChoiceOptions::IndexOfItem(const std::string& name) const {
 }
 
 std::string TSchemaChoiceOptions::SchemaName() const {
-    if (!schema.empty() || !GlobalStore().sourceDBFactory) return schema;
-    return GlobalStore().sourceDBFactory->GetDictionary().GetDatabaseName();
+    TDBObjectFactory* db = Context().sourceDB;
+    if (!schema.empty() || !db) return schema;
+    return db->GetDictionary().GetDatabaseName();
 }
 
 void T1ItemSourceSetOptions::SetRoleType(const std::string& type, const std::string&) {
     sourceType_ = type;
-    if (GlobalStore().sessionObjectFactory) source_ = GlobalStore().sessionObjectFactory->NewSourceOptions(type);
+    if (Context().sessionFactory) source_ = Context().sessionFactory->NewSourceOptions(type);
 }
 
 void T1ItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::string& section) const {

@@ -2,10 +2,9 @@
 
 #include <filesystem>
 
-#include "app/UDBConvertApp.h"
-#include "app/UErrors.h"
-#include "app/UMyIniFile.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UMyIniFile.h"
+#include "app/base/UStrUtils.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
@@ -14,15 +13,14 @@
 namespace mt {
 
 namespace {
-TDBObjectFactory& SourceDB() {
-    if (!GlobalStore().sourceDBFactory) throw Exception("No source database");
-    return *GlobalStore().sourceDBFactory;
+TDBObjectFactory& SourceDB(const TConvertContext& context) {
+    if (!context.sourceDB) throw Exception("No source database");
+    return *context.sourceDB;
 }
 
-std::unique_ptr<TDBReader> NewReader() {
-    if (GlobalStore().sourceConvertFactory && GlobalStore().sourceConvertFactory->Connection())
-        return GlobalStore().sourceConvertFactory->NewDataReader();
-    return TDBConvertObjectFactory(&SourceDB().GetConnection()).NewDataReader();
+std::unique_ptr<TDBReader> NewReader(const TConvertContext& context) {
+    if (context.sourceConvert && context.sourceConvert->Connection()) return context.sourceConvert->NewDataReader();
+    return TDBConvertObjectFactory(&SourceDB(context).GetConnection()).NewDataReader();
 }
 }  // namespace
 
@@ -31,14 +29,14 @@ std::string TTableSourceOptions::Trim(const std::string& s) { return mt::Trim(s)
 TTableSourceOptions::TTableSourceOptions() { struct_ = std::make_unique<TDBTableStruct>(); }
 TTableSourceOptions::~TTableSourceOptions() = default;
 
-TDBObjectFactory& TTableSourceOptions::Factory() const { return SourceDB(); }
+TDBObjectFactory& TTableSourceOptions::Factory() const { return SourceDB(Context()); }
 
 void TTableSourceOptions::SetTable(const std::string& name) {
     table = name;
     itemName = itemCaption = name;
 }
 
-void TTableSourceOptions::CreateDataReader() { reader_ = NewReader(); }
+void TTableSourceOptions::CreateDataReader() { reader_ = NewReader(Context()); }
 
 void TTableSourceOptions::PrepareSampleReader() {
     if (Trim(table).empty()) throw Exception("nothing to export: the session names no table");
@@ -128,7 +126,7 @@ TQuerySourceOptions::TQuerySourceOptions() {
     itemName = itemCaption = "Data";
 }
 
-void TQuerySourceOptions::CreateDataReader() { reader_ = NewReader(); }
+void TQuerySourceOptions::CreateDataReader() { reader_ = NewReader(Context()); }
 
 std::string TQuerySourceOptions::Statement() const {
     std::string s = mt::Trim(sql);
@@ -138,7 +136,7 @@ std::string TQuerySourceOptions::Statement() const {
 
 void TQuerySourceOptions::RefuseWritingStatement() const {
     if (Statement().empty()) throw Exception("nothing to export: the session has no SQL");
-    const std::string statement = SourceDB().GetConnection().FirstWritingStatement(Statement());
+    const std::string statement = SourceDB(Context()).GetConnection().FirstWritingStatement(Statement());
     if (statement.empty()) return;
     const std::string shown =
         Utf8Length(statement) < 85 ? statement : DropLastChars(statement, Utf8Length(statement) - 80) + " ...";
@@ -156,7 +154,7 @@ void TQuerySourceOptions::FillTableStruct() {
     RefuseWritingStatement();
     auto& s = static_cast<TDBTableStruct&>(*struct_);
     s.Clear();
-    s.SetFactory(&SourceDB());
+    s.SetFactory(&SourceDB(Context()));
     s.FillStructFromSQL(Statement());
     s.SetSelectedFields(selectedNames);
 }

@@ -2,7 +2,7 @@
 // One table or view of the logged-on database, and one SQL query, as row sources.
 #include <string>
 
-#include "session/USourceOptions.h"
+#include "engine/USourceOptions.h"
 
 namespace mt {
 

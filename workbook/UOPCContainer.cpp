@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/UStrUtils.h"
+#include "app/base/UStrUtils.h"
 #include "workbook/UXpgWriteXML.h"
 
 namespace mt {

@@ -3,17 +3,18 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/UErrors.h"
+#include "app/base/UErrors.h"
+#include "workbook/UXLSLimits.h"
 
 namespace mt {
 
 const char* ErrorCodeText(int code) {
     static const char* texts[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
-    return code >= 1 && code <= 7 ? texts[code - 1] : "#N/A";
+    return code >= 1 && code <= kErrorCodeCount ? texts[code - 1] : "#N/A";
 }
 
 int ErrorCodeOf(const std::string& text) {
-    for (int c = 1; c <= 7; ++c)
+    for (int c = 1; c <= kErrorCodeCount; ++c)
         if (text == ErrorCodeText(c)) return c;
     return 0;
 }
@@ -188,19 +189,19 @@ std::size_t TXLSCellMMU::Encode(std::uint8_t* out, std::uint8_t code, std::uint1
 }
 
 TXLSCellMMU::Row* TXLSCellMMU::FindRow(int row) {
-    const std::size_t b = static_cast<std::size_t>(row) / 256;
+    const std::size_t b = static_cast<std::size_t>(row) / kBlockRows;
     if (row < 0 || b >= blocks_.size() || !blocks_[b]) return nullptr;
-    return &(*blocks_[b])[static_cast<std::size_t>(row) % 256];
+    return &(*blocks_[b])[static_cast<std::size_t>(row) % kBlockRows];
 }
 
 const TXLSCellMMU::Row* TXLSCellMMU::RowAt(int row) const { return const_cast<TXLSCellMMU*>(this)->FindRow(row); }
 
 TXLSCellMMU::Row& TXLSCellMMU::EnsureRow(int row) {
     if (row < 0) throw Exception("Index out of range");
-    const std::size_t b = static_cast<std::size_t>(row) / 256;
+    const std::size_t b = static_cast<std::size_t>(row) / kBlockRows;
     if (b >= blocks_.size()) blocks_.resize(b + 1);
     if (!blocks_[b]) blocks_[b] = std::make_unique<Block>();
-    return (*blocks_[b])[static_cast<std::size_t>(row) % 256];
+    return (*blocks_[b])[static_cast<std::size_t>(row) % kBlockRows];
 }
 
 void TXLSCellMMU::ReleaseEntry(const std::uint8_t* p) {
@@ -360,8 +361,8 @@ TXLSRowRecord& TXLSCellMMU::EnsureRowRecord(int row) {
 int TXLSCellMMU::LastRow() const {
     for (std::size_t b = blocks_.size(); b-- > 0;) {
         if (!blocks_[b]) continue;
-        for (std::size_t r = 256; r-- > 0;)
-            if ((*blocks_[b])[r].count > 0 || (*blocks_[b])[r].hasRecord) return static_cast<int>(b * 256 + r);
+        for (std::size_t r = kBlockRows; r-- > 0;)
+            if ((*blocks_[b])[r].count > 0 || (*blocks_[b])[r].hasRecord) return static_cast<int>(b * kBlockRows + r);
     }
     return -1;
 }

@@ -133,7 +133,8 @@ public:
     const Row* RowAt(int row) const;
 
 private:
-    using Block = std::array<Row, 256>;
+    static constexpr std::size_t kBlockRows = 256;
+    using Block = std::array<Row, kBlockRows>;
     Row& EnsureRow(int row);
     Row* FindRow(int row);
     // Writes an entry for col: appended when at or beyond the end, else the row is rebuilt.
@@ -157,10 +158,10 @@ void TXLSCellMMU::ForEach(RowFn onRow, CellFn onCell) const {
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
         if (!blocks_[b]) continue;
         const Block& block = *blocks_[b];
-        for (std::size_t r = 0; r < 256; ++r) {
+        for (std::size_t r = 0; r < kBlockRows; ++r) {
             const Row& row = block[r];
             if (row.count == 0 && !row.hasRecord) continue;
-            const int rowIndex = static_cast<int>(b * 256 + r);
+            const int rowIndex = static_cast<int>(b * kBlockRows + r);
             if (!onRow(rowIndex, row)) continue;
             const std::uint8_t* p = row.data.data();
             for (int c = 0; c < row.count; ++c) {

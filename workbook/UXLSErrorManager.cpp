@@ -1,7 +1,7 @@
 #include "workbook/UXLSErrorManager.h"
 
-#include "app/UErrors.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UStrUtils.h"
 
 namespace mt {
 

@@ -9,8 +9,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/UErrors.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UStrUtils.h"
+#include "workbook/UXLSLimits.h"
 #include "workbook/UXLSReadXLSX.h"
 #include "workbook/UXLSWriteXLSX.h"
 
@@ -56,7 +57,7 @@ TXLSWorksheet* TXLSReadWriteII5::SheetByName(const std::string& name) {
 }
 
 std::string TXLSReadWriteII5::NewSheetName() const {
-    for (int i = 0; i <= 1000; ++i) {
+    for (int i = 0; i <= kMaxSheetNameTries; ++i) {
         const std::string candidate = "Sheet" + std::to_string(i + SheetCount());
         bool taken = false;
         for (const auto& s : sheets_) taken = taken || UpperCase(s->Name()) == UpperCase(candidate);

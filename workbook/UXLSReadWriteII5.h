@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UClock.h"
+#include "app/base/UClock.h"
 #include "workbook/UXLSErrorManager.h"
 #include "workbook/UXLSWorksheet.h"
 #include "workbook/UXc12DataSST.h"
@@ -21,15 +21,18 @@ struct TXc12DocProps {
     TClockTime modified{};
 };
 
+// Where a carried part hangs: related from the package root, the workbook or a sheet; related from
+// another carried part, whose relationships are carried too (nested); or a carried part's own
+// relationship part (rels).
+enum class TCarriedGroup { cgPackage, cgWorkbook, cgSheet, cgNested, cgRels };
+
 // A package part that no reader took, carried to the next write.
 struct TCarriedPart {
     std::string name;  // path in the package, no leading "/"; the target of an external relationship
     std::string contentType;
     std::string relType;
     std::string bytes;
-    // "package", "workbook" or "sheet": related from there; "nested": related from another carried
-    // part, whose relationships are carried too; "rels": a carried part's relationship part.
-    std::string group;
+    TCarriedGroup group = TCarriedGroup::cgPackage;
     int sheetIndex = -1;    // for the sheet group
     std::string relId;      // id the owner used for it
     bool external = false;  // a relationship to a target outside the package, no part

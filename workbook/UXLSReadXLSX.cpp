@@ -4,9 +4,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/UErrors.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UStrUtils.h"
 #include "workbook/UOPCContainer.h"
+#include "workbook/UXLSLimits.h"
 #include "workbook/UXLSReadWriteII5.h"
 #include "workbook/UXLSZipReader.h"
 #include "workbook/UXmlReader.h"
@@ -17,7 +18,6 @@ namespace mt {
 namespace {
 
 constexpr const char* kRelChartsheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet";
-constexpr int kMaxRows = 1048576, kMaxCols = 16384;
 
 bool EndsWith(const std::string& s, const char* suffix) {
     const std::size_t n = std::strlen(suffix);
@@ -66,15 +66,15 @@ bool ParseRef(const char* ref, int& col, int& row) {
     int letters = 0;
     for (; *p >= 'A' && *p <= 'Z'; ++p) {
         col = col * 26 + (*p - 'A' + 1);
-        if (++letters > 3) return false;
+        if (++letters > kMaxColLetters) return false;
     }
     if (letters == 0) return false;
     int digits = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
         row = row * 10 + (*p - '0');
-        if (++digits > 7) return false;
+        if (++digits > kMaxRowDigits) return false;
     }
-    if (*p || digits == 0 || row < 1 || row > kMaxRows || col > kMaxCols) return false;
+    if (*p || digits == 0 || row < 1 || row > kXlsxMaxRows || col > kXlsxMaxCols) return false;
     --col;
     --row;
     return true;
@@ -105,23 +105,18 @@ void DecodeControlEscapesInPlace(std::string& text) {
     }
 }
 
-// A cell holds at most 32,767 characters (UTF-16 units). A longer text ends the read as soon as
-// it passes that, so a small file cannot inflate into a text that fills the memory.
-constexpr std::size_t kMaxCellUnits = 32767;
-
-// Parts kept whole in memory (carried unread, or small parts read at once) are at most this large.
-constexpr std::uint64_t kMaxKeptPart = 256ull << 20;
-
+// A longer text than a cell holds ends the read as soon as it passes that, so a small file cannot
+// inflate into a text that fills the memory.
 [[noreturn]] void TextTooLong(const std::string& where) {
     throw Exception("A text in " + where + " is longer than " + std::to_string(kMaxCellUnits) +
                     " characters, more than a workbook cell can hold");
 }
 
-// While a text is gathered: one of more bytes than the longest escaped form of a cell's text (an
-// escape like "_x000D_" spends seven bytes on one character) is too long whatever it holds.
+// While a text is gathered: one of more bytes than the longest escaped form of a cell's text is too
+// long whatever it holds.
 void AppendCellText(std::string& to, std::string_view piece, const std::string& where) {
     to.append(piece);
-    if (to.size() > 7 * kMaxCellUnits) TextTooLong(where);
+    if (to.size() > kMaxEscapedCharBytes * kMaxCellUnits) TextTooLong(where);
 }
 
 // Once decoded: the exact count.
@@ -139,10 +134,46 @@ std::string DecodeControlEscapes(std::string text) {
     return text;
 }
 
+// The lists of the styles part, by the name of their element.
+enum class TStyleList {
+    slOther,
+    slNumFmts,
+    slFonts,
+    slFills,
+    slBorders,
+    slCellStyleXfs,
+    slCellXfs,
+    slCellStyles,
+    slDxfs,
+    slTableStyles,
+    slColors,
+    slExtLst
+};
+
+TStyleList StyleListOf(const char* name) {
+    static const struct {
+        const char* name;
+        TStyleList list;
+    } lists[] = {{"numFmts", TStyleList::slNumFmts},
+                 {"fonts", TStyleList::slFonts},
+                 {"fills", TStyleList::slFills},
+                 {"borders", TStyleList::slBorders},
+                 {"cellStyleXfs", TStyleList::slCellStyleXfs},
+                 {"cellXfs", TStyleList::slCellXfs},
+                 {"cellStyles", TStyleList::slCellStyles},
+                 {"dxfs", TStyleList::slDxfs},
+                 {"tableStyles", TStyleList::slTableStyles},
+                 {"colors", TStyleList::slColors},
+                 {"extLst", TStyleList::slExtLst}};
+    for (const auto& l : lists)
+        if (std::strcmp(name, l.name) == 0) return l.list;
+    return TStyleList::slOther;
+}
+
 }  // namespace
 
 std::uint64_t& TXLSReadXLSX::ConcurrentFrom() {
-    static std::uint64_t size = 1u << 20;
+    static std::uint64_t size = kDefaultConcurrentFrom;
     return size;
 }
 
@@ -256,16 +287,16 @@ void TXLSReadXLSX::Read(const std::string& fileName) {
             ReadWorksheet(rel->target, static_cast<int>(i));
         }
         read_[LowerCase(rel->target)] = true;
-        Carry(rel->target, "sheet", static_cast<int>(i));
+        Carry(rel->target, TCarriedGroup::cgSheet, static_cast<int>(i));
     }
-    Carry(workbookPart, "workbook", -1);
-    Carry("", "package", -1);
+    Carry(workbookPart, TCarriedGroup::cgWorkbook, -1);
+    Carry("", TCarriedGroup::cgPackage, -1);
     book_.SST().ReleaseReadReferences(readStrings_);
     zip_ = nullptr;
 }
 
 // Every part related from source that no reader took, with the parts below it.
-void TXLSReadXLSX::Carry(const std::string& source, const std::string& group, int sheetIndex) {
+void TXLSReadXLSX::Carry(const std::string& source, TCarriedGroup group, int sheetIndex) {
     const auto rels = ReadRels(source);
     for (const auto& r : rels) {
         TCarriedPart c;
@@ -274,7 +305,7 @@ void TXLSReadXLSX::Carry(const std::string& source, const std::string& group, in
         c.group = group;
         c.sheetIndex = sheetIndex;
         if (r.external) {
-            if (group == "nested") continue;  // kept inside the carried relationship part
+            if (group == TCarriedGroup::cgNested) continue;  // kept inside the carried relationship part
             c.name = r.target;
             c.external = true;
             book_.CarriedParts().push_back(std::move(c));
@@ -297,10 +328,10 @@ void TXLSReadXLSX::Carry(const std::string& source, const std::string& group, in
         if (const TXLSZipReader::Entry* re = zip_->Find(relsName)) {
             TCarriedPart rc;
             rc.name = relsName;
-            rc.group = "rels";
+            rc.group = TCarriedGroup::cgRels;
             rc.bytes = zip_->ReadAll(*re, kMaxKeptPart);
             book_.CarriedParts().push_back(std::move(rc));
-            Carry(r.target, "nested", -1);
+            Carry(r.target, TCarriedGroup::cgNested, -1);
         }
     }
 }
@@ -313,54 +344,70 @@ void TXLSReadXLSX::ReadStyles(const std::string& part) {
     std::vector<TXc12Border> borders;
     std::vector<TXc12XF> styleXfs, cellXfs;
     std::vector<TXc12CellStyle> cellStyles;
-    std::string list;  // the list element being read
+    TStyleList list = TStyleList::slOther;  // the list element being read
     TXmlReader x;
     x.onStart = [&](const char* name, TXmlAttrs a) {
-        const std::string n = Local(name);
         if (x.Depth() == 1) {
             book_.stylesRootAttrs = ExtraRootAttrs(a);
             return;
         }
         if (x.Depth() == 2) {
-            list = n;
-            if (n == "dxfs" || n == "tableStyles" || n == "colors" || n == "extLst") x.BeginCapture(name, a);
+            list = StyleListOf(Local(name));
+            if (list == TStyleList::slDxfs || list == TStyleList::slTableStyles || list == TStyleList::slColors ||
+                list == TStyleList::slExtLst)
+                x.BeginCapture(name, a);
             return;
         }
         if (x.Depth() != 3) return;
-        if (list == "numFmts" && n == "numFmt") {
-            const char* id = XmlAttr(a, "numFmtId");
-            const char* code = XmlAttr(a, "formatCode");
-            if (id && code) s.numFmts.push_back({std::atoi(id), code});
-        } else if (list == "fonts" || list == "fills" || list == "borders" || list == "cellStyleXfs" ||
-                   list == "cellXfs" || list == "cellStyles") {
-            x.BeginCapture(name, a);
-            if (list == "cellXfs" || list == "cellStyleXfs") {
+        switch (list) {
+            case TStyleList::slNumFmts:
+                if (std::strcmp(Local(name), "numFmt") == 0) {
+                    const char* id = XmlAttr(a, "numFmtId");
+                    const char* code = XmlAttr(a, "formatCode");
+                    if (id && code) s.numFmts.push_back({std::atoi(id), code});
+                }
+                break;
+            case TStyleList::slCellStyleXfs:
+            case TStyleList::slCellXfs: {
+                x.BeginCapture(name, a);
                 TXc12XF xf;
                 if (const char* v = XmlAttr(a, "numFmtId")) xf.numFmtId = std::atoi(v);
                 if (const char* v = XmlAttr(a, "fontId")) xf.fontId = std::atoi(v);
                 if (const char* v = XmlAttr(a, "fillId")) xf.fillId = std::atoi(v);
                 if (const char* v = XmlAttr(a, "borderId")) xf.borderId = std::atoi(v);
-                (list == "cellXfs" ? cellXfs : styleXfs).push_back(xf);
+                (list == TStyleList::slCellXfs ? cellXfs : styleXfs).push_back(xf);
+                break;
             }
+            case TStyleList::slFonts:
+            case TStyleList::slFills:
+            case TStyleList::slBorders:
+            case TStyleList::slCellStyles: x.BeginCapture(name, a); break;
+            default: break;
         }
     };
-    x.onEnd = [&](const char* name) {
-        const std::string n = Local(name);
+    x.onEnd = [&](const char*) {
+        // Depth 1: the end of the list element itself, which set list.
         if (x.Depth() == 1) {
-            if (n == "dxfs") s.dxfsXml = x.Captured();
-            else if (n == "tableStyles") s.tableStylesXml = x.Captured();
-            else if (n == "colors") s.colorsXml = x.Captured();
-            else if (n == "extLst") s.extLstXml = x.Captured();
+            switch (list) {
+                case TStyleList::slDxfs: s.dxfsXml = x.Captured(); break;
+                case TStyleList::slTableStyles: s.tableStylesXml = x.Captured(); break;
+                case TStyleList::slColors: s.colorsXml = x.Captured(); break;
+                case TStyleList::slExtLst: s.extLstXml = x.Captured(); break;
+                default: break;
+            }
             return;
         }
         if (x.Depth() != 2) return;
         const std::string& raw = x.Captured();
-        if (list == "fonts") fonts.push_back({.raw = raw});
-        else if (list == "fills") fills.push_back({"", raw});
-        else if (list == "borders") borders.push_back({raw});
-        else if (list == "cellStyleXfs") styleXfs.back().raw = raw;
-        else if (list == "cellXfs") cellXfs.back().raw = raw;
-        else if (list == "cellStyles") cellStyles.push_back({.raw = raw});
+        switch (list) {
+            case TStyleList::slFonts: fonts.push_back({.raw = raw}); break;
+            case TStyleList::slFills: fills.push_back({"", raw}); break;
+            case TStyleList::slBorders: borders.push_back({raw}); break;
+            case TStyleList::slCellStyleXfs: styleXfs.back().raw = raw; break;
+            case TStyleList::slCellXfs: cellXfs.back().raw = raw; break;
+            case TStyleList::slCellStyles: cellStyles.push_back({.raw = raw}); break;
+            default: break;
+        }
     };
     Parse(x, part);
     // The defaults are overwritten in order by the file's first entries, the rest appended.
@@ -497,7 +544,7 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
                 } else {
                     col = nextCol;
                 }
-                if (col >= kMaxCols || row < 0) throw Exception("Invalid cell position");
+                if (col >= kXlsxMaxCols || row < 0) throw Exception("Invalid cell position");
                 nextCol = col + 1;
                 format = static_cast<std::uint16_t>(s ? std::atoi(s) : 0);
                 type = t ? t : "";
@@ -536,7 +583,7 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
             TXLSColumn c;
             if (const char* v = XmlAttr(a, "min")) c.first = std::atoi(v) - 1;
             if (const char* v = XmlAttr(a, "max")) c.last = std::atoi(v) - 1;
-            if (c.first < 0 || c.last < c.first || c.last >= kMaxCols) throw Exception("Invalid column range");
+            if (c.first < 0 || c.last < c.first || c.last >= kXlsxMaxCols) throw Exception("Invalid column range");
             if (const char* v = XmlAttr(a, "width")) std::from_chars(v, v + std::strlen(v), c.width);
             if (const char* v = XmlAttr(a, "style")) c.style = std::atoi(v);
             c.hidden = XmlAttr(a, "hidden") && std::atoi(XmlAttr(a, "hidden"));
@@ -551,7 +598,7 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
         if (depth == 3 && is("row")) {
             const char* r = XmlAttr(a, "r");
             row = r ? std::atoi(r) - 1 : row + 1;
-            if (row < 0 || row >= kMaxRows) throw Exception("Invalid row number");
+            if (row < 0 || row >= kXlsxMaxRows) throw Exception("Invalid row number");
             nextCol = 0;
             const char* ht = XmlAttr(a, "ht");
             const char* s = XmlAttr(a, "s");
@@ -564,7 +611,7 @@ void TXLSReadXLSX::ReadWorksheet(const std::string& part, int sheetIndex) {
                 if (ht) {
                     double h = 0;
                     std::from_chars(ht, ht + std::strlen(ht), h);
-                    rec.height = static_cast<std::uint16_t>(std::min(h * 20, 65535.0));
+                    rec.height = static_cast<std::uint16_t>(std::min(h * kTwipsPerPoint, kMaxRowHeightTwips));
                     rec.customHeight = XmlAttr(a, "customHeight") && std::atoi(XmlAttr(a, "customHeight"));
                 }
                 if (s && customFormat) {

@@ -12,6 +12,7 @@
 namespace mt {
 
 class TXLSReadWriteII5;
+enum class TCarriedGroup;
 class TXmlReader;
 
 class TXLSReadXLSX {
@@ -37,7 +38,7 @@ private:
     void ReadSharedStrings(const std::string& part);
     void ReadWorkbook(const std::string& part);
     void ReadWorksheet(const std::string& part, int sheetIndex);
-    void Carry(const std::string& source, const std::string& group, int sheetIndex);
+    void Carry(const std::string& source, TCarriedGroup group, int sheetIndex);
     std::string ContentTypeOf(const std::string& part) const;
 
     TXLSReadWriteII5& book_;

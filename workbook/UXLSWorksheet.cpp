@@ -1,7 +1,8 @@
 #include "workbook/UXLSWorksheet.h"
 
-#include "app/UErrors.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UStrUtils.h"
+#include "workbook/UXLSLimits.h"
 #include "workbook/UXLSReadWriteII5.h"
 
 namespace mt {
@@ -13,7 +14,7 @@ TXLSWorksheet::TXLSWorksheet(TXLSReadWriteII5& owner, std::string name)
 
 std::string TXLSWorksheet::SafeSheetName(const std::string& name) {
     std::u32string cps = Utf8ToCodePoints(name);
-    if (cps.size() > 31) cps.resize(31);
+    if (cps.size() > kMaxSheetNameLength) cps.resize(kMaxSheetNameLength);
     for (char32_t& c : cps)
         if (c < 0x20 || c == '[' || c == ']' || c == ':' || c == '*' || c == '?' || c == '/' || c == '\\') c = '_';
     if (!cps.empty() && cps.front() == '\'') cps.front() = '_';
@@ -48,8 +49,9 @@ void TXLSWorksheet::SetText(int col, int row, const std::string& text) {
         if ((c & 0xC0) != 0x80) ++units;
         if ((c & 0xF8) == 0xF0) ++units;  // characters beyond the basic plane take two units
     }
-    if (units > 32767)
-        throw Exception("Text of " + std::to_string(units) + " characters is longer than a cell can hold (32767)");
+    if (units > kMaxCellUnits)
+        throw Exception("Text of " + std::to_string(units) + " characters is longer than a cell can hold (" +
+                        std::to_string(kMaxCellUnits) + ")");
     const std::uint16_t format = FormatFor(col, row);
     TXLSCellValue current;
     if (cells_.Get(col, row, current) && current.type == TXLSCellType::xctStringFormula) {

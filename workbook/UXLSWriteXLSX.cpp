@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <random>
 
-#include "app/UErrors.h"
-#include "app/UPlatform.h"
+#include "app/base/UErrors.h"
+#include "app/base/UPlatform.h"
 #include "workbook/UOPCContainer.h"
+#include "workbook/UXLSLimits.h"
 #include "workbook/UXLSReadWriteII5.h"
 #include "workbook/UXLSZipArchive.h"
 
@@ -44,7 +45,7 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
     TOPCContainer opc;
     // Carried parts keep their relationship ids; the parts made here take others.
     for (const auto& c : book_.CarriedParts())
-        if (c.group == "package") opc.ReserveId(-1, c.relId);
+        if (c.group == TCarriedGroup::cgPackage) opc.ReserveId(-1, c.relId);
     const int core = opc.AddPart("docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml", -1,
                                  opc::kRelCoreProperties);
     zip.AddEntry(opc.Part(core).name, xlsx::CorePropertiesXml(book_));
@@ -52,7 +53,7 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
         opc.AddPart("xl/workbook.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml", -1,
                     opc::kRelOfficeDocument);
     for (const auto& c : book_.CarriedParts())
-        if (c.group == "workbook") opc.ReserveId(workbook, c.relId);
+        if (c.group == TCarriedGroup::cgWorkbook) opc.ReserveId(workbook, c.relId);
     const int app =
         opc.AddPart("docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml", -1,
                     opc::kRelExtendedProperties);
@@ -76,7 +77,7 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
         sheetRelIds.push_back(opc.Part(part).relId);
         // The sheet's own carried parts keep the ids its XML refers to.
         for (const auto& c : book_.CarriedParts()) {
-            if (c.group != "sheet" || c.sheetIndex != i) continue;
+            if (c.group != TCarriedGroup::cgSheet || c.sheetIndex != i) continue;
             if (c.external) opc.AddExternal(part, c.relType, c.name, c.relId);
             else opc.AddPart(c.name, c.contentType, part, c.relType, c.relId);
         }
@@ -92,7 +93,7 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
         const int sst = opc.AddPart("xl/sharedStrings.xml",
                                     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
                                     workbook, opc::kRelSharedStrings);
-        const std::uint64_t bound = book_.SST().TextBytes() * 7 + book_.SST().Count() * 64ull + 4096;
+        const std::uint64_t bound = book_.SST().TextBytes() * kMaxEscapedCharBytes + book_.SST().Count() * 64ull + 4096;
         zip.BeginEntry(opc.Part(sst).name, bound >= TXLSZipArchive::Limit32());
         xlsx::WriteSharedStrings(book_, zip);
         zip.EndEntry();
@@ -107,18 +108,18 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
         zip.AddEntry(opc.Part(theme).name, xlsx::ThemeXml());
     }
     // Carried parts: the package-root group, the workbook's, then the sheets' and the nested ones.
-    for (const char* group : {"package", "workbook", "sheet", "nested"}) {
+    for (const TCarriedGroup group :
+         {TCarriedGroup::cgPackage, TCarriedGroup::cgWorkbook, TCarriedGroup::cgSheet, TCarriedGroup::cgNested}) {
         for (const auto& c : book_.CarriedParts()) {
             if (c.group != group) continue;
-            const std::string g = group;
-            if (g == "package" || g == "workbook") {
-                const int parent = g == "package" ? -1 : workbook;
+            if (group == TCarriedGroup::cgPackage || group == TCarriedGroup::cgWorkbook) {
+                const int parent = group == TCarriedGroup::cgPackage ? -1 : workbook;
                 if (c.external) {
                     opc.AddExternal(parent, c.relType, c.name, c.relId);
                     continue;
                 }
                 opc.AddPart(c.name, c.contentType, parent, c.relType, c.relId);
-            } else if (g == "nested") {
+            } else if (group == TCarriedGroup::cgNested) {
                 opc.AddPart(c.name, c.contentType, -2, "", "");
             } else if (c.external) {
                 continue;
@@ -127,7 +128,7 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
         }
     }
     for (const auto& c : book_.CarriedParts())
-        if (c.group == "rels") zip.AddEntry(c.name, c.bytes);
+        if (c.group == TCarriedGroup::cgRels) zip.AddEntry(c.name, c.bytes);
 
     zip.AddEntry("[Content_Types].xml", opc.ContentTypesXml());
     zip.AddEntry(opc.RelsName(-1), opc.RelsXml(-1));

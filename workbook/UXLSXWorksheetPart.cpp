@@ -1,6 +1,7 @@
 // xl/worksheets/sheetN.xml, streamed from the cell store row by row into the archive.
 #include <charconv>
 
+#include "workbook/UXLSLimits.h"
 #include "workbook/UXLSReadWriteII5.h"
 #include "workbook/UXLSWriteXLSX.h"
 #include "workbook/UXLSZipArchive.h"
@@ -109,7 +110,7 @@ void WriteWorksheet(const TXLSReadWriteII5&, const TXLSWorksheet& sheet, TXLSZip
                 }
                 if (rec.height) {
                     out += " ht=\"";
-                    TXpgWriteXML::AppendNumber(out, rec.height / 20.0);
+                    TXpgWriteXML::AppendNumber(out, rec.height / static_cast<double>(kTwipsPerPoint));
                     out += '"';
                     if (rec.customHeight) out += " customHeight=\"1\"";
                 }

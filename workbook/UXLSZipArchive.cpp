@@ -7,13 +7,14 @@
 #include <cstring>
 #include <memory>
 
-#include "app/UClock.h"
-#include "app/UErrors.h"
+#include "app/base/UClock.h"
+#include "app/base/UErrors.h"
+#include "workbook/UXLSLimits.h"
 
 namespace mt {
 
 std::uint64_t& TXLSZipArchive::Limit32() {
-    static std::uint64_t limit = 0xFFFFFFFFull;
+    static std::uint64_t limit = kZipMarker32;
     return limit;
 }
 
@@ -184,8 +185,8 @@ void TXLSZipArchive::EndEntry() {
     Put16(head, dosTime_);
     Put16(head, dosDate_);
     Put32(head, e.crc);
-    Put32(head, e.zip64Local ? 0xFFFFFFFFu : static_cast<std::uint32_t>(e.compressed));
-    Put32(head, e.zip64Local ? 0xFFFFFFFFu : static_cast<std::uint32_t>(e.uncompressed));
+    Put32(head, e.zip64Local ? kZipMarker32 : static_cast<std::uint32_t>(e.compressed));
+    Put32(head, e.zip64Local ? kZipMarker32 : static_cast<std::uint32_t>(e.uncompressed));
     Seek(e.headerOffset + 4);
     WriteRaw(head.data(), head.size());
     if (e.reserved64) {
@@ -238,21 +239,21 @@ void TXLSZipArchive::Close() {
         Put16(dir, dosTime_);
         Put16(dir, dosDate_);
         Put32(dir, e.crc);
-        Put32(dir, sizes64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(e.compressed));
-        Put32(dir, sizes64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(e.uncompressed));
+        Put32(dir, sizes64 ? kZipMarker32 : static_cast<std::uint32_t>(e.compressed));
+        Put32(dir, sizes64 ? kZipMarker32 : static_cast<std::uint32_t>(e.uncompressed));
         Put16(dir, static_cast<std::uint16_t>(e.name.size()));
         Put16(dir, static_cast<std::uint16_t>(extra.size()));
         Put16(dir, 0);
         Put16(dir, 0);
         Put16(dir, 0);
         Put32(dir, 0x20);
-        Put32(dir, offset64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(e.headerOffset));
+        Put32(dir, offset64 ? kZipMarker32 : static_cast<std::uint32_t>(e.headerOffset));
         dir += e.name;
         dir += extra;
     }
     WriteRaw(dir.data(), dir.size());
     const std::uint64_t dirEnd = Tell();
-    const bool zip64 = entries_.size() >= 0xFFFF || dirOffset >= Limit32() || dir.size() >= Limit32() || [&] {
+    const bool zip64 = entries_.size() >= kZipMarker16 || dirOffset >= Limit32() || dir.size() >= Limit32() || [&] {
         for (const auto& e : entries_)
             if (e.compressed >= Limit32() || e.uncompressed >= Limit32() || e.headerOffset >= Limit32()) return true;
         return false;
@@ -274,14 +275,14 @@ void TXLSZipArchive::Close() {
         Put64(tail, dirEnd);
         Put32(tail, 1);
     }
-    const bool many = entries_.size() >= 0xFFFF;
+    const bool many = entries_.size() >= kZipMarker16;
     Put32(tail, 0x06054b50);
     Put16(tail, 0);
     Put16(tail, 0);
-    Put16(tail, many ? 0xFFFF : static_cast<std::uint16_t>(entries_.size()));
-    Put16(tail, many ? 0xFFFF : static_cast<std::uint16_t>(entries_.size()));
-    Put32(tail, dir.size() >= Limit32() ? 0xFFFFFFFFu : static_cast<std::uint32_t>(dir.size()));
-    Put32(tail, dirOffset >= Limit32() ? 0xFFFFFFFFu : static_cast<std::uint32_t>(dirOffset));
+    Put16(tail, many ? kZipMarker16 : static_cast<std::uint16_t>(entries_.size()));
+    Put16(tail, many ? kZipMarker16 : static_cast<std::uint16_t>(entries_.size()));
+    Put32(tail, dir.size() >= Limit32() ? kZipMarker32 : static_cast<std::uint32_t>(dir.size()));
+    Put32(tail, dirOffset >= Limit32() ? kZipMarker32 : static_cast<std::uint32_t>(dirOffset));
     Put16(tail, 0);
     WriteRaw(tail.data(), tail.size());
     const int rc = std::fclose(file_);

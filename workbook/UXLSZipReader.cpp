@@ -7,8 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/UErrors.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UStrUtils.h"
+#include "workbook/UXLSLimits.h"
 
 namespace mt {
 
@@ -24,7 +25,7 @@ std::uint64_t U64(const std::uint8_t* p) { return U32(p) | static_cast<std::uint
 }  // namespace
 
 std::uint64_t& TXLSZipReader::MaxEntrySize() {
-    static std::uint64_t limit = 16ull << 30;
+    static std::uint64_t limit = kDefaultMaxEntrySize;
     return limit;
 }
 
@@ -120,15 +121,15 @@ bool TXLSZipReader::ReadCentralDirectory() {
             if (id == 0x0001) {
                 std::size_t f = x + 4;
                 const std::size_t end = x + 4 + len;
-                if (e.uncompressed == 0xFFFFFFFFu && f + 8 <= end) {
+                if (e.uncompressed == kZipMarker32 && f + 8 <= end) {
                     e.uncompressed = U64(&dir[f]);
                     f += 8;
                 }
-                if (e.compressed == 0xFFFFFFFFu && f + 8 <= end) {
+                if (e.compressed == kZipMarker32 && f + 8 <= end) {
                     e.compressed = U64(&dir[f]);
                     f += 8;
                 }
-                if (headerOffset == 0xFFFFFFFFu && f + 8 <= end) headerOffset = U64(&dir[f]);
+                if (headerOffset == kZipMarker32 && f + 8 <= end) headerOffset = U64(&dir[f]);
             }
             x += 4 + len;
         }

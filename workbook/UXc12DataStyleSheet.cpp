@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "workbook/UXLSLimits.h"
+
 namespace mt {
 
 const char* TXc12DataStyleSheet::BuiltInFormat(int id) {
@@ -59,12 +61,12 @@ void TXc12DataStyleSheet::Clear() {
 
 int TXc12DataStyleSheet::AddNumberFormatXF(const std::string& formatCode) {
     int id = -1;
-    for (int i = 0; i < 50 && id < 0; ++i)
+    for (int i = 0; i < kBuiltInNumFmtCount && id < 0; ++i)
         if (formatCode == BuiltInFormat(i) && *BuiltInFormat(i)) id = i;
     for (const auto& f : numFmts)
         if (f.formatCode == formatCode) id = f.id;
     if (id < 0) {
-        id = 164;
+        id = kFirstCustomNumFmtId;
         for (const auto& f : numFmts) id = std::max(id, f.id + 1);
         numFmts.push_back({id, formatCode});
     }

@@ -12,8 +12,9 @@
 #include <thread>
 #include <utility>
 
-#include "app/UErrors.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UStrUtils.h"
+#include "workbook/UXLSLimits.h"
 #include "workbook/UXpgWriteXML.h"
 
 namespace mt {
@@ -181,7 +182,7 @@ void TXmlReader::CheckCaptureSize() const {
 }
 
 std::size_t& TXmlReader::CaptureLimit() {
-    static std::size_t limit = 64u << 20;
+    static std::size_t limit = kDefaultCaptureLimit;
     return limit;
 }
 
@@ -292,7 +293,7 @@ void TXmlReader::Deliver(const Batch& batch) {
 }
 
 void TXmlReader::OnStart(const char* name, const char** attrs) {
-    if (++depth_ > 256) throw Exception("XML nested too deeply");
+    if (++depth_ > kMaxXmlDepth) throw Exception("XML nested too deeply");
     if (captureDepth_ > 0) {
         CloseStartTag();
         ++captureDepth_;

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/UErrors.h"
+#include "app/base/UErrors.h"
+#include "workbook/UXLSLimits.h"
 
 namespace mt {
 
@@ -16,7 +17,7 @@ TXpgWriteXML& TXpgWriteXML::Attr(std::string_view name, std::string_view value) 
     attrs_ += "=\"";
     Escape(attrs_, value);
     attrs_ += '"';
-    if (attrs_.size() > 32767) throw Exception("Write XML buffer owerflow");
+    if (attrs_.size() > kMaxWrittenAttrBytes) throw Exception("Write XML buffer owerflow");
     return *this;
 }
 

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "app/UAppConfig.h"
+#include "app/base/UAppConfig.h"
 #include "app/UDBConvertApp.h"
-#include "app/UErrors.h"
-#include "app/UFolders.h"
-#include "app/ULog.h"
+#include "app/base/UErrors.h"
+#include "app/base/UFolders.h"
+#include "app/base/ULog.h"
 #include "app/UMarrowtab.h"
-#include "app/URegistry.h"
+#include "app/base/URegistry.h"
 #include "support/TestEnv.h"
 
 using namespace mt;

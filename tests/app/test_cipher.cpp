@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/UAppConfig.h"
-#include "app/UErrors.h"
-#include "app/UPasswordCipher.h"
+#include "app/base/UAppConfig.h"
+#include "app/base/UErrors.h"
+#include "app/base/UPasswordCipher.h"
 #include "support/TestEnv.h"
 
 using namespace mt;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/UMyIniFile.h"
+#include "app/base/UMyIniFile.h"
 #include "support/TestEnv.h"
 
 using namespace mt;

@@ -5,9 +5,9 @@
 #include <regex>
 #include <thread>
 
-#include "app/UClock.h"
-#include "app/UErrors.h"
-#include "app/ULog.h"
+#include "app/base/UClock.h"
+#include "app/base/UErrors.h"
+#include "app/base/ULog.h"
 #include "support/TestEnv.h"
 
 using namespace mt;

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/UAppConfig.h"
-#include "app/UErrors.h"
-#include "app/UFolders.h"
-#include "app/UPlatform.h"
+#include "app/base/UAppConfig.h"
+#include "app/base/UErrors.h"
+#include "app/base/UFolders.h"
+#include "app/base/UPlatform.h"
 #include "support/TestEnv.h"
 
 using namespace mt;

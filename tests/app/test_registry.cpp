@@ -3,7 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/URegistry.h"
+#include "app/base/URegistry.h"
 #include "support/TestEnv.h"
 
 using namespace mt;

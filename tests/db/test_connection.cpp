@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/UErrors.h"
-#include "app/ULog.h"
+#include "app/base/UErrors.h"
+#include "app/base/ULog.h"
 #include "db/DbTestUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBHelper.h"

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "app/UMyIniFile.h"
-#include "app/UPasswordCipher.h"
-#include "app/URegistry.h"
+#include "app/base/UMyIniFile.h"
+#include "app/base/UPasswordCipher.h"
+#include "app/base/URegistry.h"
 #include "db/DbTestUtil.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"

@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <regex>
 
-#include "app/ULog.h"
+#include "app/base/ULog.h"
 #include "db/DbTestUtil.h"
 #include "engine/EngineFixtures.h"
 #include "engine/UConvertItem.h"
 #include "engine/UGridDataConverter.h"
-#include "session/UConvertMiscOptions.h"
-#include "session/UConvertRowsSelectOptions.h"
+#include "engine/UConvertMiscOptions.h"
+#include "engine/UConvertRowsSelectOptions.h"
 #include "support/TestEnv.h"
 
 using namespace mt;

@@ -3,19 +3,19 @@
 #include <filesystem>
 
 #include "app/UApp.h"
-#include "app/UAppConfig.h"
-#include "app/UClock.h"
-#include "app/UErrors.h"
-#include "app/UFolders.h"
+#include "app/base/UAppConfig.h"
+#include "app/base/UClock.h"
+#include "app/base/UErrors.h"
+#include "app/base/UFolders.h"
 #include "app/UMarrowtab.h"
-#include "app/URegistry.h"
+#include "app/base/URegistry.h"
 #include "db/DbTestUtil.h"
 #include "engine/EngineFixtures.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
 #include "engine/UConvertSessionObjectFactory.h"
-#include "session/UConvertMiscOptions.h"
-#include "session/UConvertRowsSelectOptions.h"
+#include "engine/UConvertMiscOptions.h"
+#include "engine/UConvertRowsSelectOptions.h"
 #include "support/TestEnv.h"
 
 using namespace mt;

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/UMyIniFile.h"
+#include "app/base/UMyIniFile.h"
 #include "excel/UExcelExportOptions.h"
 #include "excel/UExcelWriter.h"
 #include "support/TestEnv.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/UErrors.h"
+#include "app/base/UErrors.h"
 #include "session/USessionManager.h"
 #include "session/USourceSetOptions.h"
 #include "support/TestEnv.h"

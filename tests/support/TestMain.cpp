@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/UAppStartup.h"
-#include "app/ULog.h"
+#include "app/base/ULog.h"
 #include "support/TestEnv.h"
 
 namespace mt::test {

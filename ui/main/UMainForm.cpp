@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/UApp.h"
-#include "app/UErrors.h"
+#include "app/base/UErrors.h"
 
 namespace mt::ui {
 

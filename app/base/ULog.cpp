@@ -1,13 +1,13 @@
-#include "app/ULog.h"
+#include "app/base/ULog.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
 
-#include "app/UClock.h"
-#include "app/UErrors.h"
-#include "app/UStrUtils.h"
+#include "app/base/UClock.h"
+#include "app/base/UErrors.h"
+#include "app/base/UStrUtils.h"
 
 namespace mt {
 

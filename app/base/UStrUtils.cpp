@@ -1,4 +1,4 @@
-#include "app/UStrUtils.h"
+#include "app/base/UStrUtils.h"
 
 #include <cctype>
 

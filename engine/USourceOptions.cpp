@@ -1,10 +1,10 @@
-#include "session/USourceOptions.h"
+#include "engine/USourceOptions.h"
 
 #include <filesystem>
 
-#include "app/UErrors.h"
-#include "app/UMyIniFile.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UMyIniFile.h"
+#include "app/base/UStrUtils.h"
 
 namespace mt {
 

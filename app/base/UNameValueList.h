@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/UStrUtils.h"
+#include "app/base/UStrUtils.h"
 
 namespace mt {
 

@@ -1,4 +1,4 @@
-#include "app/UClock.h"
+#include "app/base/UClock.h"
 
 #include <cstdio>
 #include <ctime>

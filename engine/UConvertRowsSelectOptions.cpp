@@ -1,7 +1,7 @@
-#include "session/UConvertRowsSelectOptions.h"
+#include "engine/UConvertRowsSelectOptions.h"
 
-#include "app/UMyIniFile.h"
-#include "app/UStrUtils.h"
+#include "app/base/UMyIniFile.h"
+#include "app/base/UStrUtils.h"
 
 namespace mt {
 

@@ -1,6 +1,6 @@
-#include "app/UClassRegistry.h"
+#include "app/base/UClassRegistry.h"
 
-#include "app/ULog.h"
+#include "app/base/ULog.h"
 
 namespace mt {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/UErrors.h"
+#include "app/base/UErrors.h"
 
 namespace mt {
 

@@ -1,4 +1,4 @@
-#include "app/UFolders.h"
+#include "app/base/UFolders.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/UErrors.h"
-#include "app/UPlatform.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UPlatform.h"
+#include "app/base/UStrUtils.h"
 
 #ifndef MARROWTAB_VERSION
 #define MARROWTAB_VERSION "0.0.0.0"

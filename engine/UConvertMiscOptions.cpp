@@ -1,6 +1,6 @@
-#include "session/UConvertMiscOptions.h"
+#include "engine/UConvertMiscOptions.h"
 
-#include "app/UMyIniFile.h"
+#include "app/base/UMyIniFile.h"
 
 namespace mt {
 

@@ -1,13 +1,13 @@
-#include "app/UPasswordCipher.h"
+#include "app/base/UPasswordCipher.h"
 
 #include <nettle/des.h>
 #include <nettle/md5.h>
 
 #include <cstdio>
 
-#include "app/UAppConfig.h"
-#include "app/UErrors.h"
-#include "app/UStrUtils.h"
+#include "app/base/UAppConfig.h"
+#include "app/base/UErrors.h"
+#include "app/base/UStrUtils.h"
 
 namespace mt {
 

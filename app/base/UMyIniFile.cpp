@@ -1,9 +1,9 @@
-#include "app/UMyIniFile.h"
+#include "app/base/UMyIniFile.h"
 
 #include <optional>
 
-#include "app/UPlatform.h"
-#include "app/UStrUtils.h"
+#include "app/base/UPlatform.h"
+#include "app/base/UStrUtils.h"
 
 namespace mt {
 

@@ -1,4 +1,4 @@
-#include "app/URegistry.h"
+#include "app/base/URegistry.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "app/UErrors.h"
-#include "app/UPlatform.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UPlatform.h"
+#include "app/base/UStrUtils.h"
 
 namespace mt {
 

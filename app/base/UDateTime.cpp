@@ -1,9 +1,9 @@
-#include "app/UDateTime.h"
+#include "app/base/UDateTime.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "app/UErrors.h"
+#include "app/base/UErrors.h"
 
 namespace mt {
 

@@ -1,4 +1,4 @@
-#include "app/UPlatform.h"
+#include "app/base/UPlatform.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -22,8 +22,8 @@
 #include <sstream>
 #include <thread>
 
-#include "app/UErrors.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UStrUtils.h"
 
 namespace mt {
 

@@ -1,12 +1,12 @@
-#include "app/UAppConfig.h"
+#include "app/base/UAppConfig.h"
 
 #include <filesystem>
 
-#include "app/UErrors.h"
-#include "app/UFolders.h"
-#include "app/UMyIniFile.h"
-#include "app/URegistry.h"
-#include "app/UStrUtils.h"
+#include "app/base/UErrors.h"
+#include "app/base/UFolders.h"
+#include "app/base/UMyIniFile.h"
+#include "app/base/URegistry.h"
+#include "app/base/UStrUtils.h"
 
 namespace mt {
 

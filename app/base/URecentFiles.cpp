@@ -1,8 +1,8 @@
-#include "app/URecentFiles.h"
+#include "app/base/URecentFiles.h"
 
 #include <algorithm>
 
-#include "app/URegistry.h"
+#include "app/base/URegistry.h"
 
 namespace mt {
 
