@@ -21,7 +21,6 @@ ProcessArgs& Args() {
 }
 }  // namespace
 
-
 void SetProcessArguments(int argc, const char* const* argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -114,6 +113,5 @@ void TApp::HandleException(const std::string& message) {
     if (windowMode_ && AppHooks().showErrorReport) AppHooks().showErrorReport(message);
     if (errorMemory_) errorMemory_->Clear();
 }
-
 
 }  // namespace mt

@@ -13,7 +13,6 @@
 
 namespace mt {
 
-
 // The process's arguments (without the program path) and program path, as main received them.
 void SetProcessArguments(int argc, const char* const* argv);
 void SetProcessArguments(std::string programPath, std::vector<std::string> args);
@@ -68,6 +67,5 @@ private:
     std::unique_ptr<TMemoryLogAppender> errorMemory_;
     bool windowMode_ = false;
 };
-
 
 }  // namespace mt

@@ -1,11 +1,11 @@
 #include "app/UDBConvertApp.h"
 
 #include "app/UCmdLineProcessor.h"
-#include "engine/UConvertSessionObjectFactory.h"
 #include "app/base/UErrors.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"
+#include "engine/UConvertSessionObjectFactory.h"
 #include "engine/UDataReader.h"
 
 namespace mt {

@@ -4,10 +4,10 @@
 
 #include "app/base/UErrors.h"
 #include "app/base/ULog.h"
-#include "engine/UConvertOptions.h"
-#include "engine/UDataReader.h"
 #include "engine/UConvertMiscOptions.h"
+#include "engine/UConvertOptions.h"
 #include "engine/UConvertRowsSelectOptions.h"
+#include "engine/UDataReader.h"
 
 namespace mt {
 

@@ -5,9 +5,10 @@
 #include "app/base/UAppConfig.h"
 #include "app/base/UErrors.h"
 #include "app/base/ULog.h"
-#include "engine/UConvertSessionObjectFactory.h"
+#include "app/base/UMyIniFile.h"
 #include "engine/UConvertMiscOptions.h"
 #include "engine/UConvertRowsSelectOptions.h"
+#include "engine/UConvertSessionObjectFactory.h"
 
 namespace mt {
 
@@ -83,9 +84,11 @@ std::string TConvertSession::GetDescription() const {
     return "From : " + sourceSet_->GetDescription() + "\r\nTo : " + destSet_->GetDescription();
 }
 
-void TConvertSession::SaveOptions(const std::string& fileName) const {
+void TConvertSession::SaveOptions(const std::string& fileName, bool fresh) const {
     const std::string section = SectionName();
+    TIniFileBatch batch(fileName, fresh);
     for (const auto* options : Options()) options->SaveToFile(fileName, section);
+    batch.Commit();
 }
 
 void TConvertSession::LoadFromFile(const std::string& fileName) {

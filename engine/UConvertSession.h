@@ -31,7 +31,8 @@ public:
     virtual void SaveToFile(const std::string& fileName);
     virtual void LoadFromFile(const std::string& fileName) = 0;
     virtual bool Equals(const TTaskSession& other) const = 0;
-    virtual void SaveOptions(const std::string& fileName) const = 0;
+    // Writes every option into the file in one save; fresh: nothing else of the file is kept.
+    virtual void SaveOptions(const std::string& fileName, bool fresh = false) const = 0;
     virtual bool IsBlank() const = 0;
     virtual std::unique_ptr<TTaskSession> NewSameType() const = 0;
     virtual std::string GetDescription() const = 0;
@@ -59,7 +60,7 @@ public:
 
     void LoadFromFile(const std::string& fileName) override;
     bool Equals(const TTaskSession& other) const override;
-    void SaveOptions(const std::string& fileName) const override;
+    void SaveOptions(const std::string& fileName, bool fresh = false) const override;
     bool IsBlank() const override;
     std::unique_ptr<TTaskSession> NewSameType() const override;
     std::string GetDescription() const override;

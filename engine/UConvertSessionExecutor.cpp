@@ -47,15 +47,16 @@ void TConvertSessionExecutor::DumpSession() {
     std::string file;
     try {
         file = GetAppDataDir(kProductName) + "recent." + session_->FileSetting().defaultExt;
-        std::ofstream create(file, std::ios::trunc);
-        if (!create) throw Exception(std::strerror(errno));
     } catch (const std::exception& e) {
         TLog::Global().Debug("Cannot create template session file \"" + file + "\": " + e.what());
         return;
     }
     try {
-        session_->SaveOptions(file);
+        // The copy replaces the previous one whole, in one save.
+        session_->SaveOptions(file, true);
         TLog::Global().Debug(ReadFileBytes(file).value_or(""));
+    } catch (const EInOutError& e) {
+        TLog::Global().Debug("Cannot create template session file \"" + file + "\": " + e.what());
     } catch (const std::exception& e) {
         TLog::Global().Debug(std::string("Cannot dump session file: ") + e.what());
     }

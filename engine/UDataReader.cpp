@@ -6,8 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/base/UAppServices.h"
 #include "app/base/UAppConfig.h"
+#include "app/base/UAppServices.h"
 #include "app/base/UErrors.h"
 #include "app/base/UFolders.h"
 #include "app/base/ULog.h"

@@ -1,5 +1,7 @@
 #include "app/base/UMyIniFile.h"
 
+#include <filesystem>
+#include <map>
 #include <optional>
 
 #include "app/base/UPlatform.h"
@@ -64,7 +66,38 @@ std::string DecodeText(std::string bytes) {
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
+namespace {
+// The open batches, by absolute file name.
+std::map<std::string, TIniFile::Text>& Batches() {
+    static std::map<std::string, TIniFile::Text> batches;
+    return batches;
+}
+
+std::string BatchKey(const std::string& fileName) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(fileName, ec);
+    return (ec ? std::filesystem::path(fileName) : full).lexically_normal().string();
+}
+
+std::string Serialise(const TIniFile::Text& text) {
+    std::string out;
+    for (const auto& line : text.lines) {
+        out += line;
+        out += text.lineBreak;
+    }
+    return out;
+}
+}  // namespace
+
 TIniFile::Text TIniFile::Load() const {
+    if (!Batches().empty()) {
+        const auto it = Batches().find(BatchKey(fileName_));
+        if (it != Batches().end()) return it->second;
+    }
+    return LoadFile();
+}
+
+TIniFile::Text TIniFile::LoadFile() const {
     Text text;
     auto bytes = ReadFileBytes(fileName_);
     if (!bytes) return text;
@@ -86,12 +119,30 @@ TIniFile::Text TIniFile::Load() const {
 }
 
 void TIniFile::Save(const Text& text) const {
-    std::string out;
-    for (const auto& line : text.lines) {
-        out += line;
-        out += text.lineBreak;
+    if (!Batches().empty()) {
+        const auto it = Batches().find(BatchKey(fileName_));
+        if (it != Batches().end()) {
+            it->second = text;
+            return;
+        }
     }
     // Session files and settings may hold saved passwords: new files are private to their owner.
+    WriteFileAtomic(fileName_, Serialise(text), true);
+}
+
+TIniFileBatch::TIniFileBatch(const std::string& fileName, bool fresh) : key_(BatchKey(fileName)), fileName_(fileName) {
+    TIniFile::Text text;
+    if (!fresh) text = TIniFile(fileName).LoadFile();
+    Batches()[key_] = std::move(text);
+}
+
+TIniFileBatch::~TIniFileBatch() { Batches().erase(key_); }
+
+void TIniFileBatch::Commit() {
+    const auto it = Batches().find(key_);
+    if (it == Batches().end()) return;
+    const std::string out = Serialise(it->second);
+    Batches().erase(it);
     WriteFileAtomic(fileName_, out, true);
 }
 

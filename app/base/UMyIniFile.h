@@ -2,7 +2,8 @@
 // INI files with the behaviour of the Windows profile functions: sections and keys matched without
 // case, values one line each and stored as written, existing keys updated where they stand, new
 // keys appended to their section, every other line kept. Each call reads the file and each write
-// replaces it whole through a temporary file.
+// replaces it whole through a temporary file, except while a TIniFileBatch is open on the file:
+// then reads and writes go to the batch's copy in memory, written once when it commits.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,15 +39,35 @@ protected:
     // Longest value a read returns; longer values are cut.
     std::size_t readLimit_ = 2047;
 
-private:
+public:
     struct Text {
         std::vector<std::string> lines;
         std::string lineBreak = "\n";
         bool exists = false;
     };
+
+private:
     Text Load() const;
+    Text LoadFile() const;
     void Save(const Text& text) const;
 
+    std::string fileName_;
+    friend class TIniFileBatch;
+};
+
+// Gathers every write to one INI file into a single save: many objects writing their keys in
+// turn still replace the file once, whole. Without Commit nothing is written.
+class TIniFileBatch {
+public:
+    // fresh: start from an empty file instead of the existing content.
+    explicit TIniFileBatch(const std::string& fileName, bool fresh = false);
+    ~TIniFileBatch();
+    TIniFileBatch(const TIniFileBatch&) = delete;
+    TIniFileBatch& operator=(const TIniFileBatch&) = delete;
+    void Commit();
+
+private:
+    std::string key_;
     std::string fileName_;
 };
 

@@ -35,39 +35,6 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
     return std::move(ss).str();
 }
 
-void WriteFileAtomic(const std::string& path, const std::string& data, bool ownerOnly) {
-    struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    std::random_device rd;
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(rd());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
-    if (fd < 0) throw EInOutError(errno, path);
-    // An existing file keeps its permissions; a new one gets the creation mode less the umask.
-    if (exists) ::fchmod(fd, st.st_mode & 07777);
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            throw EInOutError(err, path);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        throw EInOutError(err, path);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        throw EInOutError(err, path);
-    }
-}
-
 std::string EInOutError::SystemErrorText(int code) {
     char buf[256];
     return ::strerror_r(code, buf, sizeof buf);
@@ -129,6 +96,57 @@ TTempFileGuard::~TTempFileGuard() {
     if (slot_ < 0) return;
     TSignalsBlocked blocked;
     g_guardUsed[slot_] = 0;
+}
+
+TSafeSave::TSafeSave(std::string target, bool ownerOnly) : target_(std::move(target)), ownerOnly_(ownerOnly) {
+    RemoveStaleTempFiles(target_);
+    temp_ = TempFileNameFor(target_);
+    guard_ = std::make_unique<TTempFileGuard>(temp_);
+}
+
+TSafeSave::~TSafeSave() {
+    if (!committed_) ::unlink(temp_.c_str());
+}
+
+void TSafeSave::Commit() {
+    const auto fail = [&](int err) {
+        ::unlink(temp_.c_str());
+        throw EInOutError(err, target_);
+    };
+    const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail(errno);
+    // The existing file's permissions stay; a new private file is its owner's alone, any other
+    // keeps the creation mode less the umask.
+    struct stat existing {};
+    if (::stat(target_.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
+    else if (ownerOnly_) ::fchmod(fd, 0600);
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        fail(err);
+    }
+    ::close(fd);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno);
+    committed_ = true;
+}
+
+void WriteFileAtomic(const std::string& path, const std::string& data, bool ownerOnly) {
+    TSafeSave save(path, ownerOnly);
+    const int fd = ::open(save.TempPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+    if (fd < 0) throw EInOutError(errno, path);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            throw EInOutError(err, path);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) throw EInOutError(errno, path);
+    save.Commit();
 }
 
 void InstallTerminationCleanup() {

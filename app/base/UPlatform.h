@@ -9,10 +9,6 @@ namespace mt {
 
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::string& path);
-// Writes a temporary file beside the target and renames it over the target once complete.
-// A new file is created readable by its owner only when ownerOnly is set; an existing file keeps
-// its permissions. Raises EInOutError on failure, leaving the target untouched.
-void WriteFileAtomic(const std::string& path, const std::string& data, bool ownerOnly);
 
 // Whether an existing file may not be written by this process (no write permission bit at all,
 // or none for this user).
@@ -36,6 +32,33 @@ private:
 };
 // Installs the SIGINT and SIGTERM handlers that remove guarded temporary files.
 void InstallTerminationCleanup();
+
+// The one way every file written for the user is saved (workbooks, session files, the settings
+// store, copies of run sessions): the content goes to a temporary file beside the target (stale
+// ones of dead processes removed first), which is synced, given the existing file's permissions
+// (a new private file 0600, any other the creation mode less the umask) and renamed over the
+// target. Until Commit the target is untouched; the temporary file goes on any failure, on
+// destruction without Commit, and on SIGINT or SIGTERM.
+class TSafeSave {
+public:
+    explicit TSafeSave(std::string target, bool ownerOnly = false);
+    ~TSafeSave();
+    TSafeSave(const TSafeSave&) = delete;
+    TSafeSave& operator=(const TSafeSave&) = delete;
+    // Where the content is to be written.
+    const std::string& TempPath() const { return temp_; }
+    // Raises EInOutError naming the target; the target is then untouched.
+    void Commit();
+
+private:
+    std::string target_, temp_;
+    bool ownerOnly_;
+    bool committed_ = false;
+    std::unique_ptr<TTempFileGuard> guard_;
+};
+
+// Saves the whole content through TSafeSave.
+void WriteFileAtomic(const std::string& path, const std::string& data, bool ownerOnly);
 
 // An exclusive advisory lock on a hidden lock file beside a file (".name.lock"), held while the
 // object lives; the lock file is removed on release. Waits up to waitSeconds for another holder,

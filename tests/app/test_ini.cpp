@@ -116,3 +116,29 @@ TEST(IniFileTest, NewFilesArePrivateAndExistingModesKept) {
     EXPECT_EQ(st.st_mode & 0777, 0644u);
     EXPECT_EQ(test::ReadText(dir.File("shared.ini")), "[A]\nk=v\n");
 }
+
+TEST(IniFileTest, ABatchReplacesTheFileOnceWhenItCommits) {
+    test::TempDir dir;
+    const std::string file = dir.File("s.uld");
+    test::WriteText(file, "; kept\n[Unload]\nOld=1\n");
+    {
+        TIniFileBatch batch(file);
+        TIniFile(file).WriteString("Unload", "A", "1");
+        TIniFile(file).WriteString("Unload", "B", "2");
+        EXPECT_EQ(TIniFile(file).ReadString("Unload", "A", ""), "1") << "reads see the batch";
+        EXPECT_EQ(test::ReadText(file), "; kept\n[Unload]\nOld=1\n") << "nothing is written before the commit";
+        batch.Commit();
+    }
+    EXPECT_EQ(test::ReadText(file), "; kept\n[Unload]\nOld=1\nA=1\nB=2\n");
+    {
+        TIniFileBatch abandoned(file);
+        TIniFile(file).WriteString("Unload", "C", "3");
+    }
+    EXPECT_EQ(test::ReadText(file), "; kept\n[Unload]\nOld=1\nA=1\nB=2\n") << "a batch without commit writes nothing";
+    TIniFileBatch fresh(file, true);
+    TIniFile(file).WriteString("Unload", "D", "4");
+    fresh.Commit();
+    EXPECT_EQ(test::ReadText(file), "[Unload]\nD=4\n");
+    TIniFile(file).WriteString("Unload", "E", "5");
+    EXPECT_EQ(test::ReadText(file), "[Unload]\nD=4\nE=5\n") << "after the batch, writes go to the file again";
+}

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -108,6 +110,40 @@ TEST(PlatformTest, WriteFileAtomicLeavesTargetUntouchedOnFailure) {
     EXPECT_EQ(test::ReadText(dir.File("f.txt")), "two");
     EXPECT_THROW(WriteFileAtomic(dir.File("missing/f.txt"), "x", false), EInOutError);
     for (const auto& e : fs::directory_iterator(dir.Path())) EXPECT_EQ(e.path().filename(), "f.txt");
+}
+
+TEST(PlatformTest, SafeSaveKeepsModesAndLeavesNothingBehind) {
+    test::TempDir dir;
+    struct stat st {};
+    const auto mode = [&](const std::string& f) { return ::stat(f.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u; };
+    const mode_t mask = ::umask(022);
+    WriteFileAtomic(dir.File("private.ini"), "a", true);
+    WriteFileAtomic(dir.File("shared.txt"), "a", false);
+    test::WriteText(dir.File("kept.txt"), "old");
+    ::chmod(dir.File("kept.txt").c_str(), 0640);
+    WriteFileAtomic(dir.File("kept.txt"), "new", true);
+    ::umask(mask);
+    EXPECT_EQ(mode(dir.File("private.ini")), 0600u);
+    EXPECT_EQ(mode(dir.File("shared.txt")), 0644u);
+    EXPECT_EQ(mode(dir.File("kept.txt")), 0640u) << "an existing file keeps its permissions";
+    EXPECT_EQ(test::ReadText(dir.File("kept.txt")), "new");
+
+    // Abandoned without a commit: the target and the folder are as before.
+    {
+        TSafeSave save(dir.File("kept.txt"));
+        test::WriteText(save.TempPath(), "half");
+        EXPECT_EQ(fs::path(save.TempPath()).parent_path(), fs::path(dir.Path()));
+    }
+    EXPECT_EQ(test::ReadText(dir.File("kept.txt")), "new");
+    // A temporary file of a process that is gone is removed by the next save of that target.
+    const std::string stale = dir.File(".kept.txt.999999999-1.tmp");
+    test::WriteText(stale, "stale");
+    WriteFileAtomic(dir.File("kept.txt"), "newer", false);
+    EXPECT_FALSE(fs::exists(stale));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kept.txt", "private.ini", "shared.txt"}));
 }
 
 TEST(ConfigTest, ConfigIniValues) {
