@@ -1,24 +1,30 @@
 #include "engine/UConvertMiscOptions.h"
 
-#include "app/base/UMyIniFile.h"
+#include "app/base/UFieldTable.h"
 
 namespace mt {
 
+const TFieldTable<TConvertMiscOptions>& TConvertMiscOptions::Fields() {
+    using T = TConvertMiscOptions;
+    static const TFieldTable<T> table({
+        {"ErrorsToAllow", &T::errorsToAllow, TFieldText::ftInteger, kDefaultErrorsToAllow},
+        {"LogFile", &T::logFile, TFieldText::ftText, std::string()},
+    });
+    return table;
+}
+
 void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
     TIniFile ini(fileName);
-    ini.WriteInteger(section, "ErrorsToAllow", errorsToAllow);
-    ini.WriteString(section, "LogFile", logFile);
+    Fields().Save(*this, ini, section);
 }
 
 void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TMyIniFile ini(fileName);
-    errorsToAllow = ini.ReadInteger(section, "ErrorsToAllow", 50);
-    logFile = ini.ReadString(section, "LogFile", "");
+    Fields().Load(*this, TMyIniFile(fileName), section);
 }
 
 bool TConvertMiscOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = dynamic_cast<const TConvertMiscOptions*>(&other);
-    return o && o->errorsToAllow == errorsToAllow && o->logFile == logFile;
+    return o && Fields().Equal(*this, *o);
 }
 
 }  // namespace mt

@@ -1,8 +1,11 @@
 #pragma once
 // How many failed rows an item tolerates, and the run's log file.
+#include "app/base/UFieldTable.h"
 #include "engine/UDataConvertModel.h"
 
 namespace mt {
+
+inline constexpr int kDefaultErrorsToAllow = 50;
 
 class TConvertMiscOptions : public TDataConvertModel {
 public:
@@ -10,8 +13,9 @@ public:
     void SaveToFile(const std::string& fileName, const std::string& section) const override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
+    static const TFieldTable<TConvertMiscOptions>& Fields();
 
-    int errorsToAllow = 50;
+    int errorsToAllow = kDefaultErrorsToAllow;
     std::string logFile;
 };
 

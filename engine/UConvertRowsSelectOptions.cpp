@@ -1,27 +1,32 @@
 #include "engine/UConvertRowsSelectOptions.h"
 
-#include "app/base/UMyIniFile.h"
+#include "app/base/UFieldTable.h"
 #include "app/base/UStrUtils.h"
 
 namespace mt {
 
+const TFieldTable<TConvertRowsSelectOptions>& TConvertRowsSelectOptions::Fields() {
+    using T = TConvertRowsSelectOptions;
+    static const TFieldTable<T> table({
+        {"LoadRowsType", &T::loadRowsType, TFieldText::ftText, std::string()},
+        {"LoadRows", &T::loadRows, TFieldText::ftInteger, 0},
+        {"SkipRows", &T::skipRows, TFieldText::ftInteger, 0},
+    });
+    return table;
+}
+
 void TConvertRowsSelectOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
     TIniFile ini(fileName);
-    ini.WriteString(section, "LoadRowsType", loadRowsType);
-    ini.WriteInteger(section, "LoadRows", loadRows);
-    ini.WriteInteger(section, "SkipRows", skipRows);
+    Fields().Save(*this, ini, section);
 }
 
 void TConvertRowsSelectOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    loadRowsType = ini.ReadString(section, "LoadRowsType", "");
-    loadRows = ini.ReadInteger(section, "LoadRows", 0);
-    skipRows = ini.ReadInteger(section, "SkipRows", 0);
+    Fields().Load(*this, TIniFile(fileName), section);
 }
 
 bool TConvertRowsSelectOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = dynamic_cast<const TConvertRowsSelectOptions*>(&other);
-    return o && o->loadRowsType == loadRowsType && o->loadRows == loadRows && o->skipRows == skipRows;
+    return o && Fields().Equal(*this, *o);
 }
 
 bool TConvertRowsSelectOptions::IsPart() const { return LowerCase(loadRowsType) == "part"; }

@@ -1,5 +1,6 @@
 #pragma once
 // Which rows of each item are converted: all, or a window after skipping some.
+#include "app/base/UFieldTable.h"
 #include "engine/UDataConvertModel.h"
 
 namespace mt {
@@ -12,6 +13,7 @@ public:
     bool Equals(const TDataConvertModel& other) const override;
     // Only "part", in any letter case, applies the numbers.
     bool IsPart() const;
+    static const TFieldTable<TConvertRowsSelectOptions>& Fields();
 
     std::string loadRowsType;
     int loadRows = 0;

@@ -9,6 +9,7 @@
 #include "app/base/UAppConfig.h"
 #include "app/base/UAppServices.h"
 #include "app/base/UErrors.h"
+#include "app/base/UFieldTable.h"
 #include "app/base/UFolders.h"
 #include "app/base/ULog.h"
 #include "app/base/UMyIniFile.h"
@@ -269,21 +270,27 @@ bool TPartRowDataReader::HasNext() const {
     return k >= 1 && k <= max_ && inner_->HasNext();
 }
 
+const TFieldTable<TLobConvertOptions>& TLobConvertOptions::Fields() {
+    using T = TLobConvertOptions;
+    static const TFieldTable<T> table({
+        {"ExportBlob", &T::exportBlob, TFieldText::ftBool01, false},
+        {"ExportClob", &T::exportClob, TFieldText::ftBool01, false},
+    });
+    return table;
+}
+
 void TLobConvertOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
     TIniFile ini(fileName);
-    ini.WriteBool(section, "ExportBlob", exportBlob);
-    ini.WriteBool(section, "ExportClob", exportClob);
+    Fields().Save(*this, ini, section);
 }
 
 void TLobConvertOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TMyIniFile ini(fileName);
-    exportBlob = ini.ReadBool(section, "ExportBlob", false);
-    exportClob = ini.ReadBool(section, "ExportClob", false);
+    Fields().Load(*this, TMyIniFile(fileName), section);
 }
 
 bool TLobConvertOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = dynamic_cast<const TLobConvertOptions*>(&other);
-    return o && o->exportBlob == exportBlob && o->exportClob == exportClob;
+    return o && Fields().Equal(*this, *o);
 }
 
 std::unique_ptr<TDBReader> TDBConvertObjectFactory::NewDataReader() const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/UFieldTable.h"
 #include "engine/UDataConvertModel.h"
 
 struct sqlite3;
@@ -189,6 +190,7 @@ public:
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
     void Assign(const TLobConvertOptions& other) { *this = other; }
+    static const TFieldTable<TLobConvertOptions>& Fields();
 
     bool exportClob = true;
     bool exportBlob = false;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/base/UClassRegistry.h"
+#include "app/base/UFieldTable.h"
 #include "app/base/UFolders.h"
 #include "app/base/ULog.h"
 #include "app/base/UMyIniFile.h"
@@ -12,45 +13,33 @@
 
 namespace mt {
 
-namespace {
-// Booleans of these keys are "-1" and "0".
-bool ReadBoolText(const TIniFile& ini, const std::string& section, const std::string& key, bool def) {
-    const std::string v = Trim(ini.ReadString(section, key, def ? "-1" : "0"));
-    if (SameText(v, "true")) return true;
-    std::int64_t n = 0;
-    return TryStrToInt(v, n) ? n != 0 : def;
+const TFieldTable<TExcelExportOptions>& TExcelExportOptions::Fields() {
+    using T = TExcelExportOptions;
+    static const TFieldTable<T> table({
+        {"SheetName", &T::sheetName, TFieldText::ftText, std::string()},
+        {"SaveType", &T::saveType, TFieldText::ftText, std::string()},
+        {"RecordLimit", &T::recordLimit, TFieldText::ftInteger, kDefaultRecordLimit},
+        {"ReplaceExistFile", &T::replaceExistFile, TFieldText::ftBoolMinusOne, false},
+    });
+    return table;
 }
-}  // namespace
 
 void TExcelExportOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
     TIniFile ini(fileName);
-    ini.WriteString(section, "SheetName", sheetName);
-    ini.WriteString(section, "SaveType", saveType);
-    ini.WriteInteger(section, "RecordLimit", recordLimit);
-    ini.WriteString(section, "ReplaceExistFile", replaceExistFile ? "-1" : "0");
+    Fields().Save(*this, ini, section);
 }
 
 void TExcelExportOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TMyIniFile ini(fileName);
-    sheetName = ini.ReadString(section, "SheetName", "");
-    saveType = ini.ReadString(section, "SaveType", "");
-    recordLimit = ini.ReadInteger(section, "RecordLimit", 65536);
-    replaceExistFile = ReadBoolText(ini, section, "ReplaceExistFile", false);
+    Fields().Load(*this, TMyIniFile(fileName), section);
 }
 
 bool TExcelExportOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = dynamic_cast<const TExcelExportOptions*>(&other);
-    return o && o->sheetName == sheetName && o->saveType == saveType && o->recordLimit == recordLimit &&
-           o->replaceExistFile == replaceExistFile;
+    return o && Fields().Equal(*this, *o);
 }
 
 void TExcelExportOptions::CopyFrom(const TFileExportOptions& other) {
-    if (const auto* o = dynamic_cast<const TExcelExportOptions*>(&other)) {
-        sheetName = o->sheetName;
-        saveType = o->saveType;
-        recordLimit = o->recordLimit;
-        replaceExistFile = o->replaceExistFile;
-    }
+    if (const auto* o = dynamic_cast<const TExcelExportOptions*>(&other)) Fields().Copy(*this, *o);
 }
 
 void TExcelExportOptions::CreateWriter() { writer_ = std::make_unique<TDirectExcelWriter>(); }
@@ -78,25 +67,30 @@ TExcelDestSetContainOptions::~TExcelDestSetContainOptions() = default;
 
 void TExcelDestSetContainOptions::BeginRun() { claims_->Clear(); }
 
+const TFieldTable<TExcelDestSetContainOptions>& TExcelDestSetContainOptions::Fields() {
+    using T = TExcelDestSetContainOptions;
+    // DataFolder, DataFile and UseUnicode are older keys, read but never written.
+    static const TFieldTable<T> table({
+        {"DestFolder", &T::destFolder, TFieldText::ftText, std::string(), {"DataFolder"}},
+        {"DestFile", &T::destFile, TFieldText::ftText, std::string(), {"DataFile"}},
+        {"Encoding", &T::encoding, TFieldText::ftText, std::string()},
+        {"FileType", &T::fileType, TFieldText::ftText, std::string()},
+        {"StoreType", &T::storeType, TFieldText::ftText, std::string()},
+        {"RecordLimit", &T::recordLimit, TFieldText::ftInteger, kDefaultRecordLimit},
+    });
+    return table;
+}
+
 void TExcelDestSetContainOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
     TIniFile ini(fileName);
-    ini.WriteString(section, "DestFolder", destFolder);
-    ini.WriteString(section, "DestFile", destFile);
-    ini.WriteString(section, "Encoding", encoding);
-    ini.WriteString(section, "FileType", fileType);
-    ini.WriteString(section, "StoreType", storeType);
-    ini.WriteInteger(section, "RecordLimit", recordLimit);
+    Fields().Save(*this, ini, section);
 }
 
 void TExcelDestSetContainOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TMyIniFile ini(fileName);
-    destFolder = ini.ReadString(section, "DestFolder", ini.ReadString(section, "DataFolder", ""));
-    destFile = ini.ReadString(section, "DestFile", ini.ReadString(section, "DataFile", ""));
-    const bool unicode = ini.ReadBool(section, "UseUnicode", false);
-    encoding = ini.ReadString(section, "Encoding", unicode ? "Unicode" : "ANSI");
-    fileType = ini.ReadString(section, "FileType", "");
-    storeType = ini.ReadString(section, "StoreType", "");
-    recordLimit = ini.ReadInteger(section, "RecordLimit", 65536);
+    Fields().Load(*this, ini, section);
+    if (!ini.ValueExists(section, "Encoding"))
+        encoding = ini.ReadBool(section, "UseUnicode", false) ? "Unicode" : "ANSI";
 }
 
 bool TExcelDestSetContainOptions::Equals(const TDataConvertModel& other) const {

@@ -4,11 +4,15 @@
 #include <memory>
 #include <string>
 
+#include "app/base/UFieldTable.h"
 #include "session/UFileExportOptions.h"
 
 namespace mt {
 
 class TExcelWriter;
+
+// Rows per sheet (header included) when a session file does not say.
+inline constexpr int kDefaultRecordLimit = 65536;
 class TSheetClaims;
 
 class TExcelExportOptions : public TFileExportOptions {
@@ -24,9 +28,11 @@ public:
     std::string Describe() const override { return "Sheet: " + sheetName; }
     TExcelWriter* ExcelWriter() const;
 
+    static const TFieldTable<TExcelExportOptions>& Fields();
+
     std::string sheetName;
     std::string saveType;
-    int recordLimit = 65536;
+    int recordLimit = kDefaultRecordLimit;
     bool replaceExistFile = false;
     // What earlier items of the run wrote (set per item by a many-tables destination; not saved).
     TSheetClaims* claims = nullptr;
@@ -46,6 +52,8 @@ public:
     void BeginRun() override;
     // "xls" for "Xls (Excel)", "xlsx" for "Xlsx (Excel 2007)", else empty.
     std::string Extension() const;
+
+    static const TFieldTable<TExcelDestSetContainOptions>& Fields();
 
     std::string destFolder;
     std::string destFile;

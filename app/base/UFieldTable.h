@@ -1,0 +1,105 @@
+#pragma once
+// An options class's persisted fields declared once: key, older keys read in its place when it is
+// absent, how the value is written, and the value when every key is absent. The one table drives
+// saving (in table order, which is the order of the keys in the file), loading, comparing and
+// copying.
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/base/UMyIniFile.h"
+#include "app/base/UStrUtils.h"
+
+namespace mt {
+
+enum class TFieldText {
+    ftText,          // the text as it is
+    ftInteger,       // decimal
+    ftBool01,        // "1" / "0"
+    ftBoolMinusOne,  // "-1" / "0"; "True" or any non-zero integer reads as true
+};
+
+template <typename T>
+class TFieldTable {
+public:
+    using TMember = std::variant<std::string T::*, int T::*, bool T::*>;
+    using TValue = std::variant<std::string, int, bool>;
+    struct TField {
+        const char* key;
+        TMember member;
+        TFieldText text;
+        TValue absent;
+        std::vector<const char*> fallbacks;  // left out: none
+    };
+
+    explicit TFieldTable(std::vector<TField> fields) : fields_(std::move(fields)) {}
+    const std::vector<TField>& Fields() const { return fields_; }
+
+    void Save(const T& o, TIniFile& ini, const std::string& section) const {
+        for (const TField& f : fields_) {
+            switch (f.text) {
+                case TFieldText::ftText:
+                    ini.WriteString(section, f.key, o.*std::get<std::string T::*>(f.member));
+                    break;
+                case TFieldText::ftInteger: ini.WriteInteger(section, f.key, o.*std::get<int T::*>(f.member)); break;
+                case TFieldText::ftBool01: ini.WriteBool(section, f.key, o.*std::get<bool T::*>(f.member)); break;
+                case TFieldText::ftBoolMinusOne:
+                    ini.WriteString(section, f.key, o.*std::get<bool T::*>(f.member) ? "-1" : "0");
+                    break;
+            }
+        }
+    }
+
+    void Load(T& o, const TIniFile& ini, const std::string& section) const {
+        for (const TField& f : fields_) {
+            // The first of the key and its fallbacks that the file has; none: the absent value.
+            const char* key = f.key;
+            for (std::size_t i = 0; i < f.fallbacks.size() && !ini.ValueExists(section, key); ++i) key = f.fallbacks[i];
+            if (!ini.ValueExists(section, key)) {
+                std::visit([&](auto member) { Assign(o.*member, f.absent); }, f.member);
+                continue;
+            }
+            switch (f.text) {
+                case TFieldText::ftText:
+                    o.*std::get<std::string T::*>(f.member) = ini.ReadString(section, key, "");
+                    break;
+                case TFieldText::ftInteger:
+                    o.*std::get<int T::*>(f.member) = ini.ReadInteger(section, key, std::get<int>(f.absent));
+                    break;
+                case TFieldText::ftBool01:
+                    o.*std::get<bool T::*>(f.member) = ini.ReadBool(section, key, std::get<bool>(f.absent));
+                    break;
+                case TFieldText::ftBoolMinusOne: {
+                    const std::string v = Trim(ini.ReadString(section, key, ""));
+                    std::int64_t n = 0;
+                    bool& b = o.*std::get<bool T::*>(f.member);
+                    if (SameText(v, "true")) b = true;
+                    else if (TryStrToInt(v, n)) b = n != 0;
+                    else b = std::get<bool>(f.absent);
+                    break;
+                }
+            }
+        }
+    }
+
+    bool Equal(const T& a, const T& b) const {
+        for (const TField& f : fields_)
+            if (!std::visit([&](auto member) { return a.*member == b.*member; }, f.member)) return false;
+        return true;
+    }
+
+    void Copy(T& to, const T& from) const {
+        for (const TField& f : fields_) std::visit([&](auto member) { to.*member = from.*member; }, f.member);
+    }
+
+private:
+    template <typename V>
+    static void Assign(V& to, const TValue& value) {
+        to = std::get<V>(value);
+    }
+
+    std::vector<TField> fields_;
+};
+
+}  // namespace mt
