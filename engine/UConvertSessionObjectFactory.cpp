@@ -180,70 +180,114 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestAreaUIPackage(cons
     }
 }
 
-std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOptions(const TConvertTypeOptions& t) {
-    switch (t.SetKind()) {
-        case TSetKind::sk1To1:
-            return Create<TSourceSetOptions>("1ItemSourceSetOptions", "TSourceSetOptions", X(t), kSetType1To1);
-        case TSetKind::skNTo1:
-            return Create<TSourceSetOptions>("NItemSourceSetOptions", "TSourceSetOptions", EX(t), kSetTypeNTo1);
-        case TSetKind::skNToN:
-            return Create<TSourceSetOptions>("NItemSourceSetOptions", "TSourceSetOptions", EX(t), kSetTypeNToN);
-        default: SetKindError("NewSourceSetOptions", t);
+// The type a role object serves: none, the source or destination type, their element types, or
+// the whole convert type.
+enum class TServes { svNone, svSource, svSourceElement, svDest, svDestElement, svConvertType };
+
+namespace {
+std::string TypeServed(TServes serves, const TConvertTypeOptions& t) {
+    switch (serves) {
+        case TServes::svSource: return X(t);
+        case TServes::svSourceElement: return EX(t);
+        case TServes::svDest: return Y(t);
+        case TServes::svDestElement: return EY(t);
+        case TServes::svConvertType: return t.convertType;
+        default: return {};
     }
+}
+}  // namespace
+
+// One role's class for each set kind (1To1, NTo1, NToN): the class, the type it serves and the
+// set-kind token it is given.
+struct TKindChoice {
+    const char* className;
+    TServes serves;
+    const char* setKind;
+};
+struct TKindRole {
+    const char* operation;
+    TKindChoice choices[3];
+};
+
+namespace {
+const TKindRole kSourceSetOptions{"NewSourceSetOptions",
+                                  {{"1ItemSourceSetOptions", TServes::svSource, kSetType1To1},
+                                   {"NItemSourceSetOptions", TServes::svSourceElement, kSetTypeNTo1},
+                                   {"NItemSourceSetOptions", TServes::svSourceElement, kSetTypeNToN}}};
+const TKindRole kDestSetOptions{"NewDestSetOptions",
+                                {{"1ItemDestSetOptions", TServes::svDest, ""},
+                                 {"1ItemDestSetOptions", TServes::svDest, ""},
+                                 {"NItemDestSetOptions", TServes::svDestElement, ""}}};
+const TKindRole kSourceSetController{"NewSourceSetController",
+                                     {{"1ItemSourceSetController", TServes::svSource, kSetType1To1},
+                                      {"NItemSourceSetController", TServes::svSourceElement, kSetTypeNTo1},
+                                      {"NItemSourceSetController", TServes::svSourceElement, kSetTypeNToN}}};
+const TKindRole kDestSetController{"NewDestSetController",
+                                   {{"1ItemDestSetController", TServes::svDest, ""},
+                                    {"1ItemDestSetController", TServes::svDest, ""},
+                                    {"NItemDestSetController", TServes::svDestElement, ""}}};
+const TKindRole kExecuteUIPackage{"NewExecuteUIPackage",
+                                  {{"ConvertExecuteUIPackage", TServes::svNone, ""},
+                                   {"NItemConvertExecuteUIPackage", TServes::svNone, ""},
+                                   {"NItemConvertExecuteUIPackage", TServes::svNone, ""}}};
+const TKindRole kExecuteController{"NewExcuteController",
+                                   {{"ConvertSessionExecuteController", TServes::svNone, ""},
+                                    {"NItemConvertSessionExecuteController", TServes::svNone, ""},
+                                    {"NItemConvertSessionExecuteController", TServes::svNone, ""}}};
+const TKindRole kItemMapUIPackage{"NewItemMapUIPackage",
+                                  {{"NullItemMapUIPackage", TServes::svNone, ""},
+                                   {"NullItemMapUIPackage", TServes::svNone, ""},
+                                   {"ItemMapUIPackage", TServes::svNone, ""}}};
+const TKindRole kItemMapOptions{"NewItemMapOptions",
+                                {{"1To1ItemMapOptions", TServes::svNone, ""},
+                                 {"NTo1ItemMapOptions", TServes::svNone, ""},
+                                 {"NToNItemMapOptions", TServes::svConvertType, ""}}};
+
+int KindIndex(TSetKind kind) {
+    switch (kind) {
+        case TSetKind::sk1To1: return 0;
+        case TSetKind::skNTo1: return 1;
+        case TSetKind::skNToN: return 2;
+        default: return -1;
+    }
+}
+}  // namespace
+
+template <typename Base>
+std::unique_ptr<Base> TConvertSessionObjectFactory::ByKind(const TKindRole& role, const TConvertTypeOptions& t,
+                                                           const std::string& baseName) {
+    const int k = KindIndex(t.SetKind());
+    if (k < 0) SetKindError(role.operation, t);
+    const TKindChoice& c = role.choices[k];
+    return Create<Base>(c.className, baseName, TypeServed(c.serves, t), c.setKind);
+}
+
+std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOptions(const TConvertTypeOptions& t) {
+    return ByKind<TSourceSetOptions>(kSourceSetOptions, t, "TSourceSetOptions");
 }
 
 std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions(const TConvertTypeOptions& t) {
-    switch (t.SetKind()) {
-        case TSetKind::sk1To1:
-        case TSetKind::skNTo1: return Create<TDestSetOptions>("1ItemDestSetOptions", "TDestSetOptions", Y(t));
-        case TSetKind::skNToN: return Create<TDestSetOptions>("NItemDestSetOptions", "TDestSetOptions", EY(t));
-        default: SetKindError("NewDestSetOptions", t);
-    }
+    return ByKind<TDestSetOptions>(kDestSetOptions, t, "TDestSetOptions");
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetController(const TConvertTypeOptions& t) {
-    switch (t.SetKind()) {
-        case TSetKind::sk1To1: return Create<TObject>("1ItemSourceSetController", "TObject", X(t), kSetType1To1);
-        case TSetKind::skNTo1: return Create<TObject>("NItemSourceSetController", "TObject", EX(t), kSetTypeNTo1);
-        case TSetKind::skNToN: return Create<TObject>("NItemSourceSetController", "TObject", EX(t), kSetTypeNToN);
-        default: SetKindError("NewSourceSetController", t);
-    }
+    return ByKind<TObject>(kSourceSetController, t, "TObject");
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetController(const TConvertTypeOptions& t) {
-    switch (t.SetKind()) {
-        case TSetKind::sk1To1:
-        case TSetKind::skNTo1: return Create<TObject>("1ItemDestSetController", "TObject", Y(t));
-        case TSetKind::skNToN: return Create<TObject>("NItemDestSetController", "TObject", EY(t));
-        default: SetKindError("NewDestSetController", t);
-    }
+    return ByKind<TObject>(kDestSetController, t, "TObject");
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExecuteUIPackage(const TConvertTypeOptions& t) {
-    switch (t.SetKind()) {
-        case TSetKind::sk1To1: return Create<TObject>("ConvertExecuteUIPackage", "TObject");
-        case TSetKind::skNTo1:
-        case TSetKind::skNToN: return Create<TObject>("NItemConvertExecuteUIPackage", "TObject");
-        default: SetKindError("NewExecuteUIPackage", t);
-    }
+    return ByKind<TObject>(kExecuteUIPackage, t, "TObject");
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewExcuteController(const TConvertTypeOptions& t) {
-    switch (t.SetKind()) {
-        case TSetKind::sk1To1: return Create<TObject>("ConvertSessionExecuteController", "TObject");
-        case TSetKind::skNTo1:
-        case TSetKind::skNToN: return Create<TObject>("NItemConvertSessionExecuteController", "TObject");
-        default: SetKindError("NewExcuteController", t);
-    }
+    return ByKind<TObject>(kExecuteController, t, "TObject");
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapUIPackage(const TConvertTypeOptions& t) {
-    switch (t.SetKind()) {
-        case TSetKind::sk1To1:
-        case TSetKind::skNTo1: return Create<TObject>("NullItemMapUIPackage", "TObject");
-        case TSetKind::skNToN: return Create<TObject>("ItemMapUIPackage", "TObject");
-        default: SetKindError("NewItemMapUIPackage", t);
-    }
+    return ByKind<TObject>(kItemMapUIPackage, t, "TObject");
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapController(const TConvertTypeOptions& t) {
@@ -256,12 +300,7 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewItemMapController(cons
 }
 
 std::unique_ptr<TItemMapOptions> TConvertSessionObjectFactory::NewItemMapOptions(const TConvertTypeOptions& t) {
-    switch (t.SetKind()) {
-        case TSetKind::sk1To1: return Create<TItemMapOptions>("1To1ItemMapOptions", "TItemMapOptions");
-        case TSetKind::skNTo1: return Create<TItemMapOptions>("NTo1ItemMapOptions", "TItemMapOptions");
-        case TSetKind::skNToN: return Create<TItemMapOptions>("NToNItemMapOptions", "TItemMapOptions", t.convertType);
-        default: SetKindError("NewItemMapOptions", t);
-    }
+    return ByKind<TItemMapOptions>(kItemMapOptions, t, "TItemMapOptions");
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewWizard(const TConvertTypeOptions& t) {

@@ -17,6 +17,7 @@ namespace mt {
 class TConvertSessionExecutor;
 class TLogConvertOutputer;
 class TLobConvertOptions;
+struct TKindRole;
 
 // A role object made for a type ("Table", "Excel") and, for set roles, a set-kind token.
 class TTypedObject {
@@ -119,6 +120,9 @@ protected:
         if (auto* typed = dynamic_cast<TTypedObject*>(obj.get())) typed->SetRoleType(type, setKind);
         return obj;
     }
+    // The role's class for the convert type's set kind, from the role's table row.
+    template <typename Base>
+    std::unique_ptr<Base> ByKind(const TKindRole& role, const TConvertTypeOptions& t, const std::string& baseName);
     std::unique_ptr<TObject> ByType(bool source, const std::string& type, const std::string& key,
                                     const std::string& special, const std::string& builtIn,
                                     const std::string& builtInType);
