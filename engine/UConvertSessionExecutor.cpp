@@ -113,17 +113,25 @@ void TConvertSessionExecutor::ReportFailedItem(const std::string& step, const st
         if (IsSharingViolationText(error))
             outputer_->WriteLog("Please close data file if it is opened in other application.");
     }
-    BatchOutput("Failed");
+    BatchOutput(TItemResult::irFailed);
     TLog::Global().Error("In " + step + ", " + error);
 }
 
-void TConvertSessionExecutor::BatchOutput(const std::string& result) {
+const char* TConvertSessionExecutor::ItemResultText(TItemResult result) {
+    switch (result) {
+        case TItemResult::irSuccess: return "Success";
+        case TItemResult::irPartly: return "Partly";
+        default: return "Failed";
+    }
+}
+
+void TConvertSessionExecutor::BatchOutput(TItemResult result) {
     if (!batch_) return;
     TSourceOptions* source = session_->SourceSet().CurrentSourceOptions();
     TDestOptions* dest = session_->DestSet().CurrentDestOptions();
     batch_->SetItem(source ? source->ItemName() : std::string());
-    batch_->SetStatus(result);
-    if (result != "Failed") batch_->SetRecords(converter_.Status().convertedRows);
+    batch_->SetStatus(ItemResultText(result));
+    if (result != TItemResult::irFailed) batch_->SetRecords(converter_.Status().convertedRows);
     batch_->SetDest(dest ? dest->ItemName() : std::string());
 }
 
@@ -175,7 +183,7 @@ void TConvertSessionExecutor::Convert() {
                                            ? std::to_string(status.errorCount) + " rows can not convert"
                                            : std::string("stopped")));
         }
-        BatchOutput(partly ? "Partly" : "Success");
+        BatchOutput(partly ? TItemResult::irPartly : TItemResult::irSuccess);
     }
     stopped_ = false;
     Output("Total Convert Records: " + std::to_string(totalRecords_));

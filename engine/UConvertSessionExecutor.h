@@ -49,7 +49,10 @@ protected:
 private:
     void Output(const std::string& text);
     void ReportFailedItem(const std::string& step, const std::string& error);
-    void BatchOutput(const std::string& result);
+    enum class TItemResult { irSuccess, irPartly, irFailed };
+    // "Success", "Partly", "Failed": the texts the batch outputers show.
+    static const char* ItemResultText(TItemResult result);
+    void BatchOutput(TItemResult result);
     std::string ItemLabel(int index) const;
     void DumpSession();
 

@@ -7,6 +7,13 @@
 
 namespace mt {
 
+TSetKind SetKindOfToken(const std::string& token) {
+    if (token == kSetType1To1) return TSetKind::sk1To1;
+    if (token == kSetTypeNTo1) return TSetKind::skNTo1;
+    if (token == kSetTypeNToN) return TSetKind::skNToN;
+    return TSetKind::skNone;
+}
+
 const TConvertContext& TDataConvertModel::Context() const {
     if (!context_) throw Exception(ClassName() + " has no context: it was not made by the session object factory");
     return *context_;

@@ -64,5 +64,7 @@ public:
 inline constexpr const char* kSetType1To1 = "SetType1To1";
 inline constexpr const char* kSetTypeNTo1 = "SetTypeNTo1";
 inline constexpr const char* kSetTypeNToN = "SetTypeNToN";
+// The set kind a set-kind token names (skNone for any other text).
+TSetKind SetKindOfToken(const std::string& token);
 
 }  // namespace mt

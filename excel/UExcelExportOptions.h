@@ -6,13 +6,14 @@
 
 #include "app/base/UFieldTable.h"
 #include "session/UFileExportOptions.h"
+#include "workbook/UXLSLimits.h"
 
 namespace mt {
 
 class TExcelWriter;
 
 // Rows per sheet (header included) when a session file does not say.
-inline constexpr int kDefaultRecordLimit = 65536;
+inline constexpr int kDefaultRecordLimit = kXlsMaxRows;
 class TSheetClaims;
 
 class TExcelExportOptions : public TFileExportOptions {

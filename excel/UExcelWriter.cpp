@@ -10,6 +10,7 @@
 #include "app/base/ULog.h"
 #include "app/base/UPlatform.h"
 #include "app/base/UStrUtils.h"
+#include "workbook/UXLSLimits.h"
 #include "workbook/UXLSReadWriteII5.h"
 #include "workbook/UXLSWorksheet.h"
 
@@ -48,7 +49,7 @@ void TSheetClaims::Claim(const std::string& file, const std::string& sheet) {
 
 void TExcelWriter::SetSheetName(const std::string& name) {
     // An empty name (only a hand-edited session has one) is not a valid sheet name.
-    baseName_ = SheetNameOf(FirstChars(name.empty() ? std::string("Sheet1") : name, 28));
+    baseName_ = SheetNameOf(FirstChars(name.empty() ? std::string("Sheet1") : name, kOverflowBaseNameLength));
     sheetName_ = baseName_;
     sheetNumber_ = 1;
 }
@@ -74,11 +75,11 @@ void TExcelWriter::AvoidClaimedName(bool firstSheet) {
     std::string candidate;
     for (int k = 2;; ++k) {
         const std::string suffix = " (" + std::to_string(k) + ")";
-        candidate = SheetNameOf(FirstChars(wanted, 31 - suffix.size()) + suffix);
+        candidate = SheetNameOf(FirstChars(wanted, kMaxSheetNameLength - suffix.size()) + suffix);
         if (!claims_->SheetTaken(actualFileName_, candidate)) break;
     }
     sheetName_ = candidate;
-    if (firstSheet) baseName_ = FirstChars(candidate, 28);
+    if (firstSheet) baseName_ = FirstChars(candidate, kOverflowBaseNameLength);
     const std::string text = "Sheet \"" + wanted + "\" of " + actualFileName_ +
                              " was written by an earlier item of this run; this item writes sheet \"" + candidate +
                              "\"";
@@ -94,9 +95,9 @@ void TExcelWriter::BeforeWork() {
     EnsureFolder();
     newSheetPending_ = true;
     const std::string ext = LowerCase(fs::path(actualFileName_).extension().string());
-    if (ext == ".xls" && columns_.size() > 255)
+    if (ext == ".xls" && columns_.size() > kXlsMaxCols - 1)
         throw Exception("Field count is more then Xls file max column count 255, please try Xlsx (Excel 2007) format.");
-    if (recordsPerSheet_ <= 0) recordsPerSheet_ = IsXlsxKind(actualFileName_) ? 1048576 : 65536;
+    if (recordsPerSheet_ <= 0) recordsPerSheet_ = IsXlsxKind(actualFileName_) ? kXlsxMaxRows : kXlsMaxRows;
     typedValues_ = !sourceTypes_.empty();
     std::error_code ec;
     newFile_ = !fs::exists(actualFileName_, ec);
@@ -125,7 +126,7 @@ void TExcelWriter::SetValue(int i, const std::string& text) {
         ++sheetNumber_;
         const std::string suffix = "_" + std::to_string(sheetNumber_);
         // Beyond 99 overflow sheets the base gives way so the name stays unique within 31 characters.
-        sheetName_ = SheetNameOf(FirstChars(baseName_, 31 - suffix.size()) + suffix);
+        sheetName_ = SheetNameOf(FirstChars(baseName_, kMaxSheetNameLength - suffix.size()) + suffix);
         AvoidClaimedName(false);
         DeleteSheet();
         AddSheet();
@@ -254,7 +255,7 @@ void TDirectExcelWriter::WriteCell(int i, const std::string& text) {
 }
 
 int TDirectExcelWriter::MaxSheetRows() const {
-    return book_ && book_->Version() == TExcelVersion::xvExcel97 ? 65536 : 1048576;
+    return book_ && book_->Version() == TExcelVersion::xvExcel97 ? kXlsMaxRows : kXlsxMaxRows;
 }
 
 void TDirectExcelWriter::SaveWorkbook() {

@@ -136,6 +136,7 @@ std::string T1ItemSourceSetOptions::GetDescription() const { return source_ ? so
 void TNItemSourceSetOptions::SetRoleType(const std::string& type, const std::string& setKind) {
     T1ItemSourceSetOptions::SetRoleType(type, setKind);
     setType_ = setKind;
+    setKind_ = SetKindOfToken(setKind);
     if (source_) source_->setType = setKind;
 }
 
@@ -148,7 +149,7 @@ void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std
     choice_.LoadFromFile(fileName, section);
     if (!source_) return;
     const bool mapped = ReadFileBytes(fileName).value_or("").find("MapColumns=") != std::string::npos;
-    if (setType_ == "SetTypeNTo1" || mapped) source_->LoadFromFile(fileName, section);
+    if (setKind_ == TSetKind::skNTo1 || mapped) source_->LoadFromFile(fileName, section);
     source_->SetItemName(choice_.FirstItemName());
     if (choice_.ItemCount() > 0) source_->FetchSample();
 }
@@ -160,7 +161,7 @@ bool TNItemSourceSetOptions::Equals(const TDataConvertModel& other) const {
 
 void TNItemSourceSetOptions::ConfigItem(int index) {
     choice_.ConfigItem(*source_, index);
-    if (setType_ == "SetTypeNToN" && !source_->mapColumns) source_->ClearSelection();
+    if (setKind_ == TSetKind::skNToN && !source_->mapColumns) source_->ClearSelection();
     source_->FetchSample();
 }
 

@@ -66,6 +66,7 @@ public:
 private:
     TSchemaChoiceOptions choice_;
     std::string setType_;
+    TSetKind setKind_ = TSetKind::skNone;
 };
 
 }  // namespace mt
