@@ -1,4 +1,5 @@
-# One static library per layer folder; sources are every .cpp in the folder.
+# One static library per layer folder; sources are every .cpp in the folder. DEPS are the layers and
+# libraries its headers need (linked PUBLIC); PRIVATE_DEPS those only its sources use.
 function(marrowtab_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
   if(NOT MARROWTAB_FUZZ)
@@ -7,13 +8,13 @@ function(marrowtab_warnings target)
 endfunction()
 
 function(marrowtab_layer name)
-  cmake_parse_arguments(L "QT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "QT" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.ui")
   file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   if(sources)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
-    target_link_libraries(${name} PUBLIC ${L_DEPS})
+    target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
     marrowtab_warnings(${name})
     if(L_QT)
       set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON)
