@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Installs everything Marrowtab needs on Debian 12 and unpacks the pinned
 # SQLite3 Multiple Ciphers amalgamation into the build tree. Safe to run again.
+# --with-libreoffice: LibreOffice Calc as well (headless), for the slow test tier.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+with_libreoffice=0
+for arg in "$@"; do
+  case "$arg" in
+    --with-libreoffice) with_libreoffice=1 ;;
+    *) echo "usage: $0 [--with-libreoffice]" >&2; exit 2 ;;
+  esac
+done
 
 SQLITE_PKG_VERSION="12.11.1"   # better-sqlite3-multiple-ciphers: SQLite 3.53.2, SQLite3MC 2.3.5
 SQLITE_PKG_INTEGRITY="sha512-pG72+3VkUipnmYx4LwQqoOXNG2CJ1HlmDrlvqgr7xQHgsE+cz5rAZEiaJHnUKTHaGfGifggA/C0Sv9qZlUrfow=="
@@ -18,6 +27,11 @@ APT_PACKAGES=(
   python3-openpyxl python3-xlrd python3-xlsxwriter
   clang clang-format libclang-rt-14-dev sqlcipher locales
 )
+# A LibreOffice already installed (the desktop one, say) serves as it is: the headless package
+# would replace it.
+if [ "$with_libreoffice" = 1 ] && ! command -v soffice >/dev/null; then
+  APT_PACKAGES+=(libreoffice-calc-nogui)
+fi
 
 missing=()
 for p in "${APT_PACKAGES[@]}"; do

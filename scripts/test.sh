@@ -1,29 +1,58 @@
 #!/usr/bin/env bash
-# Installs, builds both configurations and runs every quick test in each.
-# With --slow: installs LibreOffice, builds the release configuration and runs the slow tier
-# (large exports opened by other programs).
+# Installs, builds and runs the tests by tier (ctest labels "quick" and "slow").
+#   bash scripts/test.sh          release and asan builds; the quick tier in both, the slow tier
+#                                 (large exports, LibreOffice) in release
+#   bash scripts/test.sh --quick  release build, quick tier only: the loop after each change
+#   bash scripts/test.sh --slow   release build, slow tier only
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-if [ "${1:-}" = "--slow" ]; then
-  if ! command -v soffice >/dev/null; then
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends libreoffice-calc-nogui
-  fi
-  bash scripts/build.sh release
-  ctest --test-dir build/release -L slow --output-on-failure
-  echo "Slow tests passed."
-  exit 0
+
+case "${1:-}" in
+  "") mode=all ;;
+  --quick) mode=quick ;;
+  --slow) mode=slow ;;
+  *) echo "usage: $0 [--quick|--slow]" >&2; exit 2 ;;
+esac
+
+if [ "$mode" = quick ]; then
+  bash scripts/setup.sh
+else
+  bash scripts/setup.sh --with-libreoffice
 fi
-bash scripts/build.sh release
-bash scripts/build.sh asan
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-for config in release asan; do
-  echo "== tests ($config)"
-  ctest --test-dir "build/$config" -LE slow -j "$(nproc)" --output-on-failure --timeout 600
-done
-echo "All tests passed."
+
+timings=()
+report() {
+  [ ${#timings[@]} -gt 0 ] || return 0
+  echo "== time per tier"
+  printf '  %s\n' "${timings[@]}"
+}
+trap report EXIT
+
+# run_tier CONFIG LABEL: the tests of one tier in one build, timed.
+run_tier() {
+  local config="$1" label="$2" start status=0
+  echo "== $label tests ($config)"
+  start=$(date +%s)
+  ctest --test-dir "build/$config" -L "$label" -j "$(nproc)" --output-on-failure --timeout 600 || status=$?
+  timings+=("$label ($config): $(($(date +%s) - start)) s$([ "$status" = 0 ] || echo ", FAILED")")
+  return "$status"
+}
+
+bash scripts/build.sh release
+if [ "$mode" = all ]; then
+  bash scripts/build.sh asan
+fi
+case "$mode" in
+  quick) run_tier release quick ;;
+  slow) run_tier release slow ;;
+  all)
+    run_tier release quick
+    run_tier asan quick
+    run_tier release slow
+    ;;
+esac
+echo "Tests passed ($mode)."

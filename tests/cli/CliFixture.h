@@ -3,6 +3,7 @@
 // the run's log and the workbooks read back by openpyxl.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +57,57 @@ protected:
         return names;
     }
     TempDir dir;
+};
+
+// Tables whose names collide once made sheet or file names, and values that need escaping.
+class CliFaultTest : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        MakeDatabase(dir.File("shop.db"),
+                     "CREATE TABLE \"x[1]\" (a INTEGER); INSERT INTO \"x[1]\" VALUES (42);"
+                     "CREATE TABLE x (a INTEGER); INSERT INTO x VALUES (7);"
+                     "CREATE TABLE \"a/b\" (a TEXT); INSERT INTO \"a/b\" VALUES ('slash');"
+                     "CREATE TABLE a_b (a TEXT); INSERT INTO a_b VALUES ('underscore');"
+                     "CREATE TABLE Data (n INTEGER); INSERT INTO Data VALUES (1), (2), (3), (4);"
+                     "CREATE TABLE Data_2 (n INTEGER); INSERT INTO Data_2 VALUES (20);"
+                     "CREATE TABLE quarterly_revenue_by_region_north (n INTEGER); INSERT INTO "
+                     "quarterly_revenue_by_region_north VALUES (1);"
+                     "CREATE TABLE quarterly_revenue_by_region_south (n INTEGER); INSERT INTO "
+                     "quarterly_revenue_by_region_south VALUES (2);"
+                     "CREATE TABLE vals (r REAL, t TEXT);"
+                     "INSERT INTO vals VALUES (9e999, 'a' || char(13) || 'b'), (-9e999, '_x0001_'), (1.5, 'line' "
+                     "|| char(10) || 'feed');");
+    }
+    std::string TableSession(const std::string& name, const std::string& table, const std::string& dest,
+                             const std::string& more = "") {
+        return Session(
+            name, "ConvertType=TableToExcel\nSourceTable=" + table + "\nDestFile=" + dest + "\nSheetName=S\n" + more);
+    }
+    std::string TablesSession(const std::string& name, const std::string& tables, const std::string& keys) {
+        return Session(name, "ConvertType=TableSetToExcelSet\nSourceType=TableSet\nDestType=ExcelSet\nSelectedItems=" +
+                                 tables + "\nFileType=Xlsx (Excel 2007)\n" + keys);
+    }
+    // The cells of one sheet (without the SHEET line), in openpyxl's order.
+    std::vector<std::string> SheetCells(const std::string& file, const std::string& sheet) {
+        std::vector<std::string> cells;
+        bool in = false;
+        for (const auto& c : Cells(file)) {
+            if (c.rfind("SHEET\t", 0) == 0) in = c == "SHEET\t" + sheet;
+            else if (in) cells.push_back(c);
+        }
+        return cells;
+    }
+    static bool Contains(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+    std::vector<std::string> Files() {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 };
 
 }  // namespace mt::test

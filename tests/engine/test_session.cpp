@@ -2,20 +2,20 @@
 
 #include <filesystem>
 
-#include "app/UApp.h"
 #include "app/base/UAppConfig.h"
+#include "app/base/UAppServices.h"
 #include "app/base/UClock.h"
 #include "app/base/UErrors.h"
 #include "app/base/UFolders.h"
-#include "app/UMarrowtab.h"
+#include "app/base/ULog.h"
 #include "app/base/URegistry.h"
 #include "db/DbTestUtil.h"
 #include "engine/EngineFixtures.h"
+#include "engine/UConvertMiscOptions.h"
+#include "engine/UConvertRowsSelectOptions.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
 #include "engine/UConvertSessionObjectFactory.h"
-#include "engine/UConvertMiscOptions.h"
-#include "engine/UConvertRowsSelectOptions.h"
 #include "support/TestEnv.h"
 
 using namespace mt;
@@ -151,13 +151,16 @@ TEST(FactoryTest, TablesLookupsAndFailures) {
     // Classes of later layers resolve by name; until they are registered the lookup says which.
     EXPECT_EQ(f->NewSourceOptions("Table_Origin")->ClassName(), "TTableSourceOptions");
     EXPECT_EQ(f->NewSourceOptions("Query")->ClassName(), "TQuerySourceOptions");
-    EXPECT_EQ(ErrorOf([&] { f->NewSourceUIPackage("Table_Origin"); }),
-              "Can not find class type: UTableSourceUIPackage.TTableSourceUIPackage");
-    EXPECT_EQ(ErrorOf([&] { f->NewWizardDlg("Excel", "Convert"); }), "Can not find class type: UOutputDlg.TOutputDlg");
-    EXPECT_EQ(ErrorOf([&] { f->NewWizardDlg("ExcelSet", "Convert"); }),
-              "Can not find class type: UOutputAllDlg.TOutputAllDlg");
-    EXPECT_EQ(ErrorOf([&] { f->NewWizardDlg("Table", "Source"); }),
-              "Can not find class type: UOpenTableDlg.TOpenTableDlg");
+    const std::pair<std::function<void()>, std::string> windows[] = {
+        {[&] { f->NewSourceUIPackage("Table_Origin"); }, "UTableSourceUIPackage.TTableSourceUIPackage"},
+        {[&] { f->NewWizardDlg("Excel", "Convert"); }, "UOutputDlg.TOutputDlg"},
+        {[&] { f->NewWizardDlg("ExcelSet", "Convert"); }, "UOutputAllDlg.TOutputAllDlg"},
+        {[&] { f->NewWizardDlg("Table", "Source"); }, "UOpenTableDlg.TOpenTableDlg"},
+    };
+    for (const auto& [make, name] : windows) {
+        if (TClassRegistry::IsRegistered(name)) continue;  // the window layer is there and tests its own
+        EXPECT_EQ(ErrorOf(make), "Can not find class type: " + name);
+    }
     EXPECT_EQ(ErrorOf([&] { f->NewWizardDlg("Table", "Other"); }), "Error ItemType/DlgType: Table/Other");
     EXPECT_EQ(ErrorOf([&] { f->NewItemMapSourceColumnOptions("Table"); }),
               "TQuorlaneSessionObjectFactory.NewItemMapSourceColumnOptions Error SourceType: Table");
@@ -281,11 +284,17 @@ TEST_F(SessionTest, WindowRunsDumpTheSessionAndReportLoggedErrors) {
     std::vector<std::string> reports;
     TAppHooks hooks;
     hooks.showErrorReport = [&](const std::string& m) { reports.push_back(m); };
-    hooks.runGUI = [&] { Run({"a", "missing"}); };
     SetAppHooks(hooks);
-    SetProcessArguments("/usr/bin/marrowtab", {});
-    TMarrowtab::Instance().Run();
-    TApp::FreeInstance();
+    // What the window mode sets up for the layers below it: the flag and the error memory.
+    TMemoryLogAppender errors(1024);
+    errors.SetErrorLevel();
+    TLog::Global().AddAppender(&errors);
+    SetErrorMemoryLog(&errors);
+    SetGUIRunning(true);
+    Run({"a", "missing"});
+    SetGUIRunning(false);
+    SetErrorMemoryLog(nullptr);
+    TLog::Global().RemoveAppender(&errors);
     SetAppHooks({});
     EXPECT_EQ(reports, std::vector<std::string>{"Convert Has Exception."}) << "the failed item logged an error";
     const std::string recent = test::ReadText(GetAppDataDir(kProductName) + "recent.uls");

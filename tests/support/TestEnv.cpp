@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,6 +49,28 @@ std::string ErrorOf(const std::function<void()>& call) {
     }
     return "";
 }
+
+LocalTimeZone::LocalTimeZone(const std::string& tz) {
+    if (const char* old = std::getenv("TZ")) {
+        had_ = true;
+        old_ = old;
+    }
+    ::setenv("TZ", tz.c_str(), 1);
+    ::tzset();
+}
+
+LocalTimeZone::~LocalTimeZone() {
+    if (had_) ::setenv("TZ", old_.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+}
+
+FixedClock::FixedClock(const TLocalTime& t) {
+    const TClockTime at = FromLocalTime(t);
+    SetClock([at] { return at; });
+}
+
+FixedClock::~FixedClock() { SetClock({}); }
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env, int timeoutSeconds) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/base/UClock.h"
+
 namespace mt::test {
 
 // A fresh folder removed with its contents when the object goes.
@@ -21,6 +23,9 @@ private:
     std::string path_;
 };
 
+// Registers the classes of the layers a test binary covers, once before its tests run.
+void RegisterLayers();
+
 // The private home folder that the test main gives each test process.
 const std::string& TestHome();
 
@@ -29,6 +34,28 @@ void WriteText(const std::string& path, const std::string& text);
 
 // The message of the exception the call raises, or "" when it raises none.
 std::string ErrorOf(const std::function<void()>& call);
+
+// Sets the local time zone (a TZ value such as "CET-1") for the object's life.
+class LocalTimeZone {
+public:
+    explicit LocalTimeZone(const std::string& tz);
+    ~LocalTimeZone();
+    LocalTimeZone(const LocalTimeZone&) = delete;
+    LocalTimeZone& operator=(const LocalTimeZone&) = delete;
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
+// Stops the clock of app/base/UClock.h at a local time for the object's life.
+class FixedClock {
+public:
+    explicit FixedClock(const TLocalTime& t);
+    ~FixedClock();
+    FixedClock(const FixedClock&) = delete;
+    FixedClock& operator=(const FixedClock&) = delete;
+};
 
 struct ProcessResult {
     int exitCode = -1;

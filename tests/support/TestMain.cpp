@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/UAppStartup.h"
+#include "app/base/UAppConfig.h"
 #include "app/base/ULog.h"
 #include "support/TestEnv.h"
 
@@ -16,6 +16,10 @@ TempDir* gHome = nullptr;
 
 const std::string& TestHome() { return gHome->Path(); }
 
+// A test binary that needs the classes of its layers registered defines this (Layers.cpp of its
+// folder); the others register nothing.
+__attribute__((weak)) void RegisterLayers() {}
+
 }  // namespace mt::test
 
 int main(int argc, char** argv) {
@@ -25,9 +29,11 @@ int main(int argc, char** argv) {
     ::setenv("HOME", home.Path().c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home.Path() + "/.config").c_str(), 1);
     ::unsetenv("XDG_DOCUMENTS_DIR");
-    mt::InitializeUnits();
+    mt::TLog::Initialize();
+    mt::LoadAppConfig();
+    mt::test::RegisterLayers();
     const int rc = RUN_ALL_TESTS();
-    mt::FinalizeUnits();
+    mt::TLog::Finalize();
     mt::test::gHome = nullptr;
     return rc;
 }

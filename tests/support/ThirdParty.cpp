@@ -36,8 +36,9 @@ public:
         if (owner_ == ::getpid()) Stop(false);
     }
 
-    // Runs one request. A helper that ended (or was never started) is started again once; a
-    // request that ends a fresh helper too fails with how it ended.
+    // Runs one request, starting the helper when there is none. When the helper ends before it
+    // answers, the request is sent once more to a new one (so a request that itself ends the
+    // helper runs twice), and fails with how that one ended if it ends too.
     Answer Ask(const std::string& request) {
         std::lock_guard<std::mutex> lock(mutex_);
         std::string ended;
@@ -65,6 +66,7 @@ private:
         const std::string script = std::string(MARROWTAB_SOURCE_DIR) + "/tests/tools/reader_server.py";
         const char* argv[] = {"/usr/bin/python3", script.c_str(), nullptr};
         const int maxFd = static_cast<int>(::sysconf(_SC_OPEN_MAX));
+        if (fd_ >= 0) ::close(fd_);  // a forked child's copy of its parent's socket
         int sv[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
             throw std::runtime_error(std::string("socketpair failed: ") + std::strerror(errno));
@@ -133,12 +135,12 @@ private:
                 answer.output = in.substr(bodyStart, need);
                 return Result::answered;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                    std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return Result::timedOut;
             pollfd p{fd_, POLLIN, 0};
             const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0 && errno != EINTR) return Result::ended;
             if (ready <= 0) continue;
             const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
             if (n < 0 && errno == EINTR) continue;

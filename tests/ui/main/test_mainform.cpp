@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
+#include <vector>
 
 #include "app/UApp.h"
 #include "app/UMarrowtab.h"
@@ -17,7 +19,12 @@ TEST(MainFormTest, WindowModeShowsTheTitledMainFormAndHandsErrorsToTheHook) {
         ui::RunMainWindow([&](ui::TMainForm& form) {
             EXPECT_EQ(form.windowTitle().toStdString(), "Marrowtab");
             EXPECT_TRUE(form.isVisible());
-            EXPECT_EQ(QApplication::activeWindow() == nullptr || QApplication::activeWindow() == &form, true);
+            // The form is the one window the run shows, under the application's name.
+            std::vector<QWidget*> shown;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible()) shown.push_back(w);
+            EXPECT_EQ(shown, std::vector<QWidget*>{&form});
+            EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), "Marrowtab");
             // An exception escaping an event handler reaches the hook; the loop goes on.
             QTimer::singleShot(0, &form, [] { throw std::runtime_error("boom in handler"); });
             QTimer::singleShot(50, &form, [&form] { form.close(); });
