@@ -1,12 +1,5 @@
 #include "workbook/UXLSWriteXLSX.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <random>
-
 #include "app/base/UErrors.h"
 #include "app/base/UPlatform.h"
 #include "workbook/UOPCContainer.h"
@@ -23,21 +16,10 @@ constexpr const char* kRelChartsheet = "http://schemas.openxmlformats.org/office
 }  // namespace
 
 void TXLSWriteXLSX::Write(const std::string& fileName) {
-    namespace fs = std::filesystem;
-    RemoveStaleTempFiles(fileName);
-    const std::string temp = TempFileNameFor(fileName);
-    // A run ended by SIGINT or SIGTERM takes its partial file with it.
-    TTempFileGuard guard(temp);
-    try {
-        WritePackage(temp);
-        std::error_code ec;
-        fs::rename(temp, fileName, ec);
-        if (ec) throw EInOutError(ec.value(), fileName);
-    } catch (...) {
-        std::error_code ec;
-        fs::remove(temp, ec);
-        throw;
-    }
+    // The one save routine: a temporary file beside the target, synced and renamed over it.
+    TSafeSave save(fileName);
+    WritePackage(save.TempPath());
+    save.Commit();
 }
 
 void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
