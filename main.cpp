@@ -6,9 +6,9 @@
 #include "app/UApp.h"
 #include "app/UAppStartup.h"
 #include "app/UCmdLineProcessor.h"
+#include "app/UMarrowtab.h"
 #include "app/base/UErrors.h"
 #include "app/base/UFolders.h"
-#include "app/UMarrowtab.h"
 #include "ui/main/UMainForm.h"
 
 int main(int argc, char** argv) {

@@ -14,12 +14,12 @@
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"
 #include "engine/UConvertItem.h"
+#include "engine/UConvertMiscOptions.h"
 #include "engine/UConvertOptions.h"
+#include "engine/UConvertRowsSelectOptions.h"
 #include "engine/UDataReader.h"
 #include "engine/UGridDataConverter.h"
 #include "engine/UTableStruct.h"
-#include "engine/UConvertMiscOptions.h"
-#include "engine/UConvertRowsSelectOptions.h"
 
 using namespace mt;
 

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "app/base/UAppConfig.h"
 #include "app/UDBConvertApp.h"
+#include "app/UMarrowtab.h"
+#include "app/base/UAppConfig.h"
 #include "app/base/UErrors.h"
 #include "app/base/UFolders.h"
 #include "app/base/ULog.h"
-#include "app/UMarrowtab.h"
 #include "app/base/URegistry.h"
 #include "support/TestEnv.h"
 

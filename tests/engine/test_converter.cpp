@@ -7,9 +7,9 @@
 #include "db/DbTestUtil.h"
 #include "engine/EngineFixtures.h"
 #include "engine/UConvertItem.h"
-#include "engine/UGridDataConverter.h"
 #include "engine/UConvertMiscOptions.h"
 #include "engine/UConvertRowsSelectOptions.h"
+#include "engine/UGridDataConverter.h"
 #include "support/TestEnv.h"
 
 using namespace mt;
