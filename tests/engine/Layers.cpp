@@ -1,4 +1,4 @@
-// The classes the engine and session tests create by name.
+// The classes the engine and session tests create by name (test_session uses this file too).
 #include "db/UDBObjectFactory.h"
 #include "engine/UConvertSessionObjectFactory.h"
 #include "engine/UDateFormatParser.h"
