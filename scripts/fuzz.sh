@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds the XLSX reader fuzzer with clang (libFuzzer, address and undefined-behaviour sanitizers)
-# and runs it on a seed corpus of real workbooks. Usage: scripts/fuzz.sh [seconds] (default 300).
+# Builds the fuzz targets with clang (libFuzzer, address and undefined-behaviour sanitizers) and
+# runs each in turn for the given time. Seeds come from tests/data: the workbooks for the package
+# and ZIP targets, their parts (extracted into a temporary folder) for the part readers and the
+# quick tokenizer. What a target finds is kept in build/fuzz/corpus/<target> for the next run.
+# Usage: scripts/fuzz.sh [seconds per target] (default 300).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-300}"
@@ -8,9 +11,46 @@ bash scripts/setup.sh
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMARROWTAB_FUZZ=ON \
   -DMARROWTAB_BUILD_TESTS=OFF -DMARROWTAB_BUILD_BENCH=OFF >/dev/null
-cmake --build build/fuzz --target fuzz_xlsx_reader
-corpus=build/fuzz/corpus
-mkdir -p "$corpus"
-cp -n tests/data/*.xlsx "$corpus"/ 2>/dev/null || true
-build/fuzz/tests/fuzz/fuzz_xlsx_reader "$corpus" -max_total_time="$seconds" -max_len=200000 -rss_limit_mb=2048 \
-  -timeout=20 -print_final_stats=1
+targets=(fuzz_xlsx_reader fuzz_zip_reader fuzz_part_styles fuzz_part_shared_strings fuzz_part_workbook
+  fuzz_part_worksheet fuzz_xml_quick)
+cmake --build build/fuzz --target "${targets[@]}"
+
+seeds="$(mktemp -d)"
+trap 'rm -rf "$seeds"' EXIT
+for t in "${targets[@]}"; do mkdir -p "$seeds/$t" "build/fuzz/corpus/$t"; done
+cp tests/data/*.xlsx "$seeds/fuzz_xlsx_reader"/
+cp tests/data/*.xlsx "$seeds/fuzz_zip_reader"/
+python3 - "$seeds" tests/data/*.xlsx <<'EOF'
+import os, re, sys, zipfile
+seeds, books = sys.argv[1], sys.argv[2:]
+# The parts that seed each XML target.
+parts = {
+    'fuzz_part_styles': [r'xl/styles\.xml'],
+    'fuzz_part_shared_strings': [r'xl/sharedStrings\.xml'],
+    'fuzz_part_workbook': [r'xl/workbook\.xml'],
+    'fuzz_part_worksheet': [r'xl/worksheets/[^/]+\.xml'],
+    'fuzz_xml_quick': [r'xl/sharedStrings\.xml', r'xl/worksheets/[^/]+\.xml'],
+}
+for book in books:
+    with zipfile.ZipFile(book) as z:
+        for name in z.namelist():
+            for target, patterns in parts.items():
+                if any(re.fullmatch(p, name) for p in patterns):
+                    seed = os.path.basename(book) + '-' + name.replace('/', '-')
+                    with open(os.path.join(seeds, target, seed), 'wb') as f:
+                        f.write(z.read(name))
+EOF
+
+# Every new sheet asks the user's locale for its paper size; in the C locale that costs nothing.
+export LC_ALL=C
+# A smaller quarantine than the default keeps freed memory from being handed out fresh all the time.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16}"
+for t in "${targets[@]}"; do
+  echo "== $t"
+  case "$t" in
+    fuzz_xlsx_reader | fuzz_zip_reader) max_len=200000 ;;
+    *) max_len=16384 ;;
+  esac
+  build/fuzz/tests/fuzz/"$t" "build/fuzz/corpus/$t" "$seeds/$t" -max_total_time="$seconds" -max_len="$max_len" \
+    -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 -artifact_prefix="build/fuzz/$t-"
+done

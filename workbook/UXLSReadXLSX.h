@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workbook/UXLSZipReader.h"
@@ -22,6 +23,11 @@ public:
     // Parts of at least this size are read on two threads.
     static std::uint64_t& ConcurrentFrom();
 
+    // One part read alone from its text, fed in pieces of the size given, into the book as a
+    // package's part is read (a worksheet into a sheet added for it). For tests and fuzzing.
+    enum class TPartKind { pkStyles, pkSharedStrings, pkWorkbook, pkWorksheet };
+    void ReadPart(TPartKind kind, std::string_view xml, std::size_t piece = SIZE_MAX);
+
     struct Rel {
         std::string id, type, target;  // target resolved to a part name, or as written when external
         bool external = false;
@@ -33,6 +39,7 @@ private:
     const TXLSZipReader::Entry& PartEntry(const std::string& name) const;
     // Feeds the part to x (concurrently when it is large).
     void Parse(TXmlReader& x, const std::string& part);
+    void ParseText(TXmlReader& x, std::string_view xml, std::size_t piece);
     std::string PartText(const std::string& name);
     void ReadStyles(const std::string& part);
     void ReadSharedStrings(const std::string& part);
@@ -43,6 +50,9 @@ private:
 
     TXLSReadWriteII5& book_;
     TXLSZipReader* zip_ = nullptr;
+    // Without a package: the text of the part read alone.
+    std::string_view partXml_;
+    std::size_t partPiece_ = SIZE_MAX;
     std::map<std::string, std::string> defaults_, overrides_;
     std::map<std::string, bool> read_;  // parts taken, by lower-cased name
     struct SheetRef {

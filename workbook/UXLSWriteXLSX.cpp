@@ -75,7 +75,10 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
         const int sst = opc.AddPart("xl/sharedStrings.xml",
                                     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
                                     workbook, opc::kRelSharedStrings);
-        const std::uint64_t bound = book_.SST().TextBytes() * kMaxEscapedCharBytes + book_.SST().Count() * 64ull + 4096;
+        // Every character escaped at its longest, the markup of each entry and of the part.
+        constexpr std::uint64_t kBytesPerEntry = 64, kFixedBytes = 4096;
+        const std::uint64_t bound =
+            book_.SST().TextBytes() * kMaxEscapedCharBytes + book_.SST().Count() * kBytesPerEntry + kFixedBytes;
         zip.BeginEntry(opc.Part(sst).name, bound >= TXLSZipArchive::Limit32());
         xlsx::WriteSharedStrings(book_, zip);
         zip.EndEntry();

@@ -9,7 +9,7 @@ namespace mt::xlsx {
 void WriteSharedStrings(const TXLSReadWriteII5& book, TXLSZipArchive& zip) {
     const TXc12DataSST& sst = book.SST();
     std::string out;
-    out.reserve(TXLSZipArchive::ChunkSize() + 64 * 1024);
+    out.reserve(TXLSZipArchive::ChunkSize() + TXLSZipArchive::kChunkRoom);
     TXpgWriteXML x(out);
     x.Declaration();
     // Write the <sst> element: count is the number of entries; uniqueCount is not written.

@@ -140,7 +140,7 @@ void TXLSZipArchive::Write(std::string_view data) {
 void TXLSZipArchive::Submit(bool last) {
     std::string chunk;
     chunk.swap(pending_);
-    pending_.reserve(ChunkSize() + 64 * 1024);
+    pending_.reserve(ChunkSize() + kChunkRoom);
     if (!last) {
         compressing_.push_back(
             std::async(std::launch::async, [c = std::move(chunk)] { return DeflateChunk(c, false); }));

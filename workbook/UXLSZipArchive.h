@@ -33,6 +33,9 @@ public:
     // Sizes at or above this need ZIP64 fields (tests lower it).
     static std::uint64_t& Limit32();
     static std::size_t& ChunkSize();
+    // A buffer written once it holds ChunkSize() bytes is reserved this much larger, for the piece
+    // that takes it past.
+    static constexpr std::size_t kChunkRoom = 64 * 1024;
 
 private:
     struct Entry {

@@ -3,6 +3,7 @@
 #include <isa-l/igzip_lib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,8 @@ namespace mt {
 
 namespace {
 constexpr const char* kNotZip = "File is not a valid ZIP file";
+// Entries are read and inflated in pieces of at most this size; inflated into no less than kMinOut.
+constexpr std::uint64_t kPiece = 1u << 18, kMinOut = 1u << 16;
 
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::uint32_t U32(const std::uint8_t* p) {
@@ -166,19 +169,21 @@ void TXLSZipReader::WalkLocalHeaders() {
             inflate_state st;
             isal_inflate_init(&st);
             st.crc_flag = 0;
-            std::vector<std::uint8_t> in(1 << 16), out(1 << 16);
+            constexpr std::size_t kBuffer = 1u << 16;
+            const auto in = std::make_unique_for_overwrite<std::uint8_t[]>(kBuffer);
+            const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(kBuffer);
             std::uint64_t pos = e.dataOffset;
             bool ok = false;
             while (pos < fileSize_) {
-                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(in.size(), fileSize_ - pos));
-                if (!ReadAt(pos, in.data(), n)) break;
-                st.next_in = in.data();
+                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBuffer, fileSize_ - pos));
+                if (!ReadAt(pos, in.get(), n)) break;
+                st.next_in = in.get();
                 st.avail_in = static_cast<std::uint32_t>(n);
                 do {
-                    st.next_out = out.data();
-                    st.avail_out = static_cast<std::uint32_t>(out.size());
+                    st.next_out = out.get();
+                    st.avail_out = static_cast<std::uint32_t>(kBuffer);
                     if (isal_inflate(&st) < 0) break;
-                    produced += out.size() - st.avail_out;
+                    produced += kBuffer - st.avail_out;
                 } while (st.avail_out == 0 && st.block_state != ISAL_BLOCK_FINISH);
                 consumed += n - st.avail_in;
                 pos += n;
@@ -214,13 +219,16 @@ const TXLSZipReader::Entry* TXLSZipReader::Find(const std::string& name) const {
 
 void TXLSZipReader::Read(const Entry& e, const std::function<void(std::string_view)>& sink) const {
     if (e.uncompressed > MaxEntrySize()) throw Exception("Zip entry \"" + e.name + "\" is too large");
-    std::vector<std::uint8_t> in(1 << 18);
+    // Buffers no larger than the entry needs, up to a piece, and not cleared: most entries are small
+    // (relationships, carried parts), and every byte is written before it is read.
+    const auto inSize = static_cast<std::size_t>(std::clamp<std::uint64_t>(e.compressed, 1, kPiece));
+    const auto in = std::make_unique_for_overwrite<std::uint8_t[]>(inSize);
     std::uint64_t pos = e.dataOffset, left = e.compressed;
     if (e.method == 0) {
         while (left > 0) {
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(in.size(), left));
-            if (!ReadAt(pos, in.data(), n)) throw Exception(kNotZip);
-            sink(std::string_view(reinterpret_cast<const char*>(in.data()), n));
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(inSize, left));
+            if (!ReadAt(pos, in.get(), n)) throw Exception(kNotZip);
+            sink(std::string_view(reinterpret_cast<const char*>(in.get()), n));
             pos += n;
             left -= n;
         }
@@ -229,27 +237,30 @@ void TXLSZipReader::Read(const Entry& e, const std::function<void(std::string_vi
     if (e.method != 8) throw Exception("Zip entry \"" + e.name + "\" uses an unsupported compression method");
     inflate_state st;
     isal_inflate_init(&st);
-    std::vector<std::uint8_t> out(1 << 18);
+    // Room for the declared size and a byte more, so that an entry that fits comes in one piece.
+    const auto outSize =
+        static_cast<std::size_t>(std::clamp<std::uint64_t>(e.uncompressed, kMinOut - 1, kPiece - 1) + 1);
+    const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(outSize);
     std::uint64_t produced = 0;
     while (st.block_state != ISAL_BLOCK_FINISH) {
         if (st.avail_in == 0) {
             if (left == 0) throw Exception(kNotZip);
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(in.size(), left));
-            if (!ReadAt(pos, in.data(), n)) throw Exception(kNotZip);
-            st.next_in = in.data();
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(inSize, left));
+            if (!ReadAt(pos, in.get(), n)) throw Exception(kNotZip);
+            st.next_in = in.get();
             st.avail_in = static_cast<std::uint32_t>(n);
             pos += n;
             left -= n;
         }
-        st.next_out = out.data();
-        st.avail_out = static_cast<std::uint32_t>(out.size());
+        st.next_out = out.get();
+        st.avail_out = static_cast<std::uint32_t>(outSize);
         if (isal_inflate(&st) < 0) throw Exception(kNotZip);
-        const std::size_t n = out.size() - st.avail_out;
+        const std::size_t n = outSize - st.avail_out;
         produced += n;
         // The declared size bounds what a hostile entry may produce.
         if (produced > std::max<std::uint64_t>(e.uncompressed, 1) && (e.flags & 0x08) == 0) throw Exception(kNotZip);
         if (produced > MaxEntrySize()) throw Exception("Zip entry \"" + e.name + "\" is too large");
-        if (n) sink(std::string_view(reinterpret_cast<const char*>(out.data()), n));
+        if (n) sink(std::string_view(reinterpret_cast<const char*>(out.get()), n));
         if (n == 0 && st.avail_in == 0 && left == 0 && st.block_state != ISAL_BLOCK_FINISH) throw Exception(kNotZip);
     }
 }

@@ -103,8 +103,11 @@ std::uint32_t TXc12DataSST::NewEntry(std::string_view bytes, bool oneByte, std::
 const char* TXc12DataSST::Store(std::string_view bytes) {
     if (bytes.empty()) return "";
     if (bytes.size() > arenaLeft_) {
-        const std::size_t block = std::max<std::size_t>(1u << 20, bytes.size());
-        arena_.push_back(std::make_unique<char[]>(block));
+        // Blocks grow from 64 KiB to 1 MiB: a table of a few texts takes little.
+        const std::size_t grown = std::size_t{1} << std::min<std::size_t>(16 + arena_.size(), 20);
+        const std::size_t block = std::max(grown, bytes.size());
+        // Not cleared: every byte is copied in before it is read.
+        arena_.push_back(std::make_unique_for_overwrite<char[]>(block));
         arenaNext_ = arena_.back().get();
         arenaLeft_ = block;
     }

@@ -69,7 +69,8 @@ private:
     };
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
     static constexpr std::uint32_t kDeleted = 0xFFFFFFFEu;
-    static constexpr std::size_t kEntryBlock = 65536;
+    // Entries per block: a table of a few texts (the most common) costs one small block.
+    static constexpr std::size_t kEntryBlock = 1024;
 
     static std::uint32_t Hash(std::string_view bytes, bool oneByte);
     // The stored form of a text: a view of the text itself when it is ASCII, else of buffer.

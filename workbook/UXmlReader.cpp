@@ -32,15 +32,7 @@ constexpr std::size_t kBatchText = 1u << 20, kBatchEvents = 1u << 16, kQueued = 
 constexpr const char* kCancelled = "Reading was stopped";
 }  // namespace
 
-struct TXmlReader::Pipe {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Batch> queue;
-    std::vector<Batch> spare;
-    bool done = false;         // the parsing side has passed on its last batch
-    std::exception_ptr error;  // the parsing side's error, raised after its batches
-    std::atomic<bool> cancelled = false;
-};
+// ---- Batches of recorded events
 
 void TXmlReader::Batch::Clear() {
     text.clear();
@@ -48,32 +40,145 @@ void TXmlReader::Batch::Clear() {
     attrs.clear();
 }
 
-TXmlReader::TXmlReader() : parser_(XML_ParserCreate("UTF-8")) {
-    if (!parser_) throw Exception("Out of memory");
-    XML_SetUserData(parser_, this);
-    XML_SetElementHandler(parser_, &TXmlReader::StartHandler, &TXmlReader::EndHandler);
-    XML_SetCharacterDataHandler(parser_, &TXmlReader::TextHandler);
-    XML_SetStartDoctypeDeclHandler(parser_, &TXmlReader::DoctypeHandler);
+void TXmlReader::Batch::AddStart(const char* name, const char** attrList) {
+    const auto nameAt = static_cast<std::uint32_t>(text.size());
+    text.append(name);
+    text += '\0';
+    const auto attrBegin = static_cast<std::uint32_t>(attrs.size());
+    for (int i = 0; attrList && attrList[i]; ++i) {
+        attrs.push_back(static_cast<std::uint32_t>(text.size()));
+        text.append(attrList[i]);
+        text += '\0';
+    }
+    events.emplace_back('s', nameAt, attrBegin, static_cast<std::uint32_t>(attrs.size()));
 }
 
-TXmlReader::~TXmlReader() { XML_ParserFree(parser_); }
+void TXmlReader::Batch::AddEnd(const char* name) {
+    const auto nameAt = static_cast<std::uint32_t>(text.size());
+    text.append(name);
+    text += '\0';
+    const auto count = static_cast<std::uint32_t>(attrs.size());
+    events.emplace_back('e', nameAt, count, count);
+}
+
+void TXmlReader::Batch::AddText(const char* chars, std::size_t len) {
+    const auto at = static_cast<std::uint32_t>(text.size());
+    Event* last = events.empty() ? nullptr : &events.back();
+    if (last && last->kind == 't' && last->a + last->b == at) last->b += static_cast<std::uint32_t>(len);
+    else events.emplace_back('t', at, static_cast<std::uint32_t>(len));
+    text.append(chars, len);
+}
+
+// ---- The pipe between the two threads
+
+class TXmlReader::TEventPipe {
+public:
+    // Parsing side: queues the batch (waiting while kQueued wait) and gives back an empty one.
+    void PassOn(Batch& fill);
+    bool PassOnIfFull(Batch& fill) {
+        if (fill.text.size() > kBatchText || fill.events.size() > kBatchEvents) PassOn(fill);
+        return !cancelled_;
+    }
+    bool Cancelled() const { return cancelled_; }
+    // The parsing side is done: nothing follows its batches but its error, if any.
+    void Finish(std::exception_ptr error);
+
+    // Reading side: the next batch, false when there is none and the parsing side is done.
+    bool Take(Batch& batch);
+    void Recycle(Batch&& batch);
+    // Stops the parsing side at its next piece or batch.
+    void Cancel();
+    // The parsing side's error, once its thread has ended.
+    std::exception_ptr Error() const { return error_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Batch> queue_;
+    std::vector<Batch> spare_;
+    bool done_ = false;         // the parsing side has passed on its last batch
+    std::exception_ptr error_;  // the parsing side's error, raised after its batches
+    std::atomic<bool> cancelled_ = false;
+};
+
+void TXmlReader::TEventPipe::PassOn(Batch& fill) {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return cancelled_ || queue_.size() < kQueued; });
+        if (!cancelled_) {
+            queue_.push_back(std::move(fill));
+            if (spare_.empty()) {
+                fill = Batch();
+            } else {
+                fill = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        fill.Clear();
+    }
+    changed_.notify_all();
+}
+
+void TXmlReader::TEventPipe::Finish(std::exception_ptr error) {
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        error_ = error;
+    }
+    changed_.notify_all();
+}
+
+bool TXmlReader::TEventPipe::Take(Batch& batch) {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !queue_.empty() || done_; });
+        if (queue_.empty()) return false;
+        batch = std::move(queue_.front());
+        queue_.pop_front();
+    }
+    changed_.notify_all();
+    return true;
+}
+
+void TXmlReader::TEventPipe::Recycle(Batch&& batch) {
+    batch.Clear();
+    std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(batch));
+}
+
+void TXmlReader::TEventPipe::Cancel() {
+    {
+        // Under the lock, so that the other side cannot miss it between its check and its wait.
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+    }
+    changed_.notify_all();
+}
+
+// ---- The reader
+
+TXmlReader::TXmlReader() : expat_(*this), quick_(*this, expat_) {}
+
+TXmlReader::~TXmlReader() = default;
 
 void TXmlReader::Feed(std::string_view data, bool last) {
-    if (quick_ == Quick::Off) return ExpatParse(data, last);
-    pending_.append(data);
-    if (quick_ == Quick::Before) FindQuickSection(last);
-    if (quick_ == Quick::Inside) ReadQuickChildren(last);
+    if (quick_.Active()) return quick_.Feed(data, last);
+    expat_.Parse(data, last);
+}
+
+void TXmlReader::ReadChildrenQuickly(const std::string& element, const std::string& child) {
+    quick_.Set(element, child);
 }
 
 void TXmlReader::ReadConcurrently(const std::function<void(const TSink& sink)>& produce) {
-    pipe_ = std::make_unique<Pipe>();
+    pipe_ = std::make_unique<TEventPipe>();
     recording_ = true;
-    Pipe& pipe = *pipe_;
+    TEventPipe& pipe = *pipe_;
     std::thread parsing([&] {
         std::exception_ptr error;
         try {
             produce([&](std::string_view piece) {
-                if (pipe.cancelled) throw Exception(kCancelled);
+                if (pipe.Cancelled()) throw Exception(kCancelled);
                 Feed(piece);
             });
             Feed({}, true);
@@ -81,199 +186,66 @@ void TXmlReader::ReadConcurrently(const std::function<void(const TSink& sink)>& 
             error = std::current_exception();
         }
         try {
-            PassOn();  // the events before an error are read first
+            pipe.PassOn(fill_);  // the events before an error are read first
         } catch (...) {
             if (!error) error = std::current_exception();
         }
-        {
-            std::lock_guard lock(pipe.mutex);
-            pipe.done = true;
-            pipe.error = error;
-        }
-        pipe.changed.notify_all();
+        pipe.Finish(error);
     });
     const auto finish = [&] {
         parsing.join();
         recording_ = false;
-        const std::exception_ptr error = pipe.error;
+        const std::exception_ptr error = pipe.Error();
         pipe_.reset();
         return error;
     };
     try {
         for (;;) {
             Batch batch;
-            {
-                std::unique_lock lock(pipe.mutex);
-                pipe.changed.wait(lock, [&] { return !pipe.queue.empty() || pipe.done; });
-                if (pipe.queue.empty()) break;
-                batch = std::move(pipe.queue.front());
-                pipe.queue.pop_front();
-            }
-            pipe.changed.notify_all();
+            if (!pipe.Take(batch)) break;
             Deliver(batch);
-            batch.Clear();
-            std::lock_guard lock(pipe.mutex);
-            pipe.spare.push_back(std::move(batch));
+            pipe.Recycle(std::move(batch));
         }
     } catch (...) {
-        {
-            // Under the lock, so that the other side cannot miss it between its check and its wait.
-            std::lock_guard lock(pipe.mutex);
-            pipe.cancelled = true;
-        }
-        pipe.changed.notify_all();
+        pipe.Cancel();
         finish();
         throw;
     }
     if (const std::exception_ptr error = finish()) std::rethrow_exception(error);
 }
 
-void TXmlReader::PassOn() {
-    Pipe& pipe = *pipe_;
-    {
-        std::unique_lock lock(pipe.mutex);
-        pipe.changed.wait(lock, [&] { return pipe.cancelled || pipe.queue.size() < kQueued; });
-        if (!pipe.cancelled) {
-            pipe.queue.push_back(std::move(fill_));
-            if (pipe.spare.empty()) {
-                fill_ = Batch();
-            } else {
-                fill_ = std::move(pipe.spare.back());
-                pipe.spare.pop_back();
-            }
-        }
-        fill_.Clear();
-    }
-    pipe.changed.notify_all();
+void TXmlReader::PassOnIfFull() {
+    if (!pipe_->PassOnIfFull(fill_)) throw Exception(kCancelled);
 }
 
-bool TXmlReader::PassOnIfFull() {
-    if (fill_.text.size() > kBatchText || fill_.events.size() > kBatchEvents) PassOn();
-    return !pipe_->cancelled;
+void TXmlReader::ParsedStart(const char* name, const char** attrs) {
+    if (!recording_) return OnStart(name, attrs);
+    fill_.AddStart(name, attrs);
+    PassOnIfFull();
 }
 
-void TXmlReader::ExpatParse(std::string_view data, bool last) {
-    const XML_Status status = XML_Parse(parser_, data.data(), static_cast<int>(data.size()), last ? 1 : 0);
-    if (!error_.empty()) throw Exception(error_);
-    if (status != XML_STATUS_OK) {
-        throw Exception(std::string("XML error at line ") +
-                        std::to_string(XML_GetCurrentLineNumber(parser_) + quickLines_) + ": " +
-                        XML_ErrorString(XML_GetErrorCode(parser_)));
-    }
+void TXmlReader::ParsedEnd(const char* name) {
+    if (!recording_) return OnEnd(name);
+    fill_.AddEnd(name);
+    PassOnIfFull();
 }
 
-void TXmlReader::DoctypeHandler(void* self, const char*, const char*, const char*, int) {
-    auto* r = static_cast<TXmlReader*>(self);
-    r->error_ = "XML document type declarations are not allowed";
-    XML_StopParser(r->parser_, XML_FALSE);
+void TXmlReader::ParsedText(const char* text, std::size_t len) {
+    if (!recording_) return OnText(text, len);
+    fill_.AddText(text, len);
+    PassOnIfFull();
 }
 
-void TXmlReader::CloseStartTag() {
-    if (pendingStart_) {
-        capture_ += '>';
-        pendingStart_ = false;
-    }
+TXmlReader::Batch& TXmlReader::BeginChild() {
+    // Handled at once, the batch holds one child at a time.
+    if (!recording_) fill_.Clear();
+    return fill_;
 }
 
-void TXmlReader::CheckCaptureSize() const {
-    if (capture_.size() > CaptureLimit())
-        throw Exception("The element <" + captureName_ + "> is larger than " + std::to_string(CaptureLimit() >> 20) +
-                        " MiB, more than a workbook element may be");
-}
-
-std::size_t& TXmlReader::CaptureLimit() {
-    static std::size_t limit = kDefaultCaptureLimit;
-    return limit;
-}
-
-void TXmlReader::BeginCapture(const char* name, TXmlAttrs attrs, bool passEvents) {
-    captureName_ = name;
-    passEvents_ = passEvents;
-    capture_.clear();
-    captureDepth_ = 1;
-    CaptureStartTag(name, attrs);
-}
-
-// The start tag is closed by what follows: "/>" when nothing does.
-void TXmlReader::CaptureStartTag(const char* name, TXmlAttrs attrs) {
-    capture_ += '<';
-    capture_ += name;
-    for (int i = 0; attrs && attrs[i]; i += 2) {
-        capture_ += ' ';
-        capture_ += attrs[i];
-        capture_ += "=\"";
-        TXpgWriteXML::Escape(capture_, attrs[i + 1]);
-        capture_ += '"';
-    }
-    pendingStart_ = true;
-}
-
-// Expat's events: recorded when reading concurrently, else handled at once (a callback's error
-// stops Expat, which cannot unwind).
-void TXmlReader::StartHandler(void* self, const char* name, const char** attrs) {
-    auto* r = static_cast<TXmlReader*>(self);
-    if (!r->error_.empty()) return;
-    if (r->quick_ == Quick::Before) r->lastStartWasQuick_ = r->quickElement_ == name;
-    try {
-        if (r->recording_) r->Record('s', name, attrs, nullptr, 0);
-        else r->OnStart(name, attrs);
-    } catch (const std::exception& e) {
-        r->error_ = e.what();
-        XML_StopParser(r->parser_, XML_FALSE);
-    }
-}
-
-void TXmlReader::EndHandler(void* self, const char* name) {
-    auto* r = static_cast<TXmlReader*>(self);
-    if (!r->error_.empty()) return;
-    try {
-        if (r->recording_) r->Record('e', name, nullptr, nullptr, 0);
-        else r->OnEnd(name);
-    } catch (const std::exception& e) {
-        r->error_ = e.what();
-        XML_StopParser(r->parser_, XML_FALSE);
-    }
-}
-
-void TXmlReader::TextHandler(void* self, const char* text, int len) {
-    auto* r = static_cast<TXmlReader*>(self);
-    if (!r->error_.empty()) return;
-    try {
-        if (r->recording_) r->Record('t', nullptr, nullptr, text, static_cast<std::size_t>(len));
-        else r->OnText(text, static_cast<std::size_t>(len));
-    } catch (const std::exception& e) {
-        r->error_ = e.what();
-        XML_StopParser(r->parser_, XML_FALSE);
-    }
-}
-
-void TXmlReader::Record(char kind, const char* name, const char** attrs, const char* text, std::size_t len) {
-    std::string& buffer = fill_.text;
-    const auto at = [&] { return static_cast<std::uint32_t>(buffer.size()); };
-    if (kind == 't') {
-        Event* last = fill_.events.empty() ? nullptr : &fill_.events.back();
-        if (last && last->kind == 't' && last->a + last->b == at()) {
-            last->b += static_cast<std::uint32_t>(len);
-        } else {
-            fill_.events.emplace_back('t', at(), static_cast<std::uint32_t>(len));
-        }
-        buffer.append(text, len);
-    } else {
-        const std::uint32_t nameAt = at();
-        buffer.append(name);
-        buffer += '\0';
-        const auto attrBegin = static_cast<std::uint32_t>(fill_.attrs.size());
-        for (int i = 0; attrs && attrs[i]; ++i) {
-            fill_.attrs.push_back(at());
-            buffer.append(attrs[i]);
-            buffer += '\0';
-        }
-        fill_.events.emplace_back(kind, nameAt, attrBegin, static_cast<std::uint32_t>(fill_.attrs.size()));
-    }
-    if (!PassOnIfFull()) {
-        error_ = kCancelled;
-        XML_StopParser(parser_, XML_FALSE);
-    }
+void TXmlReader::EndChild() {
+    if (recording_) return PassOnIfFull();
+    Deliver(fill_);
+    fill_.Clear();
 }
 
 void TXmlReader::Deliver(const Batch& batch) {
@@ -294,67 +266,180 @@ void TXmlReader::Deliver(const Batch& batch) {
 
 void TXmlReader::OnStart(const char* name, const char** attrs) {
     if (++depth_ > kMaxXmlDepth) throw Exception("XML nested too deeply");
-    if (captureDepth_ > 0) {
-        CloseStartTag();
-        ++captureDepth_;
-        CaptureStartTag(name, attrs);
-        CheckCaptureSize();
-        if (!passEvents_) return;
-    }
+    if (capture_.Active() && !capture_.Start(name, attrs)) return;
     if (onStart) onStart(name, attrs);
 }
 
 void TXmlReader::OnEnd(const char* name) {
     --depth_;
-    if (captureDepth_ > 0) {
-        if (pendingStart_) {
-            capture_ += "/>";
-            pendingStart_ = false;
-        } else {
-            capture_ += "</";
-            capture_ += name;
-            capture_ += '>';
-        }
-        if (--captureDepth_ > 0 && !passEvents_) return;
-    }
+    if (capture_.Active() && !capture_.End(name)) return;
     if (onEnd) onEnd(name);
 }
 
 void TXmlReader::OnText(const char* text, std::size_t len) {
-    if (captureDepth_ > 0) {
-        CloseStartTag();
-        std::string_view t(text, len);
-        // Escape the text again; line breaks stay as they were read.
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            const char* rep = t[i] == '&'    ? "&amp;"
-                              : t[i] == '<'  ? "&lt;"
-                              : t[i] == '>'  ? "&gt;"
-                              : t[i] == '\r' ? "&#13;"
-                                             : nullptr;
-            if (!rep) continue;
-            capture_.append(t.data() + start, i - start);
-            capture_ += rep;
-            start = i + 1;
-        }
-        capture_.append(t.data() + start, t.size() - start);
-        CheckCaptureSize();
-        if (!passEvents_) return;
-    }
+    if (capture_.Active() && !capture_.Characters(std::string_view(text, len))) return;
     if (onText) onText(std::string_view(text, len));
 }
 
-void TXmlReader::ReadChildrenQuickly(const std::string& element, const std::string& child) {
-    quick_ = Quick::Before;
-    quickElement_ = element;
-    quickChild_ = child;
+void TXmlReader::BeginCapture(const char* name, TXmlAttrs attrs, bool passEvents) {
+    capture_.Begin(name, attrs, passEvents);
 }
+
+std::size_t& TXmlReader::CaptureLimit() {
+    static std::size_t limit = kDefaultCaptureLimit;
+    return limit;
+}
+
+// ---- Capture
+
+void TXmlReader::TCapture::Begin(const char* name, TXmlAttrs attrs, bool passEvents) {
+    name_ = name;
+    passEvents_ = passEvents;
+    text_.clear();
+    depth_ = 1;
+    StartTag(name, attrs);
+}
+
+bool TXmlReader::TCapture::Start(const char* name, TXmlAttrs attrs) {
+    CloseStartTag();
+    ++depth_;
+    StartTag(name, attrs);
+    CheckSize();
+    return passEvents_;
+}
+
+// The end of the captured element itself always reaches the callbacks: they take the text there.
+bool TXmlReader::TCapture::End(const char* name) {
+    if (pendingStart_) {
+        text_ += "/>";
+        pendingStart_ = false;
+    } else {
+        text_ += "</";
+        text_ += name;
+        text_ += '>';
+    }
+    return --depth_ == 0 || passEvents_;
+}
+
+bool TXmlReader::TCapture::Characters(std::string_view t) {
+    CloseStartTag();
+    // Escape the text again; line breaks stay as they were read.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char* rep = t[i] == '&'    ? "&amp;"
+                          : t[i] == '<'  ? "&lt;"
+                          : t[i] == '>'  ? "&gt;"
+                          : t[i] == '\r' ? "&#13;"
+                                         : nullptr;
+        if (!rep) continue;
+        text_.append(t.data() + start, i - start);
+        text_ += rep;
+        start = i + 1;
+    }
+    text_.append(t.data() + start, t.size() - start);
+    CheckSize();
+    return passEvents_;
+}
+
+void TXmlReader::TCapture::StartTag(const char* name, TXmlAttrs attrs) {
+    text_ += '<';
+    text_ += name;
+    for (int i = 0; attrs && attrs[i]; i += 2) {
+        text_ += ' ';
+        text_ += attrs[i];
+        text_ += "=\"";
+        TXpgWriteXML::Escape(text_, attrs[i + 1]);
+        text_ += '"';
+    }
+    pendingStart_ = true;
+}
+
+void TXmlReader::TCapture::CloseStartTag() {
+    if (pendingStart_) {
+        text_ += '>';
+        pendingStart_ = false;
+    }
+}
+
+void TXmlReader::TCapture::CheckSize() const {
+    if (text_.size() > CaptureLimit())
+        throw Exception("The element <" + name_ + "> is larger than " + std::to_string(CaptureLimit() >> 20) +
+                        " MiB, more than a workbook element may be");
+}
+
+// ---- Expat
+
+TXmlReader::TExpat::TExpat(TXmlReader& owner) : owner_(owner), parser_(XML_ParserCreate("UTF-8")) {
+    if (!parser_) throw Exception("Out of memory");
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, &TExpat::StartHandler, &TExpat::EndHandler);
+    XML_SetCharacterDataHandler(parser_, &TExpat::TextHandler);
+    XML_SetStartDoctypeDeclHandler(parser_, &TExpat::DoctypeHandler);
+}
+
+TXmlReader::TExpat::~TExpat() { XML_ParserFree(parser_); }
+
+void TXmlReader::TExpat::Parse(std::string_view data, bool last) {
+    const XML_Status status = XML_Parse(parser_, data.data(), static_cast<int>(data.size()), last ? 1 : 0);
+    if (!error_.empty()) throw Exception(error_);
+    if (status != XML_STATUS_OK) {
+        throw Exception(std::string("XML error at line ") +
+                        std::to_string(XML_GetCurrentLineNumber(parser_) + skippedLines_) + ": " +
+                        XML_ErrorString(XML_GetErrorCode(parser_)));
+    }
+}
+
+void TXmlReader::TExpat::Stop(const char* error) {
+    error_ = error;
+    XML_StopParser(parser_, XML_FALSE);
+}
+
+void TXmlReader::TExpat::DoctypeHandler(void* self, const char*, const char*, const char*, int) {
+    static_cast<TExpat*>(self)->Stop("XML document type declarations are not allowed");
+}
+
+// Expat's events go on to the reader; an error stops Expat, which cannot unwind, and is raised
+// once XML_Parse has returned.
+void TXmlReader::TExpat::StartHandler(void* self, const char* name, const char** attrs) {
+    auto* x = static_cast<TExpat*>(self);
+    if (!x->error_.empty()) return;
+    x->owner_.quick_.SeenByExpat(name);
+    try {
+        x->owner_.ParsedStart(name, attrs);
+    } catch (const std::exception& e) {
+        x->Stop(e.what());
+    }
+}
+
+void TXmlReader::TExpat::EndHandler(void* self, const char* name) {
+    auto* x = static_cast<TExpat*>(self);
+    if (!x->error_.empty()) return;
+    try {
+        x->owner_.ParsedEnd(name);
+    } catch (const std::exception& e) {
+        x->Stop(e.what());
+    }
+}
+
+void TXmlReader::TExpat::TextHandler(void* self, const char* text, int len) {
+    auto* x = static_cast<TExpat*>(self);
+    if (!x->error_.empty()) return;
+    try {
+        x->owner_.ParsedText(text, static_cast<std::size_t>(len));
+    } catch (const std::exception& e) {
+        x->Stop(e.what());
+    }
+}
+
+// ---- The quick tokenizer
 
 namespace {
 
 // Beyond these a part is left to Expat, so that a search never runs over much text again.
 constexpr std::size_t kMaxQuickPrefix = 1u << 20;
 constexpr std::size_t kMaxQuickChild = 4u << 20;
+// A child nested deeper, or a tag with more attributes, is left to Expat.
+constexpr int kMaxQuickDepth = 32, kMaxQuickAttrs = 32;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'; }
@@ -365,6 +450,20 @@ bool TagNamed(const std::string& s, std::size_t p, const std::string& name) {
     if (s.compare(p + 1, name.size(), name) != 0) return false;
     const std::size_t after = p + 1 + name.size();
     return after < s.size() && (IsSpace(s[after]) || s[after] == '>' || s[after] == '/');
+}
+
+// How often c occurs in s. Line breaks are far apart: memchr passes over the text between them
+// faster than a loop over every byte.
+std::size_t CountOf(std::string_view s, char c) {
+    if (s.empty()) return 0;
+    std::size_t n = 0;
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    while ((p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p))))) {
+        ++n;
+        ++p;
+    }
+    return n;
 }
 
 bool XmlChar(std::uint32_t c) {
@@ -391,79 +490,9 @@ std::size_t XmlCharLength(std::string_view s, std::size_t i) {
     return n;
 }
 
-}  // namespace
-
-// Expat reads everything up to and including the start tag of the quick element.
-void TXmlReader::FindQuickSection(bool last) {
-    const std::size_t p = pending_.find("<" + quickElement_);
-    if (p == std::string::npos) {
-        if (last || pending_.size() > kMaxQuickPrefix) HandOver(0, last);
-        return;
-    }
-    // Markup that could hide the name (a comment, CDATA, an instruction) leaves it all to Expat;
-    // only the XML declaration is allowed before it.
-    std::size_t from = pending_.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    if (pending_.compare(from, 5, "<?xml") == 0) from = pending_.find("?>", from);
-    const std::size_t bang =
-        from == std::string::npos ? 0 : std::min(pending_.find("<!", from), pending_.find("<?", from));
-    const std::size_t gt = pending_.find('>', p);
-    if (gt == std::string::npos && !last) return;
-    if (gt == std::string::npos || from == std::string::npos || bang < p || !TagNamed(pending_, p, quickElement_) ||
-        pending_[gt - 1] == '/') {
-        return HandOver(0, last);
-    }
-    lastStartWasQuick_ = false;
-    ExpatParse(std::string_view(pending_).substr(0, gt + 1), false);
-    if (!lastStartWasQuick_) return HandOver(gt + 1, last);
-    quick_ = Quick::Inside;
-    pendingPos_ = quickFrom_ = gt + 1;
-    ReadQuickChildren(last);
-}
-
-void TXmlReader::ReadQuickChildren(bool last) {
-    if (quick_ != Quick::Inside) return;
-    const std::string close = "</" + quickChild_ + ">";
-    for (;;) {
-        std::size_t p = pendingPos_;
-        while (p < pending_.size() && IsSpace(pending_[p])) ++p;
-        pendingPos_ = p;
-        if (p + quickChild_.size() + 2 > pending_.size()) break;
-        if (pending_[p] != '<' || !TagNamed(pending_, p, quickChild_)) return HandOver(p, last);
-        const std::size_t gt = pending_.find('>', p);
-        if (gt == std::string::npos) break;
-        std::size_t end = gt + 1;
-        if (pending_[gt - 1] != '/') {
-            const std::size_t c = pending_.find(close, gt);
-            if (c == std::string::npos) break;
-            end = c + close.size();
-        }
-        if (!EmitChild(std::string_view(pending_).substr(p, end - p))) return HandOver(p, last);
-        pendingPos_ = end;
-    }
-    if (last || pending_.size() - pendingPos_ > kMaxQuickChild) return HandOver(pendingPos_, last);
-    CountQuickLines(pendingPos_);
-    pending_.erase(0, pendingPos_);
-    pendingPos_ = quickFrom_ = 0;
-}
-
-// Expat never sees what was read quickly, so its line numbers leave those lines out.
-void TXmlReader::CountQuickLines(std::size_t to) {
-    quickLines_ += static_cast<unsigned long>(std::count(pending_.begin() + static_cast<std::ptrdiff_t>(quickFrom_),
-                                                         pending_.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
-}
-
-void TXmlReader::HandOver(std::size_t from, bool last) {
-    if (quick_ == Quick::Inside) CountQuickLines(from);
-    std::string rest = pending_.substr(from);
-    quick_ = Quick::Off;
-    std::string().swap(pending_);
-    pendingPos_ = 0;
-    ExpatParse(rest, last);
-}
-
-// Text or an attribute value, its references replaced, onto fill_.text; false where Expat would
-// change or refuse what is there.
-bool TXmlReader::Decode(std::string_view raw, bool attribute) {
+// Text or an attribute value, its references replaced, onto out; false where Expat would change
+// or refuse what is there.
+bool Decode(std::string_view raw, bool attribute, std::string& out) {
     for (std::size_t i = 0; i < raw.size();) {
         // A run of plain characters goes in whole.
         std::size_t plain = i;
@@ -473,7 +502,7 @@ bool TXmlReader::Decode(std::string_view raw, bool attribute) {
             ++plain;
         }
         if (plain > i) {
-            fill_.text.append(raw.data() + i, plain - i);
+            out.append(raw.data() + i, plain - i);
             i = plain;
             continue;
         }
@@ -483,11 +512,11 @@ bool TXmlReader::Decode(std::string_view raw, bool attribute) {
             const std::size_t semi = raw.find(';', i);
             if (semi == std::string_view::npos || semi - i > 12) return false;
             const std::string_view ref = raw.substr(i + 1, semi - i - 1);
-            if (ref == "lt") fill_.text += '<';
-            else if (ref == "gt") fill_.text += '>';
-            else if (ref == "amp") fill_.text += '&';
-            else if (ref == "quot") fill_.text += '"';
-            else if (ref == "apos") fill_.text += '\'';
+            if (ref == "lt") out += '<';
+            else if (ref == "gt") out += '>';
+            else if (ref == "amp") out += '&';
+            else if (ref == "quot") out += '"';
+            else if (ref == "apos") out += '\'';
             else if (ref.size() > 1 && ref[0] == '#') {
                 const bool hex = ref[1] == 'x';
                 if (ref.size() == (hex ? 2u : 1u)) return false;
@@ -503,7 +532,7 @@ bool TXmlReader::Decode(std::string_view raw, bool attribute) {
                     if (v > 0x10FFFF) return false;
                 }
                 if (!XmlChar(v)) return false;
-                AppendUtf8(fill_.text, static_cast<char32_t>(v));
+                AppendUtf8(out, static_cast<char32_t>(v));
             } else {
                 return false;
             }
@@ -511,31 +540,153 @@ bool TXmlReader::Decode(std::string_view raw, bool attribute) {
         } else if (u >= 0x80) {
             const std::size_t n = XmlCharLength(raw, i);
             if (!n) return false;
-            fill_.text.append(raw.substr(i, n));
+            out.append(raw.substr(i, n));
             i += n;
         } else if (c == '\r' && !attribute) {
             // Line ends read as Expat reads them.
-            fill_.text += '\n';
+            out += '\n';
             i += i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1;
         } else if (u < 0x20 ? (attribute || (c != '\t' && c != '\n'))
                             : (c == '<' || (c == ']' && raw.substr(i, 3) == "]]>"))) {
             return false;
         } else {
-            fill_.text += c;
+            out += c;
             ++i;
         }
     }
     return true;
 }
 
-// One whole child: tokenised into fill_, then delivered (or left there when recording). False
-// (with nothing added) where Expat is needed.
-bool TXmlReader::EmitChild(std::string_view xml) {
-    if (!recording_) fill_.Clear();
-    std::string& text = fill_.text;
-    std::vector<Event>& events = fill_.events;
-    std::vector<std::uint32_t>& attrs = fill_.attrs;
-    const std::size_t textBefore = text.size(), eventsBefore = events.size(), attrsBefore = attrs.size();
+}  // namespace
+
+void TXmlReader::TQuickChildren::Set(const std::string& element, const std::string& child) {
+    state_ = TState::qsBefore;
+    element_ = element;
+    child_ = child;
+    openTag_ = "<" + element;
+    closeTag_ = "</" + child + ">";
+    searchFrom_ = 0;
+}
+
+void TXmlReader::TQuickChildren::Feed(std::string_view data, bool last) {
+    pending_.append(data);
+    if (state_ == TState::qsBefore) FindSection(last);
+    if (state_ == TState::qsInside) ReadChildren(last);
+}
+
+// Expat reads everything up to and including the start tag of the quick element.
+void TXmlReader::TQuickChildren::FindSection(bool last) {
+    // The search goes on where the last one ended: in small pieces the prefix is not searched again.
+    const std::size_t p = pending_.find(openTag_, searchFrom_);
+    if (p == std::string::npos) {
+        if (last || pending_.size() > kMaxQuickPrefix) return HandOver(0, last);
+        searchFrom_ = pending_.size() >= openTag_.size() ? pending_.size() - openTag_.size() + 1 : 0;
+        return;
+    }
+    searchFrom_ = p;
+    // Markup that could hide the name (a comment, CDATA, an instruction) leaves it all to Expat;
+    // only the XML declaration is allowed before it.
+    std::size_t from = pending_.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (pending_.compare(from, 5, "<?xml") == 0) from = pending_.find("?>", from);
+    const std::size_t bang =
+        from == std::string::npos ? 0 : std::min(pending_.find("<!", from), pending_.find("<?", from));
+    const std::size_t gt = pending_.find('>', p);
+    if (gt == std::string::npos && !last) return;
+    if (gt == std::string::npos || from == std::string::npos || bang < p || !TagNamed(pending_, p, element_) ||
+        pending_[gt - 1] == '/') {
+        return HandOver(0, last);
+    }
+    lastStartWasElement_ = false;
+    expat_.Parse(std::string_view(pending_).substr(0, gt + 1), false);
+    if (!lastStartWasElement_) return HandOver(gt + 1, last);
+    state_ = TState::qsInside;
+    pendingPos_ = quickFrom_ = gt + 1;
+    ReadChildren(last);
+}
+
+void TXmlReader::TQuickChildren::ReadChildren(bool last) {
+    if (state_ != TState::qsInside) return;
+    for (;;) {
+        // Whitespace before a child is skipped with it; before anything else it goes to Expat,
+        // as it may begin a text.
+        std::size_t p = pendingPos_;
+        while (p < pending_.size() && IsSpace(pending_[p])) ++p;
+        if (p + child_.size() + 2 > pending_.size()) break;
+        if (pending_[p] != '<' || !TagNamed(pending_, p, child_)) return HandOver(pendingPos_, last);
+        // A child not complete yet is searched on from where the last search stopped.
+        const std::size_t gt = pending_.find('>', std::max(p, pendingPos_ + gtSearched_));
+        if (gt == std::string::npos) {
+            gtSearched_ = pending_.size() - pendingPos_;
+            break;
+        }
+        std::size_t end = gt + 1;
+        if (pending_[gt - 1] != '/') {
+            const std::size_t c = pending_.find(closeTag_, std::max(gt, pendingPos_ + closeSearched_));
+            if (c == std::string::npos) {
+                const std::size_t partial = std::min(pending_.size(), closeTag_.size() - 1);
+                closeSearched_ = std::max(gt, pending_.size() - partial) - pendingPos_;
+                break;
+            }
+            end = c + closeTag_.size();
+        }
+        if (!EmitChild(std::string_view(pending_).substr(p, end - p))) return HandOver(pendingPos_, last);
+        pendingPos_ = end;
+        gtSearched_ = closeSearched_ = 0;
+    }
+    if (last || pending_.size() - pendingPos_ > kMaxQuickChild) return HandOver(pendingPos_, last);
+    CountLines(pendingPos_);
+    pending_.erase(0, pendingPos_);
+    pendingPos_ = quickFrom_ = 0;
+}
+
+// Expat never sees what was read quickly, so its line numbers leave those lines out. They are
+// counted as Expat counts them: CR, LF and CR LF each end a line (the parts written here end their
+// lines with CR alone).
+void TXmlReader::TQuickChildren::CountLines(std::size_t to) {
+    const std::string_view read = std::string_view(pending_).substr(quickFrom_, to - quickFrom_);
+    if (read.empty()) return;
+    const std::size_t crs = CountOf(read, '\r'), lfs = CountOf(read, '\n');
+    std::size_t pairs = 0;
+    if (lfs && (crs || afterCR_)) {
+        for (std::size_t i = 0; i < read.size(); ++i)
+            if (read[i] == '\n' && (i ? read[i - 1] == '\r' : afterCR_)) ++pairs;
+    }
+    afterCR_ = read.back() == '\r';
+    expat_.SkipLines(static_cast<unsigned long>(crs + lfs - pairs));
+}
+
+void TXmlReader::TQuickChildren::HandOver(std::size_t from, bool last) {
+    if (state_ == TState::qsInside) CountLines(from);
+    std::string rest = pending_.substr(from);
+    state_ = TState::qsOff;
+    std::string().swap(pending_);
+    pendingPos_ = 0;
+    expat_.Parse(rest, last);
+}
+
+bool TXmlReader::TQuickChildren::EmitChild(std::string_view xml) {
+    if (!Tokenize(xml, owner_.BeginChild())) return false;
+    owner_.EndChild();
+    return true;
+}
+
+// The events of one whole child onto the batch; false (and the batch as it was) where Expat is
+// needed.
+bool TXmlReader::TQuickChildren::Tokenize(std::string_view xml, Batch& batch) {
+    const std::size_t textBefore = batch.text.size(), eventsBefore = batch.events.size(),
+                      attrsBefore = batch.attrs.size();
+    if (AddEvents(xml, batch)) return true;
+    batch.text.resize(textBefore);
+    batch.events.resize(eventsBefore, Event('t', 0));
+    batch.attrs.resize(attrsBefore);
+    return false;
+}
+
+bool TXmlReader::TQuickChildren::AddEvents(std::string_view xml, Batch& batch) {
+    std::string& text = batch.text;
+    std::vector<Event>& events = batch.events;
+    std::vector<std::uint32_t>& attrs = batch.attrs;
+    const std::size_t eventsBefore = events.size();
     // Names are compared in the source, where their lengths are known.
     struct Name {
         std::size_t at, size;
@@ -560,93 +711,78 @@ bool TXmlReader::EmitChild(std::string_view xml) {
         while (i < xml.size() && IsSpace(xml[i])) ++i;
         return i > start;
     };
-    const auto tokenize = [&]() -> bool {
-        Name stack[32], tagAttrs[32];
-        int depth = 0;
-        std::size_t i = 0;
-        while (i < xml.size()) {
-            if (depth == 0 && events.size() > eventsBefore) return false;
-            if (xml[i] != '<') {
-                const std::size_t lt = xml.find('<', i);
-                if (lt == std::string_view::npos) return false;
-                const auto at = static_cast<std::uint32_t>(text.size());
-                if (!Decode(xml.substr(i, lt - i), false)) return false;
-                events.emplace_back('t', at, static_cast<std::uint32_t>(text.size() - at));
-                i = lt;
-                continue;
-            }
-            if (++i >= xml.size()) return false;
-            if (xml[i] == '/') {
-                const std::size_t from = ++i;
-                i = nameEnd(i);
-                if (i == from || depth == 0 || !same(stack[depth - 1], from, i - from)) return false;
-                skipSpace(i);
-                if (i >= xml.size() || xml[i] != '>') return false;
-                ++i;
-                events.emplace_back('e', stack[--depth].copy);
-                continue;
-            }
-            const std::size_t from = i;
-            i = nameEnd(i);
-            if (i == from) return false;
-            const Name tag{from, i - from, copyName(from, i)};
-            const auto attrBegin = static_cast<std::uint32_t>(attrs.size());
-            int tagAttrCount = 0;
-            bool empty = false;
-            for (;;) {
-                const bool spaced = skipSpace(i);
-                if (i >= xml.size()) return false;
-                if (xml[i] == '>') {
-                    ++i;
-                    break;
-                }
-                if (xml[i] == '/') {
-                    if (i + 1 >= xml.size() || xml[i + 1] != '>') return false;
-                    i += 2;
-                    empty = true;
-                    break;
-                }
-                const std::size_t attrFrom = i;
-                i = nameEnd(i);
-                if (!spaced || i == attrFrom || tagAttrCount == 32) return false;
-                for (int k = 0; k < tagAttrCount; ++k)
-                    if (same(tagAttrs[k], attrFrom, i - attrFrom)) return false;
-                tagAttrs[tagAttrCount++] = {attrFrom, i - attrFrom, 0};
-                const std::uint32_t attr = copyName(attrFrom, i);
-                skipSpace(i);
-                if (i >= xml.size() || xml[i] != '=') return false;
-                ++i;
-                skipSpace(i);
-                if (i >= xml.size() || (xml[i] != '"' && xml[i] != '\'')) return false;
-                const std::size_t q = xml.find(xml[i], i + 1);
-                if (q == std::string_view::npos) return false;
-                const auto value = static_cast<std::uint32_t>(text.size());
-                if (!Decode(xml.substr(i + 1, q - i - 1), true)) return false;
-                text += '\0';
-                attrs.push_back(attr);
-                attrs.push_back(value);
-                i = q + 1;
-            }
-            events.emplace_back('s', tag.copy, attrBegin, static_cast<std::uint32_t>(attrs.size()));
-            if (empty) events.emplace_back('e', tag.copy);
-            else if (depth == 32) return false;
-            else stack[depth++] = tag;
+    Name stack[kMaxQuickDepth], tagAttrs[kMaxQuickAttrs];
+    int depth = 0;
+    std::size_t i = 0;
+    while (i < xml.size()) {
+        if (depth == 0 && events.size() > eventsBefore) return false;
+        if (xml[i] != '<') {
+            const std::size_t lt = xml.find('<', i);
+            if (lt == std::string_view::npos) return false;
+            const auto at = static_cast<std::uint32_t>(text.size());
+            if (!Decode(xml.substr(i, lt - i), false, text)) return false;
+            events.emplace_back('t', at, static_cast<std::uint32_t>(text.size() - at));
+            i = lt;
+            continue;
         }
-        return depth == 0;
-    };
-    if (!tokenize()) {
-        text.resize(textBefore);
-        events.resize(eventsBefore, Event('t', 0));
-        attrs.resize(attrsBefore);
-        return false;
+        if (++i >= xml.size()) return false;
+        if (xml[i] == '/') {
+            const std::size_t from = ++i;
+            i = nameEnd(i);
+            if (i == from || depth == 0 || !same(stack[depth - 1], from, i - from)) return false;
+            skipSpace(i);
+            if (i >= xml.size() || xml[i] != '>') return false;
+            ++i;
+            events.emplace_back('e', stack[--depth].copy);
+            continue;
+        }
+        const std::size_t from = i;
+        i = nameEnd(i);
+        if (i == from) return false;
+        const Name tag{from, i - from, copyName(from, i)};
+        const auto attrBegin = static_cast<std::uint32_t>(attrs.size());
+        int tagAttrCount = 0;
+        bool empty = false;
+        for (;;) {
+            const bool spaced = skipSpace(i);
+            if (i >= xml.size()) return false;
+            if (xml[i] == '>') {
+                ++i;
+                break;
+            }
+            if (xml[i] == '/') {
+                if (i + 1 >= xml.size() || xml[i + 1] != '>') return false;
+                i += 2;
+                empty = true;
+                break;
+            }
+            const std::size_t attrFrom = i;
+            i = nameEnd(i);
+            if (!spaced || i == attrFrom || tagAttrCount == kMaxQuickAttrs) return false;
+            for (int k = 0; k < tagAttrCount; ++k)
+                if (same(tagAttrs[k], attrFrom, i - attrFrom)) return false;
+            tagAttrs[tagAttrCount++] = {attrFrom, i - attrFrom, 0};
+            const std::uint32_t attr = copyName(attrFrom, i);
+            skipSpace(i);
+            if (i >= xml.size() || xml[i] != '=') return false;
+            ++i;
+            skipSpace(i);
+            if (i >= xml.size() || (xml[i] != '"' && xml[i] != '\'')) return false;
+            const std::size_t q = xml.find(xml[i], i + 1);
+            if (q == std::string_view::npos) return false;
+            const auto value = static_cast<std::uint32_t>(text.size());
+            if (!Decode(xml.substr(i + 1, q - i - 1), true, text)) return false;
+            text += '\0';
+            attrs.push_back(attr);
+            attrs.push_back(value);
+            i = q + 1;
+        }
+        events.emplace_back('s', tag.copy, attrBegin, static_cast<std::uint32_t>(attrs.size()));
+        if (empty) events.emplace_back('e', tag.copy);
+        else if (depth == kMaxQuickDepth) return false;
+        else stack[depth++] = tag;
     }
-    if (!recording_) {
-        Deliver(fill_);
-        fill_.Clear();
-    } else if (!PassOnIfFull()) {
-        throw Exception(kCancelled);
-    }
-    return true;
+    return depth == 0;
 }
 
 }  // namespace mt

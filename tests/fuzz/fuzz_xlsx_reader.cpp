@@ -11,7 +11,12 @@
 #include "workbook/UXLSZipReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = "/tmp/marrowtab-fuzz-" + std::to_string(::getpid()) + ".xlsx";
+    // The file each input is written to, removed when the run ends.
+    static const struct TScratchFile {
+        std::string path = "/tmp/marrowtab-fuzz-" + std::to_string(::getpid()) + ".xlsx";
+        ~TScratchFile() { std::remove(path.c_str()); }
+    } scratch;
+    const std::string& path = scratch.path;
     // Keep what one entry may inflate to small: the fuzzer's memory limit is the judge.
     mt::TXLSZipReader::MaxEntrySize() = 64u << 20;
     // Every other input reads all its parts on two threads, as large parts are read.

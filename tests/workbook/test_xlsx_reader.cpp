@@ -9,8 +9,10 @@
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
 #include "workbook/UXLSReadWriteII5.h"
+#include "workbook/UXLSReadXLSX.h"
 #include "workbook/UXLSZipArchive.h"
 #include "workbook/UXmlReader.h"
+#include "workbook/UXpgWriteXML.h"
 
 using namespace mt;
 using test::ErrorOf;
@@ -176,6 +178,83 @@ TEST(XlsxReaderTest, LargeParts) {
     EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(file); }), "Invalid cell reference \"A0\"");
     MakePackage(file, rows, sst.substr(0, sst.size() - 3));
     EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(file); }).rfind("XML error at line", 0), 0u);
+}
+
+namespace {
+
+// The cells and row heights of a sheet as text.
+std::string SheetText(const TXLSReadWriteII5& book, int index) {
+    const TXLSWorksheet& s = book.Sheet(index);
+    std::string out;
+    s.Cells().ForEach(
+        [&](int row, const TXLSCellMMU::Row& r) {
+            out += "row " + std::to_string(row) + " height " + std::to_string(r.hasRecord ? r.record.height : 0) + "\n";
+            return true;
+        },
+        [&](int col, int row, const TXLSCellValue& v) {
+            out += std::to_string(col) + "," + std::to_string(row) + " type " +
+                   std::to_string(static_cast<int>(v.type)) + " " + TXpgWriteXML::FormatNumber(v.number) + " [" +
+                   s.GetString(col, row) + "]";
+            if (v.type >= TXLSCellType::xctFloatFormula) out += " =" + s.Cells().Formula(v.formulaIndex).formula;
+            out += "\n";
+        });
+    return out;
+}
+
+}  // namespace
+
+// A part read alone from its text gives what it gives in a package, whole or in pieces, on one
+// thread or two; its errors are the same.
+TEST(XlsxReaderTest, PartsReadAloneAsInAPackage) {
+    test::TempDir dir;
+    const std::string sheetData =
+        "<row r=\"1\" ht=\"20\" customHeight=\"1\">\r<c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\"><v>2.5</v></c>"
+        "<c t=\"inlineStr\"><is><t>in&amp;line</t></is></c></row>\r<row><c t=\"b\"><v>1</v></c>"
+        "<c r=\"C2\"><f>A1&amp;B1</f><v>3</v></c><c r=\"D2\" t=\"e\"><v>#REF!</v></c><c r=\"E2\" "
+        "t=\"s\"><v>0</v></c></row>";
+    const std::string sst = "<si><t>first</t></si><si><r><t>ri</t></r><r><rPr><b/></rPr><t>ch</t></r></si>";
+    const std::string file = dir.File("parts.xlsx");
+    MakePackage(file, sheetData, sst);
+    TXLSReadWriteII5 packaged;
+    packaged.ReadFromFile(file);
+    const std::string expected = SheetText(packaged, 0);
+    EXPECT_NE(expected.find("[rich]"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("=A1&B1"), std::string::npos) << expected;
+
+    const std::string ns = " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const std::string sheetXml = "<worksheet" + ns + "><sheetData>" + sheetData + "</sheetData></worksheet>";
+    const std::string sstXml = "<sst" + ns + ">" + sst + "</sst>";
+    struct ConcurrentFromGuard {
+        const std::uint64_t old = TXLSReadXLSX::ConcurrentFrom();
+        ~ConcurrentFromGuard() { TXLSReadXLSX::ConcurrentFrom() = old; }
+    } guard;
+    for (const bool concurrently : {false, true}) {
+        for (const std::size_t piece : {SIZE_MAX, std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
+            TXLSReadXLSX::ConcurrentFrom() = concurrently ? 0 : guard.old;
+            TXLSReadWriteII5 alone;
+            TXLSReadXLSX reader(alone);
+            reader.ReadPart(TXLSReadXLSX::TPartKind::pkSharedStrings, sstXml, piece);
+            reader.ReadPart(TXLSReadXLSX::TPartKind::pkWorksheet, sheetXml, piece);
+            ASSERT_EQ(alone.SheetCount(), 2);
+            EXPECT_EQ(SheetText(alone, 1), expected) << "pieces of " << piece << (concurrently ? ", concurrently" : "");
+            const std::string bad =
+                "<worksheet><sheetData><row r=\"1\"/><row><c r=\"A0\"/></row></sheetData></worksheet>";
+            EXPECT_EQ(ErrorOf([&] { reader.ReadPart(TXLSReadXLSX::TPartKind::pkWorksheet, bad, piece); }),
+                      "Invalid cell reference \"A0\"");
+        }
+    }
+
+    // The workbook part: its sheets are listed and its other elements carried.
+    TXLSReadWriteII5 book;
+    TXLSReadXLSX(book).ReadPart(TXLSReadXLSX::TPartKind::pkWorkbook,
+                                "<workbook" + ns +
+                                    "><bookViews><workbookView/></bookViews><sheets><sheet name=\"S\" sheetId=\"1\"/>"
+                                    "</sheets><definedNames><definedName name=\"x\">S!$A$1</definedName></definedNames>"
+                                    "</workbook>");
+    EXPECT_EQ(book.WorkbookCarried().at("bookViews"), "<bookViews><workbookView/></bookViews>");
+    EXPECT_EQ(book.WorkbookCarried().at("definedNames"),
+              "<definedNames><definedName name=\"x\">S!$A$1</definedName></definedNames>");
+    EXPECT_EQ(book.WorkbookCarried().count("sheets"), 0u);
 }
 
 TEST(XlsxReaderTest, TextsLongerThanACellEndTheRead) {

@@ -72,6 +72,12 @@ TEST(XmlReaderTest, QuickChildrenReadAsExpatReadsThem) {
         {"<row r=\"1\"><c><v><![CDATA[1<2]]></v></c></row><row r=\"2\"/>", false},
         {"<row r=\"1\"><c><v>1</v></c></row><?pi data?><row r=\"2\"/>", false},
         {"<row r=\"1\" a=\"line\nbreak\"/><row r=\"2\" b=\"tab\there\"/>", false},
+        // A text directly inside the section keeps the whitespace it begins with.
+        {"<row r=\"1\"/>  text\r\n<row r=\"2\"/>", false},
+        // Lines end in CR alone (as the parts written here), CR LF or LF: the line of an error
+        // after rows read quickly is the one Expat counts.
+        {"\r<row r=\"1\">\r<c><v>1</v></c>\r</row>\r<row r=\"2\" a=\"x\ry\"/>\r<row><c><v>1</c></v></row>", true},
+        {"\r\n<row r=\"1\">\r\n<c><v>1\r\n2</v></c>\n</row>\r\n\r<row r=\"2\"/>\n\r\n<row><bad></row>", true},
         {"<row r=\"1\"><c><v>1</v></c></row><row r=\"2\"><c><v>&unknown;</v></c></row>", true},
         {"<row r=\"1\"><c><v>1</c></v></row>", true},
         {"<row r=\"1\" r=\"2\"/>", true},
