@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/base/UFieldTable.h"
 #include "app/base/UMyIniFile.h"
 #include "app/base/UPasswordCipher.h"
 #include "app/base/URegistry.h"
@@ -21,6 +22,61 @@ std::string ExpandFileName(const std::string& file) {
 // A saved password: decrypted only when flagged as encrypted and not empty.
 std::string LoadedPassword(const std::string& stored, bool encrypted) {
     return encrypted && !stored.empty() ? DecryptPassword(stored) : stored;
+}
+
+// A password's keys: the flag, always written set, and the encrypted text.
+struct TPasswordKeys {
+    const char* encrypted;
+    const char* password;
+};
+constexpr TPasswordKeys kPasswordKeys{"PasswordEncrypted", "Password"};
+constexpr TPasswordKeys kSSHPasswordKeys{"SSHPasswordEncrypted", "SSHPassword"};
+
+// Store: a session file section or the settings store, which read and write alike.
+template <typename Store>
+void SavePassword(Store& store, const std::string& at, const TPasswordKeys& keys, const std::string& password) {
+    store.WriteBool(at, keys.encrypted, true);
+    store.WriteString(at, keys.password, password.empty() ? "" : EncryptPassword(password));
+}
+
+template <typename Store>
+void LoadPassword(const Store& store, const std::string& at, const TPasswordKeys& keys, bool& encrypted,
+                  std::string& password) {
+    encrypted = store.ReadBool(at, keys.encrypted, false);
+    password = LoadedPassword(store.ReadString(at, keys.password, ""), encrypted);
+}
+
+// The tunnel's keys; its password pair follows them.
+const TFieldTable<TSSHConnectionOption>& SSHFields() {
+    using T = TSSHConnectionOption;
+    static const TFieldTable<T> table({
+        {"SSHHost", &T::host, TFieldText::ftText, std::string()},
+        {"SSHPort", &T::port, TFieldText::ftInteger, kDefaultSSHPort},
+        {"SSHUserName", &T::userName, TFieldText::ftText, std::string()},
+        {"SSHSavePassword", &T::savePassword, TFieldText::ftBool01, false},
+    });
+    return table;
+}
+
+template <typename Store>
+void SaveSSH(const TSSHConnectionOption& o, Store& store, const std::string& at, const std::string& password) {
+    SSHFields().Save(o, store, at);
+    SavePassword(store, at, kSSHPasswordKeys, password);
+}
+
+template <typename Store>
+void LoadSSH(TSSHConnectionOption& o, const Store& store, const std::string& at) {
+    SSHFields().Load(o, store, at);
+    LoadPassword(store, at, kSSHPasswordKeys, o.passwordEncrypted, o.password);
+}
+
+// The keys after those of every database logon.
+const TFieldTable<TSqliteDBLogonOption>& SqliteFields() {
+    using T = TSqliteDBLogonOption;
+    static const TFieldTable<T> table({
+        {"Database", &T::database, TFieldText::ftText, std::string()},
+    });
+    return table;
 }
 }  // namespace
 
@@ -58,31 +114,27 @@ void TLogonOption::LoadFromRegistry(const std::string& connectionName) {
     const std::string key = ConnectionKey(connectionName);
     reg.CreateKey(key);
     savePassword = reg.ReadBool(key, "Save Password", false);
-    passwordEncrypted = reg.ReadBool(key, "PasswordEncrypted", false);
-    password = LoadedPassword(reg.ReadString(key, "Password").value_or(""), passwordEncrypted);
+    LoadPassword(reg, key, kPasswordKeys, passwordEncrypted, password);
 }
 
 void TLogonOption::SaveToRegistry(const std::string& connectionName) {
     TRegistry reg;
     const std::string key = ConnectionKey(connectionName);
     reg.WriteBool(key, "Save Password", savePassword);
-    reg.WriteBool(key, "PasswordEncrypted", true);
-    reg.WriteString(key, "Password", savePassword && !password.empty() ? EncryptPassword(password) : "");
+    SavePassword(reg, key, kPasswordKeys, savePassword ? password : "");
 }
 
 void TLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
     TMyIniFile ini(ExpandFileName(fileName));
     savePassword = ini.ReadBool(section, "SavePassword", false);
-    passwordEncrypted = ini.ReadBool(section, "PasswordEncrypted", false);
-    password = LoadedPassword(ini.ReadString(section, "Password", ""), passwordEncrypted);
+    LoadPassword(ini, section, kPasswordKeys, passwordEncrypted, password);
 }
 
 void TLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
     TIniFile ini(ExpandFileName(fileName));
     ini.WriteBool(section, "SavePassword", savePassword);
-    ini.WriteBool(section, "PasswordEncrypted", true);
     // The session must log on again from the command line, so the password goes with it.
-    ini.WriteString(section, "Password", password.empty() ? "" : EncryptPassword(password));
+    SavePassword(ini, section, kPasswordKeys, password);
 }
 
 std::vector<std::string> TLogonOption::ListSavedConnections() const {
@@ -111,13 +163,7 @@ void TDBLogonOption::LoadFromRegistry(const std::string& connectionName) {
     const auto unicode = reg.ReadInteger(key, "UseUnicode");
     useUnicode = unicode ? (*unicode != 0 ? "True" : "False") : "0";
     useSSH = reg.ReadBool(key, "UseSSH", false);
-    if (!useSSH) return;
-    sshOption.host = reg.ReadString(key, "SSHHost").value_or("");
-    sshOption.port = reg.ReadInteger(key, "SSHPort").value_or(22);
-    sshOption.userName = reg.ReadString(key, "SSHUserName").value_or("");
-    sshOption.savePassword = reg.ReadBool(key, "SSHSavePassword", false);
-    sshOption.passwordEncrypted = reg.ReadBool(key, "SSHPasswordEncrypted", false);
-    sshOption.password = LoadedPassword(reg.ReadString(key, "SSHPassword").value_or(""), sshOption.passwordEncrypted);
+    if (useSSH) LoadSSH(sshOption, reg, key);
 }
 
 void TDBLogonOption::SaveToRegistry(const std::string& connectionName) {
@@ -126,14 +172,7 @@ void TDBLogonOption::SaveToRegistry(const std::string& connectionName) {
     const std::string key = ConnectionKey(connectionName);
     reg.WriteBool(key, "UseUnicode", UseUnicodeAsBool());
     reg.WriteBool(key, "UseSSH", useSSH);
-    if (!useSSH) return;
-    reg.WriteString(key, "SSHHost", sshOption.host);
-    reg.WriteInteger(key, "SSHPort", sshOption.port);
-    reg.WriteString(key, "SSHUserName", sshOption.userName);
-    reg.WriteBool(key, "SSHSavePassword", sshOption.savePassword);
-    reg.WriteBool(key, "SSHPasswordEncrypted", true);
-    reg.WriteString(key, "SSHPassword",
-                    sshOption.savePassword && !sshOption.password.empty() ? EncryptPassword(sshOption.password) : "");
+    if (useSSH) SaveSSH(sshOption, reg, key, sshOption.savePassword ? sshOption.password : "");
 }
 
 void TDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
@@ -141,13 +180,7 @@ void TDBLogonOption::LoadFromIni(const std::string& fileName, const std::string&
     TMyIniFile ini(ExpandFileName(fileName));
     useUnicode = ini.ReadBool(section, "UseUnicode", false) ? "True" : "False";
     useSSH = ini.ReadBool(section, "UseSSH", false);
-    if (!useSSH) return;
-    sshOption.host = ini.ReadString(section, "SSHHost", "");
-    sshOption.port = ini.ReadInteger(section, "SSHPort", 22);
-    sshOption.userName = ini.ReadString(section, "SSHUserName", "");
-    sshOption.savePassword = ini.ReadBool(section, "SSHSavePassword", false);
-    sshOption.passwordEncrypted = ini.ReadBool(section, "SSHPasswordEncrypted", false);
-    sshOption.password = LoadedPassword(ini.ReadString(section, "SSHPassword", ""), sshOption.passwordEncrypted);
+    if (useSSH) LoadSSH(sshOption, ini, section);
 }
 
 void TDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
@@ -156,13 +189,7 @@ void TDBLogonOption::SaveToIni(const std::string& fileName, const std::string& s
     ini.WriteBool(section, "UseUnicode", UseUnicodeAsBool());
     ini.WriteBool(section, "UseSSH", useSSH);
     ini.WriteString(section, "DBType", GetDBType());
-    if (!useSSH) return;
-    ini.WriteString(section, "SSHHost", sshOption.host);
-    ini.WriteInteger(section, "SSHPort", sshOption.port);
-    ini.WriteString(section, "SSHUserName", sshOption.userName);
-    ini.WriteBool(section, "SSHSavePassword", sshOption.savePassword);
-    ini.WriteBool(section, "SSHPasswordEncrypted", true);
-    ini.WriteString(section, "SSHPassword", sshOption.password.empty() ? "" : EncryptPassword(sshOption.password));
+    if (useSSH) SaveSSH(sshOption, ini, section, sshOption.password);
 }
 
 std::string TDBLogonOption::Describe() const {
@@ -210,22 +237,24 @@ bool TSqliteDBLogonOption::Validate() {
 
 void TSqliteDBLogonOption::LoadFromRegistry(const std::string& connectionName) {
     TDBLogonOption::LoadFromRegistry(connectionName);
-    database = TRegistry().ReadString(ConnectionKey(connectionName), "Database").value_or("");
+    SqliteFields().Load(*this, TRegistry(), ConnectionKey(connectionName));
 }
 
 void TSqliteDBLogonOption::SaveToRegistry(const std::string& connectionName) {
     TDBLogonOption::SaveToRegistry(connectionName);
-    TRegistry().WriteString(ConnectionKey(connectionName), "Database", database);
+    TRegistry reg;
+    SqliteFields().Save(*this, reg, ConnectionKey(connectionName));
 }
 
 void TSqliteDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
     TDBLogonOption::LoadFromIni(fileName, section);
-    database = TMyIniFile(ExpandFileName(fileName)).ReadString(section, "Database", "");
+    SqliteFields().Load(*this, TMyIniFile(ExpandFileName(fileName)), section);
 }
 
 void TSqliteDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
     TDBLogonOption::SaveToIni(fileName, section);
-    TIniFile(ExpandFileName(fileName)).WriteString(section, "Database", database);
+    TIniFile ini(ExpandFileName(fileName));
+    SqliteFields().Save(*this, ini, section);
 }
 
 void TSqliteDBLogonOption::LoadFromCmdLine(const std::vector<std::string>& params) {

@@ -44,9 +44,11 @@ public:
     static bool ParamExists(const std::vector<std::string>& params, const std::string& name);
 };
 
+inline constexpr int kDefaultSSHPort = 22;
+
 struct TSSHConnectionOption {
     std::string host;
-    int port = 22;
+    int port = kDefaultSSHPort;
     std::string userName;
     bool savePassword = false;
     std::string password;

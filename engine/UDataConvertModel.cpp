@@ -1,6 +1,7 @@
 #include "engine/UDataConvertModel.h"
 
 #include "app/base/UErrors.h"
+#include "app/base/UFieldTable.h"
 #include "app/base/UMyIniFile.h"
 #include "app/base/UPlatform.h"
 #include "app/base/UStrUtils.h"
@@ -58,26 +59,29 @@ std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::Clone() const {
     return c;
 }
 
+const TFieldTable<TConvertTypeOptions>& TConvertTypeOptions::Fields() {
+    using T = TConvertTypeOptions;
+    static const TFieldTable<T> table({
+        {"ConvertType", &T::convertType, TFieldText::ftText, std::string()},
+        {"SourceType", &T::sourceType, TFieldText::ftText, std::string()},
+        {"DestType", &T::destType, TFieldText::ftText, std::string()},
+        {"SourceStoreType", &T::sourceStoreType, TFieldText::ftText, std::string()},
+    });
+    return table;
+}
+
 void TConvertTypeOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
     TIniFile ini(fileName);
-    ini.WriteString(section, "ConvertType", convertType);
-    ini.WriteString(section, "SourceType", sourceType);
-    ini.WriteString(section, "DestType", destType);
-    ini.WriteString(section, "SourceStoreType", sourceStoreType);
+    Fields().Save(*this, ini, section);
 }
 
 void TConvertTypeOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TMyIniFile ini(fileName);
-    convertType = ini.ReadString(section, "ConvertType", "");
-    sourceType = ini.ReadString(section, "SourceType", "");
-    destType = ini.ReadString(section, "DestType", "");
-    sourceStoreType = ini.ReadString(section, "SourceStoreType", "");
+    Fields().Load(*this, TMyIniFile(fileName), section);
 }
 
 bool TConvertTypeOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = dynamic_cast<const TConvertTypeOptions*>(&other);
-    return o && o->convertType == convertType && o->sourceType == sourceType && o->destType == destType &&
-           o->sourceStoreType == sourceStoreType;
+    return o && Fields().Equal(*this, *o);
 }
 
 std::string TConvertTypeOptions::GetDescription() const {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/base/UClassRegistry.h"
+#include "app/base/UFieldTable.h"
 #include "engine/UConvertContext.h"
 
 namespace mt {
@@ -43,6 +44,7 @@ public:
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
     std::string GetDescription() const override;
+    static const TFieldTable<TConvertTypeOptions>& Fields();
 
     static bool IsSetType(const std::string& type) { return type.find("Set") != std::string::npos; }
     // "TableSet" -> "Table".

@@ -11,13 +11,21 @@ namespace mt {
 TSourceOptions::TSourceOptions() : struct_(std::make_unique<TTableStruct>()) {}
 TSourceOptions::~TSourceOptions() = default;
 
+const TFieldTable<TSourceOptions>& TSourceOptions::Fields() {
+    using T = TSourceOptions;
+    static const TFieldTable<T> table({
+        {"MapColumns", &T::mapColumns, TFieldText::ftBool01, false},
+    });
+    return table;
+}
+
 void TSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
     TIniFile ini(fileName);
     std::vector<std::string> oneBased;
     for (int i : selectedIndexes) oneBased.push_back(std::to_string(i + 1));
     ini.WriteString(section, "Columns", JoinText(oneBased, "|"));
     ini.WriteString(section, "SelectedColumnNames", JoinText(selectedNames, "|"));
-    ini.WriteBool(section, "MapColumns", mapColumns);
+    Fields().Save(*this, ini, section);
 }
 
 void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
@@ -34,13 +42,12 @@ void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string
     }
     const std::string names = ini.ReadString(section, "SelectedColumnNames", "");
     if (!names.empty()) selectedNames = SplitText(names, '|');
-    mapColumns = ini.ReadBool(section, "MapColumns", false);
+    Fields().Load(*this, ini, section);
 }
 
 bool TSourceOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = dynamic_cast<const TSourceOptions*>(&other);
-    return o && o->selectedIndexes == selectedIndexes && o->selectedNames == selectedNames &&
-           o->mapColumns == mapColumns;
+    return o && o->selectedIndexes == selectedIndexes && o->selectedNames == selectedNames && Fields().Equal(*this, *o);
 }
 
 void TSourceOptions::SelectAll() {

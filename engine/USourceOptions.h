@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/UFieldTable.h"
 #include "engine/UDataConvertModel.h"
 #include "engine/UDataReader.h"
 #include "engine/UDateFormatParser.h"
@@ -21,6 +22,8 @@ public:
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
     void AfterLoad() override { FetchSample(); }
+    // The keys after the column lists, which have their own "|" forms.
+    static const TFieldTable<TSourceOptions>& Fields();
 
     // Reads the columns and sample rows and sets the reader up for the run.
     virtual void PrepareConvert();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/base/UErrors.h"
+#include "app/base/UFieldTable.h"
 #include "app/base/UMyIniFile.h"
 #include "app/base/UStrUtils.h"
 #include "engine/UDataWriter.h"
@@ -41,11 +42,20 @@ void TFileDestOptions::ClearItems() {
     numericColumns.clear();
 }
 
+const TFieldTable<TFileDestOptions>& TFileDestOptions::Fields() {
+    using T = TFileDestOptions;
+    // DataFile and UseUnicode are older keys, read but never written.
+    static const TFieldTable<T> table({
+        {"DestFile", &T::destFile, TFieldText::ftText, std::string(), {"DataFile"}, TFallbackWhen::fwEmpty},
+        {"Encoding", &T::encoding, TFieldText::ftText, std::string()},
+    });
+    return table;
+}
+
 void TFileDestOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
     {
         TIniFile ini(fileName);
-        ini.WriteString(section, "DestFile", destFile);
-        ini.WriteString(section, "Encoding", encoding);
+        Fields().Save(*this, ini, section);
     }
     export_->SaveToFile(fileName, section);
     std::vector<std::string> entries;
@@ -55,9 +65,7 @@ void TFileDestOptions::SaveToFile(const std::string& fileName, const std::string
 
 void TFileDestOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TMyIniFile ini(std::filesystem::absolute(fileName).string());
-    destFile = ini.ReadString(section, "DestFile", "");
-    if (destFile.empty()) destFile = ini.ReadString(section, "DataFile", "");
-    encoding = ini.ReadString(section, "Encoding", "");
+    Fields().Load(*this, ini, section);
     if (encoding.empty()) encoding = ini.ReadBool(section, "UseUnicode", false) ? "Unicode" : "ANSI";
     export_->fileName = destFile;
     export_->LoadFromFile(fileName, section);
@@ -79,7 +87,7 @@ void TFileDestOptions::LoadFromFile(const std::string& fileName, const std::stri
 
 bool TFileDestOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = dynamic_cast<const TFileDestOptions*>(&other);
-    return o && o->destFile == destFile && o->encoding == encoding && o->columnNames == columnNames &&
+    return o && Fields().Equal(*this, *o) && o->columnNames == columnNames &&
            o->dateFormats.Items() == dateFormats.Items() && o->nullTexts.Items() == nullTexts.Items() &&
            export_->Equals(*o->export_);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/UFieldTable.h"
 #include "app/base/UNameValueList.h"
 #include "engine/UConvertOptions.h"
 #include "engine/UConvertSessionObjectFactory.h"
@@ -29,6 +30,8 @@ public:
     void AddItem(const std::string& name, const std::string& dateFormat, const std::string& nullText, bool numeric);
     void ClearItems();
     TFileExportOptions* ExportOptions() const { return export_.get(); }
+    // The keys before the export options' keys; the column list ("Fields") follows those.
+    static const TFieldTable<TFileDestOptions>& Fields();
 
     std::string destFile;
     std::string encoding;

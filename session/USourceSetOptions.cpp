@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/base/UErrors.h"
+#include "app/base/UFieldTable.h"
 #include "app/base/UMyIniFile.h"
 #include "app/base/UPlatform.h"
 #include "app/base/UStrUtils.h"
@@ -55,18 +56,25 @@ std::vector<std::string> TSchemaChoiceOptions::ParseDelimited(const std::string&
     return items;
 }
 
+const TFieldTable<TSchemaChoiceOptions>& TSchemaChoiceOptions::Fields() {
+    using T = TSchemaChoiceOptions;
+    // Schema is an older key, read but never written.
+    static const TFieldTable<T> table({
+        {"SourceSchema", &T::schema, TFieldText::ftText, std::string(), {"Schema"}, TFallbackWhen::fwEmpty},
+        {"ShowViews", &T::showViews, TFieldText::ftBool01, false},
+    });
+    return table;
+}
+
 void TSchemaChoiceOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
     TIniFile ini(fileName);
-    ini.WriteString(section, "SourceSchema", schema);
-    ini.WriteBool(section, "ShowViews", showViews);
+    Fields().Save(*this, ini, section);
     ini.WriteString(section, "SelectedItems", DelimitedText(items));
 }
 
 void TSchemaChoiceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TMyIniFile ini(std::filesystem::absolute(fileName).string());
-    schema = ini.ReadString(section, "SourceSchema", "");
-    if (schema.empty()) schema = ini.ReadString(section, "Schema", "");
-    showViews = ini.ReadBool(section, "ShowViews", false);
+    Fields().Load(*this, ini, section);
     items = ParseDelimited(ini.ReadString(section, "SelectedItems", ""));
     if (items.empty()) items = ParseDelimited(ini.ReadString(section, "Tables", ""));
     if (items.empty()) items = ParseDelimited(ini.ReadString(section, "Collections", ""));
@@ -89,7 +97,7 @@ void TSchemaChoiceOptions::LoadFromFile(const std::string& fileName, const std::
 
 bool TSchemaChoiceOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = dynamic_cast<const TSchemaChoiceOptions*>(&other);
-    return o && o->schema == schema && o->showViews == showViews && o->items == items;
+    return o && Fields().Equal(*this, *o) && o->items == items;
 }
 
 void TSchemaChoiceOptions::ConfigItem(TSourceOptions& source, int index) const {

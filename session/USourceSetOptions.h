@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/UFieldTable.h"
 #include "engine/UConvertOptions.h"
 #include "engine/UConvertSessionObjectFactory.h"
 
@@ -29,6 +30,8 @@ public:
     // Items separated by ","; items with a blank, comma, quote or control character in quotes.
     static std::string DelimitedText(const std::vector<std::string>& items);
     static std::vector<std::string> ParseDelimited(const std::string& text);
+    // The keys before the item list, which has its own form and older keys.
+    static const TFieldTable<TSchemaChoiceOptions>& Fields();
 
     std::string schema;
     bool showViews = false;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/base/UErrors.h"
+#include "app/base/UFieldTable.h"
 #include "app/base/UMyIniFile.h"
 #include "app/base/UStrUtils.h"
 #include "db/UDBDictionary.h"
@@ -87,23 +88,28 @@ std::string TTableSourceOptions::GetDescription() const {
     return text;
 }
 
+const TFieldTable<TTableSourceOptions>& TTableSourceOptions::Fields() {
+    using T = TTableSourceOptions;
+    // Schema and Table are older keys, read but never written.
+    static const TFieldTable<T> fields({
+        {"SourceSchema", &T::schema, TFieldText::ftText, std::string(), {"Schema"}, TFallbackWhen::fwEmpty},
+        {"ShowViews", &T::showViews, TFieldText::ftBool01, false},
+        {"SourceTable", &T::table, TFieldText::ftText, std::string(), {"Table"}, TFallbackWhen::fwEmpty},
+    });
+    return fields;
+}
+
 void TTableSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
     TSourceOptions::SaveToFile(fileName, section);
     TIniFile ini(fileName);
-    ini.WriteString(section, "SourceSchema", schema);
-    ini.WriteBool(section, "ShowViews", showViews);
-    ini.WriteString(section, "SourceTable", table);
+    Fields().Save(*this, ini, section);
 }
 
 void TTableSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TSourceOptions::LoadFromFile(fileName, section);
     TMyIniFile ini(std::filesystem::absolute(fileName).string());
-    schema = ini.ReadString(section, "SourceSchema", "");
-    if (schema.empty()) schema = ini.ReadString(section, "Schema", "");
-    showViews = ini.ReadBool(section, "ShowViews", false);
-    std::string t = ini.ReadString(section, "SourceTable", "");
-    if (t.empty()) t = ini.ReadString(section, "Table", "");
-    SetTable(t);
+    Fields().Load(*this, ini, section);
+    SetTable(table);
     legacyFieldList = false;
     if (LowerCase(section) == "unload" && selectedNames.empty()) {
         std::string fields = ini.ReadString(section, "SelectedFields", "");
@@ -118,7 +124,7 @@ void TTableSourceOptions::LoadFromFile(const std::string& fileName, const std::s
 
 bool TTableSourceOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = dynamic_cast<const TTableSourceOptions*>(&other);
-    return o && TSourceOptions::Equals(other) && o->schema == schema && o->showViews == showViews && o->table == table;
+    return o && TSourceOptions::Equals(other) && Fields().Equal(*this, *o);
 }
 
 TQuerySourceOptions::TQuerySourceOptions() {
@@ -163,21 +169,28 @@ std::string TQuerySourceOptions::Describe() const {
     return Utf8Length(sql) < 85 ? sql : DropLastChars(sql, Utf8Length(sql) - 80) + " ...";
 }
 
+const TFieldTable<TQuerySourceOptions>& TQuerySourceOptions::Fields() {
+    using T = TQuerySourceOptions;
+    static const TFieldTable<T> table({
+        {"Sql", &T::sql, TFieldText::ftLines, std::string()},
+    });
+    return table;
+}
+
 void TQuerySourceOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
     TSourceOptions::SaveToFile(fileName, section);
-    std::string oneLine = ReplaceAll(sql, "\r\n", "{<br>}");
-    oneLine = ReplaceAll(oneLine, "\n", "{<br>}");
-    TIniFile(fileName).WriteString(section, "Sql", oneLine);
+    TIniFile ini(fileName);
+    Fields().Save(*this, ini, section);
 }
 
 void TQuerySourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TSourceOptions::LoadFromFile(fileName, section);
-    sql = ReplaceAll(TMyIniFile(std::filesystem::absolute(fileName).string()).ReadString(section, "Sql", ""), "{<br>}",
-                     "\r\n");
+    Fields().Load(*this, TMyIniFile(std::filesystem::absolute(fileName).string()), section);
 }
 
 bool TQuerySourceOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = dynamic_cast<const TQuerySourceOptions*>(&other);
+    // Not the table's Equal: blanks and line breaks around the SQL are no change.
     return o && TSourceOptions::Equals(other) && mt::Trim(o->sql) == mt::Trim(sql);
 }
 

@@ -27,6 +27,7 @@ public:
     std::vector<std::string> SelectedColumnNames() const override;
     void SetTable(const std::string& name);
     std::string BuildSelectSql() const;
+    static const TFieldTable<TTableSourceOptions>& Fields();
 
     std::string schema;
     bool showViews = false;
@@ -54,6 +55,7 @@ public:
     std::string Describe() const override;
     // The statement: the SQL text trimmed, one trailing ";" removed.
     std::string Statement() const;
+    static const TFieldTable<TQuerySourceOptions>& Fields();
 
     std::string sql;
 

@@ -2,7 +2,8 @@
 // An options class's persisted fields declared once: key, older keys read in its place when it is
 // absent, how the value is written, and the value when every key is absent. The one table drives
 // saving (in table order, which is the order of the keys in the file), loading, comparing and
-// copying.
+// copying. The store is an INI file, or any store with the same Read/Write/ValueExists calls
+// (the settings store): "section" is then the store's key.
 #include <string>
 #include <utility>
 #include <variant>
@@ -18,6 +19,13 @@ enum class TFieldText {
     ftInteger,       // decimal
     ftBool01,        // "1" / "0"
     ftBoolMinusOne,  // "-1" / "0"; "True" or any non-zero integer reads as true
+    ftLines,         // line breaks written as "{<br>}" to keep the value on its line; read back as CR LF
+};
+
+// When a key gives way to its fallbacks, and the last of them to the absent value.
+enum class TFallbackWhen {
+    fwAbsent,  // the key is not there
+    fwEmpty,   // the key is not there or its value is empty
 };
 
 template <typename T>
@@ -31,47 +39,59 @@ public:
         TFieldText text;
         TValue absent;
         std::vector<const char*> fallbacks;  // left out: none
+        TFallbackWhen fallbackWhen = TFallbackWhen::fwAbsent;
     };
 
     explicit TFieldTable(std::vector<TField> fields) : fields_(std::move(fields)) {}
     const std::vector<TField>& Fields() const { return fields_; }
 
-    void Save(const T& o, TIniFile& ini, const std::string& section) const {
+    template <typename Store>
+    void Save(const T& o, Store& store, const std::string& section) const {
         for (const TField& f : fields_) {
             switch (f.text) {
                 case TFieldText::ftText:
-                    ini.WriteString(section, f.key, o.*std::get<std::string T::*>(f.member));
+                    store.WriteString(section, f.key, o.*std::get<std::string T::*>(f.member));
                     break;
-                case TFieldText::ftInteger: ini.WriteInteger(section, f.key, o.*std::get<int T::*>(f.member)); break;
-                case TFieldText::ftBool01: ini.WriteBool(section, f.key, o.*std::get<bool T::*>(f.member)); break;
+                case TFieldText::ftInteger: store.WriteInteger(section, f.key, o.*std::get<int T::*>(f.member)); break;
+                case TFieldText::ftBool01: store.WriteBool(section, f.key, o.*std::get<bool T::*>(f.member)); break;
                 case TFieldText::ftBoolMinusOne:
-                    ini.WriteString(section, f.key, o.*std::get<bool T::*>(f.member) ? "-1" : "0");
+                    store.WriteString(section, f.key, o.*std::get<bool T::*>(f.member) ? "-1" : "0");
                     break;
+                case TFieldText::ftLines: {
+                    const std::string& text = o.*std::get<std::string T::*>(f.member);
+                    store.WriteString(section, f.key, ReplaceAll(ReplaceAll(text, "\r\n", "{<br>}"), "\n", "{<br>}"));
+                    break;
+                }
             }
         }
     }
 
-    void Load(T& o, const TIniFile& ini, const std::string& section) const {
+    template <typename Store>
+    void Load(T& o, const Store& store, const std::string& section) const {
         for (const TField& f : fields_) {
-            // The first of the key and its fallbacks that the file has; none: the absent value.
+            // The first of the key and its fallbacks that holds a value; none: the absent value.
+            const auto holds = [&](const char* key) {
+                return store.ValueExists(section, key) &&
+                       (f.fallbackWhen == TFallbackWhen::fwAbsent || !store.ReadString(section, key, "").empty());
+            };
             const char* key = f.key;
-            for (std::size_t i = 0; i < f.fallbacks.size() && !ini.ValueExists(section, key); ++i) key = f.fallbacks[i];
-            if (!ini.ValueExists(section, key)) {
+            for (std::size_t i = 0; i < f.fallbacks.size() && !holds(key); ++i) key = f.fallbacks[i];
+            if (!holds(key)) {
                 std::visit([&](auto member) { Assign(o.*member, f.absent); }, f.member);
                 continue;
             }
             switch (f.text) {
                 case TFieldText::ftText:
-                    o.*std::get<std::string T::*>(f.member) = ini.ReadString(section, key, "");
+                    o.*std::get<std::string T::*>(f.member) = store.ReadString(section, key, "");
                     break;
                 case TFieldText::ftInteger:
-                    o.*std::get<int T::*>(f.member) = ini.ReadInteger(section, key, std::get<int>(f.absent));
+                    o.*std::get<int T::*>(f.member) = store.ReadInteger(section, key, std::get<int>(f.absent));
                     break;
                 case TFieldText::ftBool01:
-                    o.*std::get<bool T::*>(f.member) = ini.ReadBool(section, key, std::get<bool>(f.absent));
+                    o.*std::get<bool T::*>(f.member) = store.ReadBool(section, key, std::get<bool>(f.absent));
                     break;
                 case TFieldText::ftBoolMinusOne: {
-                    const std::string v = Trim(ini.ReadString(section, key, ""));
+                    const std::string v = Trim(store.ReadString(section, key, ""));
                     std::int64_t n = 0;
                     bool& b = o.*std::get<bool T::*>(f.member);
                     if (SameText(v, "true")) b = true;
@@ -79,6 +99,10 @@ public:
                     else b = std::get<bool>(f.absent);
                     break;
                 }
+                case TFieldText::ftLines:
+                    o.*std::get<std::string T::*>(f.member) =
+                        ReplaceAll(store.ReadString(section, key, ""), "{<br>}", "\r\n");
+                    break;
             }
         }
     }

@@ -228,6 +228,14 @@ bool TRegistry::ReadBool(const std::string& key, const std::string& name, bool d
     return v ? *v != 0 : def;
 }
 
+std::string TRegistry::ReadString(const std::string& key, const std::string& name, const std::string& def) const {
+    return ReadString(key, name).value_or(def);
+}
+
+std::int32_t TRegistry::ReadInteger(const std::string& key, const std::string& name, std::int32_t def) const {
+    return ReadInteger(key, name).value_or(def);
+}
+
 void TRegistry::Put(const std::string& key, const std::string& name, bool isInteger, const std::string& data) {
     Locked([&] {
         Store store = Load();

@@ -33,6 +33,9 @@ public:
     std::optional<std::string> ReadString(const std::string& key, const std::string& name) const;
     std::optional<std::int32_t> ReadInteger(const std::string& key, const std::string& name) const;
     bool ReadBool(const std::string& key, const std::string& name, bool def) const;
+    // The default for a missing or unreadable value, as TIniFile reads: one field table serves both.
+    std::string ReadString(const std::string& key, const std::string& name, const std::string& def) const;
+    std::int32_t ReadInteger(const std::string& key, const std::string& name, std::int32_t def) const;
     // Writing creates the key when missing.
     void WriteString(const std::string& key, const std::string& name, const std::string& value);
     void WriteInteger(const std::string& key, const std::string& name, std::int32_t value);

@@ -94,6 +94,55 @@ TEST(LogonOptionTest, SessionFileSectionCarriesThePasswordWhateverSavePasswordSa
     EXPECT_EQ(loaded.sshOption.password, "sshpw");
 }
 
+TEST(LogonOptionTest, SSHSettingsInBothStores) {
+    TSqliteDBLogonOption saved;
+    saved.database = "/data/a.db";
+    saved.useSSH = true;
+    saved.sshOption = {"gate.example", 2222, "me", false, "sshpw", false};
+    test::TempDir dir;
+    const std::string file = dir.File("s.uld");
+    saved.SaveToIni(file, "SourceDB");
+    EXPECT_EQ(test::ReadText(file),
+              "[SourceDB]\nSavePassword=0\nPasswordEncrypted=1\nPassword=\nUseUnicode=0\nUseSSH=1\nDBType=Sqlite\n"
+              "SSHHost=gate.example\nSSHPort=2222\nSSHUserName=me\nSSHSavePassword=0\nSSHPasswordEncrypted=1\n"
+              "SSHPassword=" +
+                  EncryptPassword("sshpw") + "\nDatabase=/data/a.db\n");
+
+    TRegistry reg;
+    reg.DeleteKey(kListKey);
+    saved.SaveToRegistry("gate");
+    const std::string sub = kListKey + "\\gate";
+    EXPECT_EQ(reg.GetValueNames(sub),
+              (std::vector<std::string>{"Save Password", "PasswordEncrypted", "Password", "UseUnicode", "UseSSH",
+                                        "SSHHost", "SSHPort", "SSHUserName", "SSHSavePassword", "SSHPasswordEncrypted",
+                                        "SSHPassword", "Database"}));
+    EXPECT_EQ(reg.ReadString(sub, "SSHPassword"), "") << "the store keeps it only when Save Password says so";
+    saved.sshOption.savePassword = true;
+    saved.SaveToRegistry("gate");
+
+    struct Case {
+        const char* store;
+        std::function<void(TSqliteDBLogonOption&)> load;
+        bool savePassword;
+    };
+    const Case cases[] = {
+        {"session file", [&](TSqliteDBLogonOption& o) { o.LoadFromIni(file, "SourceDB"); }, false},
+        {"settings store", [](TSqliteDBLogonOption& o) { o.LoadFromRegistry("gate"); }, true},
+    };
+    for (const auto& c : cases) {
+        TSqliteDBLogonOption loaded;
+        c.load(loaded);
+        EXPECT_TRUE(loaded.useSSH) << c.store;
+        EXPECT_EQ(loaded.sshOption.host, "gate.example") << c.store;
+        EXPECT_EQ(loaded.sshOption.port, 2222) << c.store;
+        EXPECT_EQ(loaded.sshOption.userName, "me") << c.store;
+        EXPECT_EQ(loaded.sshOption.savePassword, c.savePassword) << c.store;
+        EXPECT_TRUE(loaded.sshOption.passwordEncrypted) << c.store;
+        EXPECT_EQ(loaded.sshOption.password, "sshpw") << c.store;
+        EXPECT_EQ(loaded.database, "/data/a.db") << c.store;
+    }
+}
+
 TEST(LogonOptionTest, CommandLineValidateAndTexts) {
     TSqliteDBLogonOption o;
     o.LoadFromCmdLine(

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/base/UErrors.h"
+#include "app/base/UMyIniFile.h"
+#include "engine/UConvertSessionObjectFactory.h"
+#include "session/UFileDestOptions.h"
 #include "session/USessionManager.h"
 #include "session/USourceSetOptions.h"
+#include "session/UTableSourceOptions.h"
 #include "support/TestEnv.h"
 
 using namespace mt;
@@ -39,4 +44,130 @@ TEST(SessionFileTest, DelimitedItemLists) {
     test::WriteText(dir.File("bad.ula"), "[Unload]\nTableMaps=maybe#orders\n");
     EXPECT_EQ(ErrorOf([&] { choice.LoadFromFile(dir.File("bad.ula"), "Unload"); }),
               "'maybe' is not a valid boolean value");
+}
+
+namespace {
+
+// Stands in for the Excel export options of a higher layer: one key between a file
+// destination's own keys and its column list.
+class StandInExportOptions : public TFileExportOptions {
+public:
+    std::string ClassName() const override { return "StandInExportOptions"; }
+    void SaveToFile(const std::string& f, const std::string& s) const override {
+        TIniFile(f).WriteString(s, "SheetName", sheet);
+    }
+    void LoadFromFile(const std::string& f, const std::string& s) override {
+        sheet = TIniFile(f).ReadString(s, "SheetName", "");
+    }
+    bool Equals(const TDataConvertModel& o) const override {
+        const auto* other = dynamic_cast<const StandInExportOptions*>(&o);
+        return other && other->sheet == sheet;
+    }
+    void CopyFrom(const TFileExportOptions&) override {}
+    void CreateWriter() override {}
+    void PrepareWriter() override {}
+    std::string sheet;
+};
+
+std::unique_ptr<TFileDestOptions> NewFileDest() {
+    if (!TClassRegistry::IsRegistered("UExcelExportOptions.TExcelExportOptions"))
+        TClassRegistry::Register("UExcelExportOptions.TExcelExportOptions",
+                                 [] { return std::make_unique<StandInExportOptions>(); });
+    static const auto factory = [] {
+        auto f = std::make_unique<TQuorlaneSessionObjectFactory>();
+        f->Initialize();
+        return f;
+    }();
+    auto dest = factory->NewDestOptions("Excel");
+    auto* file = dynamic_cast<TFileDestOptions*>(dest.get());
+    if (!file) return nullptr;
+    dest.release();
+    return std::unique_ptr<TFileDestOptions>(file);
+}
+
+// The section's lines after the "[Unload]" line.
+std::string SavedKeys(const TDataConvertModel& options, const std::string& file) {
+    fs::remove(file);
+    options.SaveToFile(file, "Unload");
+    return test::ReadText(file).substr(std::string("[Unload]\n").size());
+}
+
+using Maker = std::function<std::unique_ptr<TDataConvertModel>()>;
+const Maker kTable = [] { return std::make_unique<TTableSourceOptions>(); };
+const Maker kQuery = [] { return std::make_unique<TQuerySourceOptions>(); };
+const Maker kChoice = [] { return std::make_unique<TSchemaChoiceOptions>(); };
+const Maker kFileDest = [] { return NewFileDest(); };
+
+}  // namespace
+
+TEST(SessionFileTest, OptionsWriteTheirKeysInFileOrderAndReadThemBack) {
+    TTableSourceOptions table;
+    table.selectedIndexes = {2, 0};
+    table.selectedNames = {"c", "a"};
+    table.mapColumns = true;
+    table.schema = "main";
+    table.showViews = true;
+    table.SetTable("t");
+    TQuerySourceOptions query;
+    query.sql = "select 1\r\nfrom t\r\nwhere x";
+    TSchemaChoiceOptions choice;
+    choice.schema = "s";
+    choice.items = {"a", "b c"};
+    auto file = NewFileDest();
+    ASSERT_TRUE(file);
+    file->destFile = "/out/a.xlsx";
+    file->encoding = "UTF-8";
+    dynamic_cast<StandInExportOptions&>(*file->ExportOptions()).sheet = "S";
+    file->AddItem("id", "", "", false);
+    file->AddItem("day", "yyyy-mm-dd", "-", false);
+
+    struct Case {
+        const TDataConvertModel& saved;
+        const Maker& fresh;
+        std::string keys;
+    };
+    const Case cases[] = {
+        {table, kTable,
+         "Columns=3|1\nSelectedColumnNames=c|a\nMapColumns=1\nSourceSchema=main\nShowViews=1\nSourceTable=t\n"},
+        {query, kQuery, "Columns=\nSelectedColumnNames=\nMapColumns=0\nSql=select 1{<br>}from t{<br>}where x\n"},
+        {choice, kChoice, "SourceSchema=s\nShowViews=0\nSelectedItems=a,\"b c\"\n"},
+        {*file, kFileDest, "DestFile=/out/a.xlsx\nEncoding=UTF-8\nSheetName=S\nFields=id###|day##yyyy-mm-dd#-\n"},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        EXPECT_EQ(SavedKeys(c.saved, dir.File("s.uld")), c.keys);
+        auto loaded = c.fresh();
+        loaded->LoadFromFile(dir.File("s.uld"), "Unload");
+        EXPECT_TRUE(loaded->Equals(c.saved)) << c.keys;
+    }
+    // A line break without its CR also stays on the line.
+    query.sql = "a\nb";
+    EXPECT_EQ(SavedKeys(query, dir.File("s.uld")), "Columns=\nSelectedColumnNames=\nMapColumns=0\nSql=a{<br>}b\n");
+}
+
+TEST(SessionFileTest, OptionsReadOlderKeysWhereTheirOwnAreEmptyOrMissing) {
+    struct Case {
+        const Maker& make;
+        std::string keys;   // as an older file has them
+        std::string saved;  // as the loaded options write them
+    };
+    const std::string noColumns = "Columns=\nSelectedColumnNames=\nMapColumns=0\n";
+    const Case cases[] = {
+        {kTable, "SourceSchema=\nSchema=old\nTable=t\n", noColumns + "SourceSchema=old\nShowViews=0\nSourceTable=t\n"},
+        {kTable, "SourceSchema=new\nSchema=old\nSourceTable=t\nTable=u\n",
+         noColumns + "SourceSchema=new\nShowViews=0\nSourceTable=t\n"},
+        {kChoice, "Schema=old\nShowViews=1\nSelectedItems=\nTables=a,b\n",
+         "SourceSchema=old\nShowViews=1\nSelectedItems=a,b\n"},
+        {kFileDest, "DestFile=\nDataFile=/old.xlsx\nUseUnicode=1\n",
+         "DestFile=/old.xlsx\nEncoding=Unicode\nSheetName=\nFields=\n"},
+        {kFileDest, "DestFile=/new.xlsx\nDataFile=/old.xlsx\nEncoding=\n",
+         "DestFile=/new.xlsx\nEncoding=ANSI\nSheetName=\nFields=\n"},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        test::WriteText(dir.File("old.uld"), "[Unload]\n" + c.keys);
+        auto loaded = c.make();
+        loaded->LoadFromFile(dir.File("old.uld"), "Unload");
+        EXPECT_EQ(SavedKeys(*loaded, dir.File("new.uld")), c.saved) << c.keys;
+    }
 }
