@@ -19,7 +19,8 @@ namespace mt {
 namespace fs = std::filesystem;
 
 bool TExcelWriter::IsXlsxKind(const std::string& fileName) {
-    const std::string ext = fs::path(fileName).extension().string();
+    // Case ignored: "report.XLSX" is a package like any other, not a BIFF file under that name.
+    const std::string ext = LowerCase(fs::path(fileName).extension().string());
     return ext == ".xlsx" || ext == ".xlsb" || ext == ".xlsm";
 }
 
@@ -94,14 +95,15 @@ void TExcelWriter::ClaimCurrentSheet() {
 void TExcelWriter::BeforeWork() {
     EnsureFolder();
     newSheetPending_ = true;
-    const std::string ext = LowerCase(fs::path(actualFileName_).extension().string());
-    if (ext == ".xls" && columns_.size() > kXlsMaxCols - 1)
-        throw Exception("Field count is more then Xls file max column count 255, please try Xlsx (Excel 2007) format.");
     if (recordsPerSheet_ <= 0) recordsPerSheet_ = IsXlsxKind(actualFileName_) ? kXlsxMaxRows : kXlsMaxRows;
     typedValues_ = !sourceTypes_.empty();
     std::error_code ec;
     newFile_ = !fs::exists(actualFileName_, ec);
     OpenWorkbook();
+    // Every workbook written as .xls has the column limit, whatever its name says; columns past it
+    // would be lost.
+    if (MaxSheetRows() == kXlsMaxRows && columns_.size() > kXlsMaxCols - 1)
+        throw Exception("Field count is more then Xls file max column count 255, please try Xlsx (Excel 2007) format.");
     // Never more rows on a sheet than its format holds; a limit of 1 (the header alone) would
     // leave no room for rows and switch the split off.
     recordsPerSheet_ = std::clamp(recordsPerSheet_, 2, MaxSheetRows());

@@ -24,13 +24,17 @@ APT_PACKAGES=(
   qt6-base-dev libgl-dev
   libisal-dev libexpat1-dev nettle-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
-  python3-openpyxl python3-xlrd python3-xlsxwriter
+  python3-openpyxl python3-xlrd python3-xlsxwriter python3-olefile python3-xlwt
   clang clang-format libclang-rt-14-dev sqlcipher locales
 )
 # A LibreOffice already installed (the desktop one, say) serves as it is: the headless package
 # would replace it.
 if [ "$with_libreoffice" = 1 ] && ! command -v soffice >/dev/null; then
   APT_PACKAGES+=(libreoffice-calc-nogui)
+fi
+# SheetJS (npm "xlsx") reads .xls exports in the slow tier; a Node.js already installed serves.
+if [ "$with_libreoffice" = 1 ] && ! command -v npm >/dev/null; then
+  APT_PACKAGES+=(nodejs npm)
 fi
 
 missing=()
@@ -64,5 +68,10 @@ if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$SQLITE_PKG_VERSION" ]; then
   mv "$DEPS_DIR"/unpack/package/deps/sqlite3/* "$SQLITE_DIR/"
   rm -rf "$DEPS_DIR/unpack" "$tgz"
   echo "$SQLITE_PKG_VERSION" > "$stamp"
+fi
+SHEETJS_VERSION="0.18.5"
+if [ "$with_libreoffice" = 1 ] && [ ! -f "build/sheetjs/node_modules/xlsx/package.json" ]; then
+  mkdir -p build/sheetjs
+  npm install --silent --no-audit --no-fund --prefix build/sheetjs "xlsx@$SHEETJS_VERSION" >/dev/null
 fi
 echo "setup: dependencies ready"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "workbook/UBIFFRecord.h"
 #include "workbook/UXc12DataSST.h"
 
 namespace mt {
@@ -62,6 +63,9 @@ struct TXLSFormula {
     std::string sharedRef;  // attributes of shared and array formulas, as read
     std::string type;
     int sharedIndex = -1;
+    // Read from an XLS file: the FORMULA record as read, then the records that belong to it
+    // (SHRFMLA, ARRAY, TABLEOP, STRING), written back in order with the cell's position and XF.
+    std::vector<TBIFFRecord> biff;
 };
 
 struct TXLSRowRecord {

@@ -12,7 +12,10 @@
 #include "app/base/UErrors.h"
 #include "app/base/UStrUtils.h"
 #include "workbook/UXLSLimits.h"
+#include "workbook/UXLSReadII.h"
 #include "workbook/UXLSReadXLSX.h"
+#include "workbook/UXLSTemplate.h"
+#include "workbook/UXLSWriteII.h"
 #include "workbook/UXLSWriteXLSX.h"
 
 namespace mt {
@@ -35,8 +38,16 @@ void TXLSReadWriteII5::Clear() {
 
 void TXLSReadWriteII5::SetVersion(TExcelVersion version) {
     if (version == version_) return;
-    if (version != TExcelVersion::xvExcel2007)
-        throw Exception("Excel 97-2003 workbooks (.xls) can not be written by this version of the program");
+    if (version == TExcelVersion::xvExcel97) {
+        if (SheetCount() > 1 || (SheetCount() == 1 && !sheets_[0]->IsEmpty())) errors_.Warning(XLSWARN_CHANGE_FILETYPE);
+        Clear();
+        version_ = version;
+        biff_ = std::make_unique<TBIFF5>();
+        TXLSTemplate::Apply(*this);
+        return;
+    }
+    if (version != TExcelVersion::xvExcel2007) throw Exception("Unsupported workbook version");
+    biff_.reset();
     version_ = version;
 }
 
@@ -121,27 +132,44 @@ void TXLSReadWriteII5::PrepareForWrite() {
 
 void TXLSReadWriteII5::Read() { ReadFromFile(fileName_); }
 
+void TXLSReadWriteII5::ClearForRead() {
+    Clear();
+    sheets_.clear();
+    biff_.reset();
+}
+
 void TXLSReadWriteII5::ReadFromFile(const std::string& fileName) {
     fileName_ = fileName;
     const std::string ext = LowerCase(std::filesystem::path(fileName).extension().string());
-    const char* xlsRefused = "Reading Excel 97-2003 workbooks (.xls) is not available in this version of the program";
-    if (ext == ".xls" || ext == ".xlm") throw Exception(xlsRefused);
-    std::FILE* f = std::fopen(fileName.c_str(), "rb");
-    if (!f) throw EInOutError(errno, fileName, "read");
-    unsigned char sig[4] = {};
-    const std::size_t n = std::fread(sig, 1, 4, f);
-    std::fclose(f);
-    if (n < 4 || sig[0] != 'P' || sig[1] != 'K' || sig[2] != 3 || sig[3] != 4) throw Exception(xlsRefused);
-    Clear();
-    sheets_.clear();
-    version_ = TExcelVersion::xvExcel2007;
-    try {
-        TXLSReadXLSX(*this).Read(fileName);
-    } catch (...) {
+    bool xls = ext == ".xls" || ext == ".xlm";
+    if (!xls) {
+        std::FILE* f = std::fopen(fileName.c_str(), "rb");
+        if (!f) throw EInOutError(errno, fileName, "read");
+        unsigned char sig[4] = {};
+        const std::size_t n = std::fread(sig, 1, 4, f);
+        std::fclose(f);
+        xls = n < 4 || sig[0] != 'P' || sig[1] != 'K' || sig[2] != 3 || sig[3] != 4;
+    }
+    ClearForRead();
+    // A failed read leaves a usable model: at least one sheet.
+    const auto ensureSheet = [this] {
         if (sheets_.empty()) sheets_.push_back(std::make_unique<TXLSWorksheet>(*this, "Sheet1"));
+    };
+    try {
+        if (xls) {
+            version_ = TExcelVersion::xvExcel97;
+            biff_ = std::make_unique<TBIFF5>();
+            TXLSReadII(*this).ReadFile(fileName);
+        } else {
+            version_ = TExcelVersion::xvExcel2007;
+            TXLSReadXLSX(*this).Read(fileName);
+        }
+    } catch (...) {
+        ensureSheet();
         throw;
     }
-    if (sheets_.empty()) sheets_.push_back(std::make_unique<TXLSWorksheet>(*this, "Sheet1"));
+    ensureSheet();
+    if (xls) return;
     // Creation time of the kept core properties, renewed on write when missing.
     const auto p = keptCoreXml.find("dcterms:created");
     if (p != std::string::npos) {
@@ -159,7 +187,8 @@ void TXLSReadWriteII5::Write() { WriteToFile(fileName_); }
 
 void TXLSReadWriteII5::WriteToFile(const std::string& fileName) {
     PrepareForWrite();
-    TXLSWriteXLSX(*this).Write(fileName);
+    if (biff_) TXLSWriteII(*this).Write(fileName);
+    else TXLSWriteXLSX(*this).Write(fileName);
 }
 
 }  // namespace mt

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/base/UClock.h"
+#include "workbook/UBIFF5.h"
 #include "workbook/UXLSErrorManager.h"
 #include "workbook/UXLSWorksheet.h"
 #include "workbook/UXc12DataSST.h"
@@ -48,8 +49,12 @@ public:
     const std::string& FileName() const { return fileName_; }
     void SetFileName(const std::string& name) { fileName_ = name; }
     TExcelVersion Version() const { return version_; }
-    // Excel 2007 (.xlsx) is the format written here; Excel 97 (.xls) raises until its writer exists.
+    // Excel 97 (.xls) or Excel 2007 (.xlsx). Switching to Excel 97 resets the workbook to the
+    // template's one empty sheet (warning 6003 when it held anything).
     void SetVersion(TExcelVersion version);
+    // The XLS layer: present exactly in Excel 97 mode.
+    TBIFF5* BIFF() { return biff_.get(); }
+    const TBIFF5* BIFF() const { return biff_.get(); }
 
     int SheetCount() const { return static_cast<int>(sheets_.size()); }
     TXLSWorksheet& Sheet(int index);
@@ -61,12 +66,13 @@ public:
     void InsertSheets(int index, int count);
     void DeleteSheets(int index, int count);
 
-    // Replaces the model with the file's content: an XLSX package by content; files named .xls or
-    // .xlm and compound files are refused until reading Excel 97-2003 workbooks is available.
+    // Replaces the model with the file's content: files named .xls or .xlm as XLS; any other file
+    // by its content, an XLSX package when it starts as a ZIP archive, else as XLS. The save then
+    // writes the format that was read.
     void Read();
     void ReadFromFile(const std::string& fileName);
 
-    // Writes the workbook to the file (through a temporary file renamed into place).
+    // Writes the workbook in the format of its version (through a temporary file renamed into place).
     void Write();
     void WriteToFile(const std::string& fileName);
 
@@ -95,6 +101,8 @@ public:
 
 private:
     std::string NewSheetName() const;
+    // Clears the model for a read: no sheets, default styles, no XLS layer.
+    void ClearForRead();
 
     std::string fileName_;
     TExcelVersion version_ = TExcelVersion::xvExcel2007;
@@ -105,6 +113,7 @@ private:
     std::vector<std::unique_ptr<TXLSWorksheet>> sheets_;
     std::vector<TCarriedPart> carriedParts_;
     std::map<std::string, std::string> workbookCarried_;
+    std::unique_ptr<TBIFF5> biff_;
 };
 
 }  // namespace mt

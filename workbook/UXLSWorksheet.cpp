@@ -62,7 +62,8 @@ void TXLSWorksheet::SetText(int col, int row, const std::string& text) {
     // The old text is released first, so its slot can take the new one.
     const bool hadString = current.type == TXLSCellType::xctString;
     if (hadString) owner_.SST().Release(current.sstIndex);
-    const std::uint32_t index = owner_.SST().AddString(text, true);
+    // The "_x????_" escape exists only in XLSX files.
+    const std::uint32_t index = owner_.SST().AddString(text, owner_.Version() == TExcelVersion::xvExcel2007);
     cells_.SetStringIndex(col, row, index, format, !hadString);
 }
 

@@ -71,6 +71,11 @@ public:
     std::string rootAttrs;
     // A chart sheet read from a file: its part, written back as it was.
     std::string chartsheetXml;
+    // Read from an XLS file: the sheet's records (see TBIFF5); empty for a sheet the program made.
+    // A chart sheet keeps its whole substream here.
+    std::vector<TBIFFRecord> biffRecords;
+    // The BOUNDSHEET sheet type: 0 worksheet, 2 chart.
+    std::uint8_t biffSheetType = 0;
     double marginLeft = 0.7, marginRight = 0.7, marginTop = 0.75, marginBottom = 0.75, marginHeader = 0.3,
            marginFooter = 0.3;
 

@@ -42,6 +42,8 @@ public:
     void AppendText(std::uint32_t index, std::string& out) const;
     std::uint32_t RefCount(std::uint32_t index) const { return index < count_ ? At(index).refs : 0; }
     bool IsOneByteForm(std::uint32_t index) const { return At(index).oneByte; }
+    // The stored characters: one byte each (1-byte form) or UTF-16LE; empty for a free slot.
+    std::string_view Bytes(std::uint32_t index) const { return At(index).Bytes(); }
     // Number of slots (used and free), the count written to the file.
     std::uint32_t Count() const { return count_; }
     std::uint32_t UsedCount() const { return used_; }

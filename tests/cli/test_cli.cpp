@@ -114,10 +114,7 @@ TEST_F(CliTest, ExitCodesAndMessages) {
          "marrowtab: session file: " + dir.File("none.uld") + " not exists.\n"},
         {{"session=" + dir.File("caps.ULD")}, 2, "marrowtab: invalid session file: " + dir.File("caps.ULD") + "\n"},
         {{"session=" + dropped}, 2, "marrowtab: session " + dropped + ": could not run: no such table: nope\n"},
-        {{"session=" + xls},
-         1,
-         "marrowtab: session " + xls + ": DB: " + dir.File("shop.db") +
-             ", Table: customers: Excel 97-2003 workbooks (.xls) can not be written by this version of the program\n"},
+        {{"session=" + xls}, 0, ""},
         {{"workspace=" + dir.File("ws.txt"), "sqlite_database=" + dir.File("shop.db")},
          2,
          "marrowtab: workspace file: " + dir.File("ws.txt") + " not exists.\n"},
@@ -131,6 +128,9 @@ TEST_F(CliTest, ExitCodesAndMessages) {
         EXPECT_EQ(r.exitCode, c.code) << c.args[0] << "\n" << r.output;
         EXPECT_EQ(r.output, c.stderrLine) << c.args[0];
     }
+    const auto xlsCells = test::ReadXlsWithXlrd(dir.File("x.xls"));
+    ASSERT_GT(xlsCells.size(), 2u);
+    EXPECT_EQ(xlsCells[0], "SHEET\tS\t0");
     const auto help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("session=FILE"), std::string::npos);

@@ -109,13 +109,77 @@ TEST(ExcelWriterTest, LimitsNamesAndValueTyping) {
                                                "B7\ts\t'e'"};
     EXPECT_EQ(std::vector<std::string>(cells.begin() + 1, cells.end()), expected);
 
-    TExcelExportOptions xls;
-    xls.sheetName = "S";
-    xls.recordLimit = 0;
-    EXPECT_EQ(ErrorOf([&] { Export(xls, dir.File("out.XLSX"), Rows(1)); }),
-              "Excel 97-2003 workbooks (.xls) can not be written by this version of the program");
-    EXPECT_EQ(xls.ExcelWriter()->RecordsPerSheet(), 65536) << "the extension is compared with its case";
-    EXPECT_FALSE(fs::exists(dir.File("out.XLSX")));
+    // The extension decides the kind with its case ignored: "out.XLSX" is a package.
+    TExcelExportOptions upper;
+    upper.sheetName = "S";
+    upper.recordLimit = 0;
+    Export(upper, dir.File("out.XLSX"), Rows(1));
+    EXPECT_EQ(upper.ExcelWriter()->RecordsPerSheet(), 1048576);
+    EXPECT_EQ(test::ReadText(dir.File("out.XLSX")).substr(0, 2), "PK");
+}
+
+TEST(ExcelWriterTest, XlsWorkbooksTheirLimitAndAddingASheet) {
+    test::TempDir dir;
+    TExcelExportOptions options;
+    options.sheetName = "First";
+    options.recordLimit = 100000;  // more than a sheet holds: clamped
+    Export(options, dir.File("out.xls"), Rows(3), {{"id", TFieldType::ftLargeint}, {"name", TFieldType::ftWideString}});
+    EXPECT_EQ(options.ExcelWriter()->RecordsPerSheet(), 65536);
+    std::vector<std::string> expected = {"SHEET\tFirst\t0", "A1\ttext\t'id'", "B1\ttext\t'name'"};
+    for (int i = 1; i <= 3; ++i)
+        expected.insert(expected.end(), {"A" + std::to_string(i + 1) + "\tnumber\t" + std::to_string(i) + ".0",
+                                         "B" + std::to_string(i + 1) + "\ttext\t'name " + std::to_string(i) + "'"});
+    EXPECT_EQ(test::ReadXlsWithXlrd(dir.File("out.xls")), expected);
+
+    // A second export adds its sheet to the existing workbook, in front as for .xlsx, and keeps
+    // the first.
+    TExcelExportOptions second;
+    second.sheetName = "Second";
+    Export(second, dir.File("out.xls"), Rows(1));
+    std::vector<std::string> both = {"SHEET\tSecond\t0", "A1\ttext\t'id'", "B1\ttext\t'name'", "A2\tnumber\t1.0",
+                                     "B2\ttext\t'name 1'"};
+    both.insert(both.end(), expected.begin(), expected.end());
+    EXPECT_EQ(test::ReadXlsWithXlrd(dir.File("out.xls")), both);
+
+    // More columns than a .xls sheet holds are refused, whatever the name's extension, before
+    // anything is written; a package takes them.
+    std::vector<std::pair<std::string, TFieldType>> wide;
+    for (int i = 0; i < 256; ++i) wide.emplace_back("c" + std::to_string(i), TFieldType::ftWideString);
+    for (const char* name : {"wide.xls", "wide.csv", "wide.xlsx"}) {
+        TExcelExportOptions options;
+        options.sheetName = "W";
+        const std::string error = ErrorOf([&] { Export(options, dir.File(name), {}, wide); });
+        const bool xls = std::string(name) != "wide.xlsx";
+        EXPECT_EQ(error, xls ? "Field count is more then Xls file max column count 255, please try Xlsx (Excel 2007) "
+                               "format."
+                             : "")
+            << name;
+        EXPECT_EQ(fs::exists(dir.File(name)), !xls) << name;
+    }
+}
+
+TEST(ExcelWriterTest, AnExistingFileThatIsNoWorkbookIsReportedAndLeftAsItWas) {
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"notes.xls", "these are my notes, not a workbook\n", "The file is not an Excel workbook"},
+        {"cut.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(100, '\0'), nullptr},
+        {"zip.xlsx", "PK\x03\x04 not really", "File is not a valid ZIP file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.File(c.name);
+        test::WriteText(file, c.bytes);
+        TExcelExportOptions options;
+        options.sheetName = "S";
+        const std::string error = ErrorOf([&] { Export(options, file, Rows(2)); });
+        if (c.message) EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        else EXPECT_FALSE(error.empty());
+        EXPECT_EQ(test::ReadText(file), c.bytes);
+    }
 }
 
 TEST(ExcelWriterTest, ExistingFilesReplacedOrChanged) {

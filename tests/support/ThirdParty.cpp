@@ -166,10 +166,12 @@ void CheckLine(const std::string& text, const char* what) {
 
 }  // namespace
 
-std::vector<std::string> ReadXlsxWithOpenpyxl(const std::string& path) {
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& request, const std::string& path, const char* reader) {
     CheckLine(path, "the path");
-    const Answer r = Ask("xlsx\t" + path + "\n");
-    if (!r.ok) throw std::runtime_error("openpyxl failed: " + r.output);
+    const Answer r = Ask(request + "\t" + path + "\n");
+    if (!r.ok) throw std::runtime_error(std::string(reader) + " failed: " + r.output);
     std::vector<std::string> lines;
     std::size_t start = 0, end;
     while ((end = r.output.find('\n', start)) != std::string::npos) {
@@ -178,6 +180,12 @@ std::vector<std::string> ReadXlsxWithOpenpyxl(const std::string& path) {
     }
     return lines;
 }
+
+}  // namespace
+
+std::vector<std::string> ReadXlsxWithOpenpyxl(const std::string& path) { return ReadLines("xlsx", path, "openpyxl"); }
+
+std::vector<std::string> ReadXlsWithXlrd(const std::string& path) { return ReadLines("xls", path, "xlrd"); }
 
 std::string RunPython(const std::string& code, const std::string& path) {
     CheckLine(path, "the path");

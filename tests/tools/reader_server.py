@@ -4,6 +4,7 @@ imported once per process instead of once per check.
 
 Requests (UTF-8):
   xlsx<TAB><path><LF>                    what read_xlsx.py prints for the file
+  xls<TAB><path><LF>                     what read_xls.py prints for the file
   py<TAB><length><LF><code><path><LF>    runs <length> bytes of code with sys.argv[1] = path
 Answer to each: ok|fail<TAB><length><LF> then <length> bytes: what the request wrote to standard
 output and standard error, as one stream (as a python3 process started for it would show).
@@ -69,6 +70,12 @@ def run_xlsx(path):
     read_xlsx.main(path)
 
 
+def run_xls(path):
+    import read_xls
+
+    read_xls.main(path)
+
+
 def run_code(code, path):
     sys.argv = ["-c", path]
     exec(compile(code, "<string>", "exec"), {"__name__": "__main__", "__builtins__": __builtins__})
@@ -120,6 +127,8 @@ def serve(requests, answers):
         kind, _, arg = head.partition("\t")
         if kind == "xlsx":
             ok, out = answer(lambda: run_xlsx(arg))
+        elif kind == "xls":
+            ok, out = answer(lambda: run_xls(arg))
         elif kind == "py":
             code = take(requests, pending, int(arg)).decode("utf-8", "surrogateescape")
             path = os.fsdecode(read_line(requests, pending))

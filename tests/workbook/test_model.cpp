@@ -36,8 +36,6 @@ TEST(WorkbookModelTest, SheetsNamesAndWarnings) {
     EXPECT_EQ(book.SheetCount(), 1);
     book.DeleteSheets(3, 1);
     EXPECT_EQ(book.SheetCount(), 1);
-    EXPECT_EQ(ErrorOf([&] { book.SetVersion(TExcelVersion::xvExcel97); }),
-              "Excel 97-2003 workbooks (.xls) can not be written by this version of the program");
     EXPECT_EQ(TXLSErrorManager::Text(6003), "6003: Workbook not empty. Data will be discarded when changing filetype.");
     book.Errors().listEnabled = false;
     EXPECT_EQ(ErrorOf([&] { book.Errors().Error(1004); }), "E1004: File is encrypted, password is wrong.");

@@ -313,12 +313,14 @@ TEST(XlsxReaderTest, ChoosingTheReaderAndDamagedFiles) {
     EXPECT_EQ(book.SheetCount(), 3);
     EXPECT_EQ(book.Sheet(2).Name(), "C");
 
-    // A compound file, or a name ending in .xls, is refused with a clear message for now.
+    // A compound file under an .xlsx name is read as XLS (and would be saved as XLS); a package
+    // under an .xls name is not an XLS file.
     fs::copy_file(Data("xlwt-basic.xls"), dir.File("report.xlsx"));
-    const std::string refused =
-        "Reading Excel 97-2003 workbooks (.xls) is not available in this version of the program";
-    EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(dir.File("report.xlsx")); }), refused);
-    EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(Data("openpyxl-a-b-c.xlsx").substr(0) + ".xls"); }), refused);
+    book.ReadFromFile(dir.File("report.xlsx"));
+    EXPECT_EQ(book.Version(), TExcelVersion::xvExcel97);
+    fs::copy_file(Data("openpyxl-a-b-c.xlsx"), dir.File("package.xls"));
+    EXPECT_EQ(ErrorOf([&] { book.ReadFromFile(dir.File("package.xls")); }), "The file is not an Excel workbook");
+    EXPECT_EQ(book.SheetCount(), 1);
 
     // A cut-off package (no central directory) still reads from its local headers.
     std::string bytes = test::ReadText(Data("openpyxl-a-b-c.xlsx"));
