@@ -9,9 +9,12 @@
 #include "app/UMarrowtab.h"
 #include "app/base/UErrors.h"
 #include "app/base/UFolders.h"
+#include "app/base/UPlatform.h"
 #include "ui/main/UMainForm.h"
 
 int main(int argc, char** argv) {
+    // Before anything else: the restart replaces this process.
+    mt::RestartWithHugePageHeap(argv);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
         if (std::strcmp(argv[1], "--version") == 0) std::printf("Marrowtab %s\n", mt::ProgramVersion().c_str());
         else std::fputs(mt::CommandLineUsage(mt::TApp::ApplicationNameOf(argv[0])).c_str(), stdout);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/base/UPlatform.h"
 #include "bench/BenchProcess.h"
 #include "bench/BenchSqlite.h"
 #include "workbook/UXLSReadWriteII5.h"
@@ -44,6 +45,9 @@ print('xlrd read', book.sheet_by_index(0).nrows, 'rows')
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Our side runs as the program does, its heap in huge pages; the programs it compares with get
+    // the environment back unchanged.
+    mt::RestartWithHugePageHeap(argv);
     const std::string program = argc > 1 ? argv[1] : "build/release/marrowtab";
     const auto dir = std::filesystem::temp_directory_path() / "marrowtab-bench-xls";
     std::filesystem::create_directories(dir);

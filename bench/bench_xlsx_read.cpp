@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/base/UPlatform.h"
 #include "bench/BenchProcess.h"
 #include "workbook/UXLSReadWriteII5.h"
 
@@ -29,7 +30,10 @@ void Fill(mt::TXLSWorksheet& sheet) {
 
 }  // namespace
 
-int main() {
+int main(int, char** argv) {
+    // Our side runs as the program does, its heap in huge pages; the programs it compares with get
+    // the environment back unchanged.
+    mt::RestartWithHugePageHeap(argv);
     const std::string file = (std::filesystem::temp_directory_path() / "marrowtab-bench-read.xlsx").string();
     const bench::ChildRun build = bench::InChild([&] {
         mt::TXLSReadWriteII5 book;

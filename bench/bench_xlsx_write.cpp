@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/base/UPlatform.h"
 #include "bench/BenchProcess.h"
 #include "workbook/UXLSReadWriteII5.h"
 
@@ -88,7 +89,10 @@ void Theirs(const std::string& file) {
 
 }  // namespace
 
-int main() {
+int main(int, char** argv) {
+    // Both sides run as the program does, the heap in huge pages: libxlsxwriter runs in a child of
+    // this process too.
+    mt::RestartWithHugePageHeap(argv);
     const auto dir = std::filesystem::temp_directory_path();
     const std::string ours = (dir / "marrowtab-bench-ours.xlsx").string();
     const std::string theirs = (dir / "marrowtab-bench-libxlsxwriter.xlsx").string();

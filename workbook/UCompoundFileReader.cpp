@@ -1,12 +1,18 @@
 // Reads a compound file of version 3 or 4. Every sector and mini sector may belong to one chain
 // only: that one rule finds chains that loop or overlap, and it bounds all work and memory by the
 // size of the file, however the counts and links in it are made up.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "app/base/UErrors.h"
+#include "app/base/UPlatform.h"
 #include "app/base/UStrUtils.h"
 #include "workbook/UCompoundFile.h"
 #include "workbook/UCompoundFileFormat.h"
@@ -147,6 +153,7 @@ std::string TReader::ReadChain(std::uint32_t start, const std::string& what, std
         if (size > b_.size())
             Fail(what + " claims " + std::to_string(size) + " bytes in a file of " + std::to_string(b_.size()));
         out.reserve(size);
+        PrefaultMemory(out.data(), size);
     }
     const std::uint32_t chain = ++chains_;
     std::uint32_t s = start;
@@ -297,14 +304,31 @@ TCompoundFile TReader::Read() {
 TCompoundFile TCompoundFile::FromBytes(std::string_view bytes) { return TReader(bytes).Read(); }
 
 TCompoundFile TCompoundFile::FromFile(const std::string& fileName) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(fileName.c_str(), "rb"), &std::fclose);
-    if (!f) throw EInOutError(errno, fileName, "read");
-    std::string bytes;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes.append(buf, n);
-    if (std::ferror(f.get())) throw EInOutError(errno, fileName, "read");
-    return FromBytes(bytes);
+    // Mapped, not read into memory: the streams are copied out of the mapping once.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EInOutError(errno, fileName, "read");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        throw EInOutError(e, fileName, "read");
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size == 0) {
+        ::close(fd);
+        return FromBytes({});
+    }
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    const int mapError = errno;
+    ::close(fd);
+    if (map == MAP_FAILED) throw EInOutError(mapError, fileName, "read");
+    struct TUnmap {
+        void* at;
+        std::size_t size;
+        ~TUnmap() { ::munmap(at, size); }
+    } unmap{map, size};
+    ::madvise(map, size, MADV_SEQUENTIAL);
+    return FromBytes(std::string_view(static_cast<const char*>(map), size));
 }
 
 }  // namespace mt

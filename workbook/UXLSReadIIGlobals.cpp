@@ -129,13 +129,16 @@ void TXLSReadII::SharedStrings(const TBIFFRecordView& r) {
     c.Skip(4);  // the count of references
     const std::uint32_t unique = c.U32();
     TXc12DataSST& sst = book_.SST();
+    // The texts are stored in the forms the records hold them in, so the record data bounds them.
+    sst.Reserve(c.Left());
+    std::string buffer;
     // Each entry takes at least three bytes, so an absurd count runs out of data, not memory.
     for (std::uint32_t i = 0; i < unique; ++i) {
         const std::uint16_t cch = c.U16();
         const std::uint8_t flags = c.U8();
         const std::uint16_t runs = (flags & 0x08) ? c.U16() : 0;
         const std::uint32_t phonetic = (flags & 0x04) ? c.U32() : 0;
-        std::string text = c.Chars(cch, (flags & 0x01) != 0);
+        const std::string_view text = c.Chars(cch, (flags & 0x01) != 0, buffer);
         if (runs == 0 && phonetic == 0) {
             sst.AppendString(text);
         } else {

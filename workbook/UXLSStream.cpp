@@ -105,14 +105,17 @@ void TBIFFCursor::Bytes(std::size_t n, std::string& out) {
     }
 }
 
-std::string TBIFFCursor::Chars(std::size_t cch, bool highByte) {
-    std::string out;
+std::string_view TBIFFCursor::Chars(std::size_t cch, bool highByte, std::string& buffer) {
     // Most strings are one-byte characters within one piece.
     if (!highByte && pieces_[piece_].size() - pos_ >= cch) {
-        for (unsigned char c : pieces_[piece_].substr(pos_, cch)) AppendUtf8(out, c);
+        const std::string_view bytes = pieces_[piece_].substr(pos_, cch);
         pos_ += cch;
         left_ -= cch;
-        return out;
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return bytes;
+        buffer.clear();
+        for (unsigned char c : bytes) AppendUtf8(buffer, c);
+        return buffer;
     }
     std::string utf16;
     while (cch > 0) {
@@ -142,7 +145,8 @@ std::string TBIFFCursor::Chars(std::size_t cch, bool highByte) {
         left_ -= bytes.size();
         cch -= take;
     }
-    return Utf16ToUtf8(utf16, false);
+    buffer = Utf16ToUtf8(utf16, false);
+    return buffer;
 }
 
 std::string ByteStringToUtf8(std::string_view bytes, int codePage) {

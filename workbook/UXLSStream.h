@@ -53,7 +53,13 @@ public:
     // n raw bytes, appended to out (checked before anything is taken).
     void Bytes(std::size_t n, std::string& out);
     // cch characters of a BIFF8 string, as UTF-8.
-    std::string Chars(std::size_t cch, bool highByte);
+    std::string Chars(std::size_t cch, bool highByte) {
+        std::string buffer;
+        return std::string(Chars(cch, highByte, buffer));
+    }
+    // The same as a view: of the record itself for ASCII text within one record (most texts),
+    // else of buffer, which holds the decoded text.
+    std::string_view Chars(std::size_t cch, bool highByte, std::string& buffer);
     std::size_t Left() const { return left_; }
 
 private:

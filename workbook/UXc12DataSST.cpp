@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "app/base/UErrors.h"
+#include "app/base/UPlatform.h"
 #include "app/base/UStrUtils.h"
 
 namespace mt {
@@ -98,6 +100,15 @@ std::uint32_t TXc12DataSST::NewEntry(std::string_view bytes, bool oneByte, std::
     ++used_;
     textBytes_ += utf8Size;
     return index;
+}
+
+void TXc12DataSST::Reserve(std::size_t textBytes) {
+    // One arena block for all of it, made present at once rather than page by page.
+    if (textBytes <= arenaLeft_) return;
+    arena_.push_back(std::make_unique_for_overwrite<char[]>(textBytes));
+    PrefaultMemory(arena_.back().get(), textBytes);
+    arenaNext_ = arena_.back().get();
+    arenaLeft_ = textBytes;
 }
 
 const char* TXc12DataSST::Store(std::string_view bytes) {

@@ -23,6 +23,9 @@ public:
 
     // Adds a reference to the text (escaping "_x????_" runs when escapeX is set); returns its index.
     std::uint32_t AddString(std::string_view utf8, bool escapeX = true);
+    // Room for about textBytes of stored text (Latin-1 or UTF-16) about to be read; more is taken as
+    // needed.
+    void Reserve(std::size_t textBytes);
     // An entry read from a file, at the next index whatever the table holds (indexes must match the file).
     std::uint32_t AppendString(std::string_view utf8);
     std::uint32_t AddRef(std::uint32_t index) {

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -15,6 +16,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -338,6 +341,58 @@ std::string GetLocaleDecimalSeparator() {
         std::string sep = ::nl_langinfo_l(RADIXCHAR, loc);
         return sep.empty() ? std::string(".") : sep;
     });
+}
+
+void PrefaultMemory(void* data, std::size_t size) {
+    constexpr std::size_t kWorthIt = 256u << 10;
+    if (size < kWorthIt) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+    if (end <= begin) return;
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+}
+
+namespace {
+
+constexpr const char* kTunables = "GLIBC_TUNABLES";
+constexpr const char* kHugePageHeap = "glibc.malloc.hugetlb=1";
+// Set for the restarted program: "-" when there were no tunables, else "=" and their value.
+constexpr const char* kRestartMarker = "MARROWTAB_HUGE_PAGE_HEAP";
+
+bool HugePagesOnRequest() {
+    std::FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    if (!f) return false;
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    return read && (std::strstr(line, "[always]") || std::strstr(line, "[madvise]"));
+}
+
+void RestoreTunables(const std::string& marker) {
+    if (marker == "-") ::unsetenv(kTunables);
+    else ::setenv(kTunables, marker.substr(1).c_str(), 1);
+    ::unsetenv(kRestartMarker);
+}
+
+}  // namespace
+
+void RestartWithHugePageHeap(char** argv) {
+    if (const char* marker = std::getenv(kRestartMarker)) {
+        RestoreTunables(marker);
+        return;
+    }
+    const char* tunables = std::getenv(kTunables);
+    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb")) return;
+    if (!HugePagesOnRequest()) return;
+    const std::string marker = tunables ? std::string("=") + tunables : std::string("-");
+    ::setenv(kRestartMarker, marker.c_str(), 1);
+    ::setenv(kTunables, tunables ? (std::string(tunables) + ":" + kHugePageHeap).c_str() : kHugePageHeap, 1);
+    ::execv("/proc/self/exe", argv);
+    RestoreTunables(marker);
 }
 
 }  // namespace mt

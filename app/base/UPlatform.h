@@ -84,6 +84,16 @@ bool IsPortListening(int port);
 
 // Full path of the running program.
 std::string GetExecutablePath();
+// Large exports spend much of their time faulting fresh memory in, 4 KiB at a time. glibc backs its
+// heap with transparent huge pages when started with the tunable glibc.malloc.hugetlb=1: this
+// starts the program once more with it set, when the system offers huge pages on request and the
+// user has not set the tunable. In the started program it puts the environment back, so programs
+// it runs later do not inherit the setting. Returns when no restart was made (or it failed).
+void RestartWithHugePageHeap(char** argv);
+// A large buffer about to be filled: backed by huge pages where the system offers them and its
+// pages made present in one call, since a fault for every 4 KiB page can cost more than filling
+// it. Does nothing for small buffers or where the system has neither.
+void PrefaultMemory(void* data, std::size_t size);
 // "Debian GNU/Linux 12 (bookworm), kernel 6.1.0-18-amd64": the distribution and kernel.
 std::string GetOSDescription();
 // Language name and decimal separator of the user's default locale.
