@@ -75,6 +75,25 @@ TEST_F(CliTest, ManyTablesEachToAFileOrASheetOfAnExistingWorkbook) {
     const auto log = LogLines();
     EXPECT_NE(std::find(log.begin(), log.end(), "Succeeded 2 tables"), log.end());
 
+    // The same as .xls workbooks, and one sheet each added to an .xls made by another program.
+    const std::string xlsFiles =
+        Session("x.ula", "ConvertType=TableSetToExcelSet\nSelectedItems=shop_a,shop_b\nDestFolder=" + dir.File("xls") +
+                             "\nFileType=Xls (Excel)\nStoreType=1 Table 1 File\n");
+    ASSERT_EQ(Run({"session=" + xlsFiles}).exitCode, 0);
+    EXPECT_EQ(test::ReadXlsWithXlrd(dir.File("xls/shop_b.xls")),
+              (std::vector<std::string>{"SHEET\tshop_b\t0", "A1\ttext\t'code'", "B1\ttext\t'qty'", "A2\ttext\t'B1'",
+                                        "B2\tnumber\t9.0"}));
+    const std::string xlsBook = dir.File("made.xls");
+    fs::copy_file(std::string(MARROWTAB_TEST_DATA) + "/xlwt-basic.xls", xlsBook);
+    const auto xlsBefore = test::ReadXlsWithXlrd(xlsBook);
+    const std::string xlsSheets =
+        Session("xs.ula", "ConvertType=TableSetToExcelSet\nTables=shop_a\nDestFile=" + xlsBook +
+                              "\nFileType=Xls (Excel)\nStoreType=1 Table 1 Sheet\n");
+    ASSERT_EQ(Run({"session=" + xlsSheets}).exitCode, 0);
+    const auto xlsAfter = test::ReadXlsWithXlrd(xlsBook);
+    EXPECT_NE(std::find(xlsAfter.begin(), xlsAfter.end(), "SHEET\tshop_a\t0"), xlsAfter.end());
+    for (const auto& c : xlsBefore) EXPECT_NE(std::find(xlsAfter.begin(), xlsAfter.end(), c), xlsAfter.end()) << c;
+
     // One sheet each in an existing workbook made by another program: its other sheets stay.
     const std::string book = dir.File("abc.xlsx");
     fs::copy_file(std::string(MARROWTAB_TEST_DATA) + "/openpyxl-a-b-c.xlsx", book);
