@@ -62,9 +62,20 @@ void TXLSWriteSheet::Write() {
     if (!sheet_.biffRecords.empty()) {
         // A read sheet: its records as kept, the cells and the used area from the model.
         for (const TBIFFRecord& r : sheet_.biffRecords) {
-            if (r.id == bidDIMENSIONS && sheet_.biffSheetType == 0) Dimensions();
-            else if (IsPlaceholder(r.id)) Entry(r.id);
-            else w_.Record(r);
+            if (r.id == bidDIMENSIONS && sheet_.biffSheetType == 0) {
+                Dimensions();
+            } else if (r.id == bidWINDOW2 && r.data.size() >= 2) {
+                // Only the active sheet is selected: two selected tabs open as a group of sheets,
+                // where typing into one changes all of them.
+                std::string data = r.data;
+                data[1] = static_cast<char>((data[1] & ~(kSelectedSheetFlag >> 8)) |
+                                            (selected_ ? kSelectedSheetFlag >> 8 : 0));
+                w_.Record(bidWINDOW2, data);
+            } else if (IsPlaceholder(r.id)) {
+                Entry(r.id);
+            } else {
+                w_.Record(r);
+            }
         }
         return;
     }

@@ -447,6 +447,17 @@ TEST(XlsWriterTest, AddingASheetToAReadWorkbookKeepsItsOtherStorages) {
     EXPECT_EQ(test::ReadXlsWithXlrd(macros),
               (std::vector<std::string>{"SHEET\tSheet1\t0", "A1\ttext\t'kept'", "SHEET\tAdded\t0", "A1\ttext\t'new'",
                                         "B1\tnumber\t2.5"}));
+    // A sheet put in front becomes the active one; the sheet that was selected is no longer, so
+    // the workbook does not open with its sheets grouped.
+    TXLSReadWriteII5 front;
+    front.ReadFromFile(macros);
+    front.InsertSheets(0, 1);
+    front.WriteToFile(macros);
+    EXPECT_EQ(test::RunPython("import sys, xlrd\n"
+                              "b = xlrd.open_workbook(sys.argv[1])\n"
+                              "print([s.sheet_selected for s in b.sheets()])\n",
+                              macros),
+              "[1, 0, 0]\n");
     const TCompoundFile saved = TCompoundFile::FromFile(macros);
     ASSERT_NE(saved.Stream("_VBA_PROJECT_CUR/VBA/dir"), nullptr);
     EXPECT_EQ(*saved.Stream("_VBA_PROJECT_CUR/VBA/dir"), project);
