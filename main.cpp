@@ -1,6 +1,7 @@
 // Program entry: start-up, the application object's run, shut-down. A command-line run ends with
 // the status of its outcome (0 success, 1 an item failed, 2 the run could not start).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/UApp.h"
@@ -12,6 +13,18 @@
 #include "app/base/UPlatform.h"
 #include "ui/main/UMainForm.h"
 
+namespace {
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // Before anything else: the restart replaces this process.
     mt::RestartWithHugePageHeap(argv);
@@ -19,6 +32,11 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[1], "--version") == 0) std::printf("Marrowtab %s\n", mt::ProgramVersion().c_str());
         else std::fputs(mt::CommandLineUsage(mt::TApp::ApplicationNameOf(argv[0])).c_str(), stdout);
         return 0;
+    }
+    // The window mode needs a display; say so rather than let the window framework abort.
+    if (argc == 1 && !HasDisplay()) {
+        std::fputs("marrowtab: no display: run with session=FILE for the command line, or see --help\n", stderr);
+        return 2;
     }
     mt::SetProcessArguments(argc, argv);
     mt::InitializeUnits();

@@ -113,6 +113,21 @@ TEST_F(CliTest, ManyTablesEachToAFileOrASheetOfAnExistingWorkbook) {
     }
 }
 
+TEST_F(CliTest, WindowModeWithoutADisplaySaysSoAndLeavesNothingBehind) {
+    const auto r = test::RunProcess(MARROWTAB_BIN, {},
+                                    {{"HOME", dir.Path()},
+                                     {"XDG_CONFIG_HOME", ""},
+                                     {"DISPLAY", ""},
+                                     {"WAYLAND_DISPLAY", ""},
+                                     {"QT_QPA_PLATFORM", ""}},
+                                    60);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.output, "marrowtab: no display: run with session=FILE for the command line, or see --help\n");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.Path())) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"shop.db"}) << "no folders were made in the home folder";
+}
+
 TEST_F(CliTest, ExitCodesAndMessages) {
     const std::string ok =
         Session("ok.uld",
