@@ -37,16 +37,16 @@ TBIFFRecord TXLSWriteStyles::Format(std::uint16_t id, std::string_view code) {
     });
 }
 
-TBIFFRecord TXLSWriteStyles::XF(const TXLSXFSpec& spec) {
+TBIFFRecord TXLSWriteStyles::XF(const TXLSXFFields& xf) {
     return Build(bidXF, [&](TBIFFRecordWriter& w) {
-        w.U16(spec.font);
-        w.U16(spec.format);
+        w.U16(xf.font);
+        w.U16(xf.format);
         // Locked; a style XF has no parent, a cell XF has the Normal style (XF 0).
-        w.U16(spec.style ? 0xFFF5 : 0x0001);
+        w.U16(xf.style ? 0xFFF5 : 0x0001);
         w.U8(0x20);  // aligned at the bottom, general horizontal alignment
         w.U8(0);     // no rotation
         w.U8(0);     // no indent, context reading order
-        w.U8(spec.usedAttributes);
+        w.U8(xf.usedAttributes);
         w.U32(0);  // no borders
         w.U32(0);
         w.U16(0x20C0);  // no pattern: foreground colour 64, background 65

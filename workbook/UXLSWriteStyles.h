@@ -10,7 +10,7 @@
 
 namespace mt {
 
-struct TXLSXFSpec {
+struct TXLSXFFields {
     std::uint16_t font = 0, format = 0;
     bool style = false;               // a style XF (parent 0xFFF) rather than a cell XF
     std::uint8_t usedAttributes = 0;  // bits 2-7 of the attribute flags
@@ -21,7 +21,7 @@ public:
     // Height in twentieths of a point; weight 400 normal, 700 bold.
     static TBIFFRecord Font(std::string_view name, std::uint16_t height, std::uint16_t weight);
     static TBIFFRecord Format(std::uint16_t id, std::string_view code);
-    static TBIFFRecord XF(const TXLSXFSpec& spec);
+    static TBIFFRecord XF(const TXLSXFFields& xf);
     static TBIFFRecord BuiltInStyle(std::uint16_t xf, std::uint8_t builtInId);
     // The kept FONT, FORMAT, XF, STYLE and PALETTE records, in their order.
     static void Write(TBIFFRecordWriter& w, const std::vector<TBIFFRecord>& styles);
