@@ -4,32 +4,17 @@
 // sqlite3_column_text, integer and real columns written as numbers). Targets: wall time at most
 // half of that program's (aim 0.35), peak resident memory under 600 MiB.
 #include <sqlite3.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bench/BenchProcess.h"
 #include "bench/BenchSqlite.h"
 
 namespace {
-
-void MakeTable(const std::string& file) {
-    bench::MakeDatabase(
-        file,
-        "CREATE TABLE t (id INTEGER PRIMARY KEY, qty INTEGER, price REAL, colour TEXT, note TEXT, day DATE,"
-        " rate REAL, city TEXT, comment TEXT, extra INTEGER);"
-        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000)"
-        " INSERT INTO t SELECT x, x % 977, x / 7.0, CASE x % 3 WHEN 0 THEN 'red' WHEN 1 THEN 'green' ELSE 'blue' END,"
-        " 'customer note number ' || x, date('2020-01-01', '+' || (x % 1500) || ' days'), x * 0.001,"
-        " CASE WHEN x % 5 = 0 THEN NULL ELSE 'Lisboa' END, 'unique comment text ' || (x * 7919), CASE WHEN x % 4 = 0 "
-        "THEN NULL ELSE x END"
-        " FROM n;");
-}
 
 void LibxlsxwriterExport(const std::string& dbFile, const std::string& out) {
     sqlite3* db = nullptr;
@@ -73,14 +58,8 @@ int main(int argc, char** argv) {
     const std::string db = (dir / "t.db").string(), ours = (dir / "ours.xlsx").string(),
                       theirs = (dir / "theirs.xlsx").string();
     std::printf("Building the 1,000,000-row table...\n");
-    MakeTable(db);
-    const std::string session = (dir / "t.uld").string();
-    std::ofstream(session) << "[Unload]\nConvertType=TableToExcel\nSourceTable=t\nDestFile=" << ours
-                           << "\nSheetName=t\nRecordLimit=0\nReplaceExistFile=-1\n[SourceDB]\nDatabase=" << db << "\n";
-    const bench::ChildRun a = bench::InChild([&] {
-        execl(program.c_str(), "marrowtab", ("session=" + session).c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    });
+    bench::MakeMixedTable(db, 1000000);
+    const bench::ChildRun a = bench::RunTableExport(program, db, ours);
     const bench::ChildRun b = bench::InChild([&] { LibxlsxwriterExport(db, theirs); });
     std::printf("%-30s %8s %10s %10s\n", "", "wall s", "peak MiB", "file MiB");
     std::printf("%-30s %8.2f %10.0f %10.1f   (exit %d)\n", "marrowtab session=…", a.wall, a.peakKiB / 1024.0,

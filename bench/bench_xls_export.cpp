@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/base/UPlatform.h"
@@ -53,23 +52,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     const std::string db = (dir / "t.db").string(), ours = (dir / "ours.xls").string(),
                       theirs = (dir / "theirs.xls").string();
-    bench::MakeDatabase(
-        db,
-        "CREATE TABLE t (id INTEGER PRIMARY KEY, qty INTEGER, price REAL, colour TEXT, note TEXT, day DATE,"
-        " rate REAL, city TEXT, comment TEXT, extra INTEGER);"
-        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 65535)"
-        " INSERT INTO t SELECT x, x % 977, x / 7.0, CASE x % 3 WHEN 0 THEN 'red' WHEN 1 THEN 'green' ELSE 'blue' END,"
-        " 'customer note number ' || x, date('2020-01-01', '+' || (x % 1500) || ' days'), x * 0.001,"
-        " CASE WHEN x % 5 = 0 THEN NULL ELSE 'Lisboa' END, 'unique comment text ' || (x * 7919), CASE WHEN x % 4 = 0 "
-        "THEN NULL ELSE x END"
-        " FROM n;");
-    const std::string session = (dir / "t.uld").string();
-    std::ofstream(session) << "[Unload]\nConvertType=TableToExcel\nSourceTable=t\nDestFile=" << ours
-                           << "\nSheetName=t\nRecordLimit=0\nReplaceExistFile=-1\n[SourceDB]\nDatabase=" << db << "\n";
-    const bench::ChildRun a = bench::InChild([&] {
-        execl(program.c_str(), "marrowtab", ("session=" + session).c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    });
+    bench::MakeMixedTable(db, 65535);
+    const bench::ChildRun a = bench::RunTableExport(program, db, ours);
     const bench::ChildRun b = bench::InChild([&] {
         execl("/usr/bin/python3", "python3", "-c", kXlwtExport, db.c_str(), theirs.c_str(),
               static_cast<char*>(nullptr));

@@ -2,44 +2,33 @@
 
 #include <algorithm>
 
+#include "workbook/UByteOrder.h"
+
 namespace mt {
-
-namespace {
-
-std::string U16s(std::initializer_list<std::uint16_t> values) {
-    std::string out;
-    for (std::uint16_t v : values) {
-        out += static_cast<char>(v & 0xFF);
-        out += static_cast<char>(v >> 8);
-    }
-    return out;
-}
-
-}  // namespace
 
 const std::vector<TBIFFRecord>& TBIFF5::DefaultGlobals() {
     // BOF: BIFF8 globals, build 6319, year 1996, history flags 0xC1, lowest version 6.
     static const std::vector<TBIFFRecord> defaults = {
-        {bidBOF, U16s({0x0600, btGlobals, 6319, 1996, 0x00C1, 0, 6, 0})},
+        {bidBOF, U16Fields({0x0600, btGlobals, 6319, 1996, 0x00C1, 0, 6, 0})},
         {bidWRITEACCESS, {}},
-        {bidCODEPAGE, U16s({1200})},
-        {bidDSF, U16s({0})},
+        {bidCODEPAGE, U16Fields({1200})},
+        {bidDSF, U16Fields({0})},
         {bidTABID, {}},
-        {bidFNGROUPCOUNT, U16s({14})},
-        {bidWINDOWPROTECT, U16s({0})},
-        {bidPROTECT, U16s({0})},
-        {bidPASSWORD, U16s({0})},
-        {bidPROT4REV, U16s({0})},
-        {bidWINDOW1, U16s({100, 100, 10000, 7000, 0x0038, 0, 0, 1, 600})},
-        {bidBACKUP, U16s({0})},
-        {bidHIDEOBJ, U16s({0})},
-        {bidDATEMODE, U16s({0})},
-        {bidPRECISION, U16s({1})},
-        {bidREFRESHALL, U16s({0})},
-        {bidBOOKBOOL, U16s({0})},
+        {bidFNGROUPCOUNT, U16Fields({14})},
+        {bidWINDOWPROTECT, U16Fields({0})},
+        {bidPROTECT, U16Fields({0})},
+        {bidPASSWORD, U16Fields({0})},
+        {bidPROT4REV, U16Fields({0})},
+        {bidWINDOW1, U16Fields({100, 100, 10000, 7000, 0x0038, 0, 0, 1, 600})},
+        {bidBACKUP, U16Fields({0})},
+        {bidHIDEOBJ, U16Fields({0})},
+        {bidDATEMODE, U16Fields({0})},
+        {bidPRECISION, U16Fields({1})},
+        {bidREFRESHALL, U16Fields({0})},
+        {bidBOOKBOOL, U16Fields({0})},
         {bidPhStyles, {}},
         {bidPhSheets, {}},
-        {bidCOUNTRY, U16s({1, 46})},
+        {bidCOUNTRY, U16Fields({1, 46})},
         {bidRECALCID, {}},
         {bidPhNames, {}},
         {bidPhDrawingGroup, {}},

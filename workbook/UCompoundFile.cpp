@@ -13,25 +13,10 @@ namespace mt {
 
 namespace cfb {
 
-std::u16string ToUnits(std::string_view utf8) {
-    std::u16string r;
-    r.reserve(utf8.size());
-    for (char32_t cp : Utf8ToCodePoints(utf8)) {
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            r += static_cast<char16_t>(0xD800 + (cp >> 10));
-            r += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            r += static_cast<char16_t>(cp);
-        }
-    }
-    return r;
-}
-
 std::u16string NameUnits(std::string_view utf8) {
     const std::string shown(utf8);
     if (!IsValidUtf8(utf8)) throw Exception("Compound file entry name is not UTF-8 text: \"" + shown + "\"");
-    std::u16string units = ToUnits(utf8);
+    std::u16string units = Utf8ToUtf16(utf8);
     if (units.empty()) throw Exception("Compound file entry name is empty");
     if (units.size() > kMaxNameUnits)
         throw Exception("Compound file entry name is longer than 31 characters: \"" + shown + "\"");
@@ -90,9 +75,9 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 
 template <typename Entry>
 Entry* FindChild(Entry& storage, std::string_view name) {
-    const std::u16string key = cfb::ToUnits(name);
+    const std::u16string key = Utf8ToUtf16(name);
     for (auto& c : storage.children)
-        if (cfb::CompareNames(cfb::ToUnits(c.name), key) == 0) return &c;
+        if (cfb::CompareNames(Utf8ToUtf16(c.name), key) == 0) return &c;
     return nullptr;
 }
 

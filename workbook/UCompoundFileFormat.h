@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "workbook/UByteOrder.h"
+
 namespace mt::cfb {
 
 inline constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
@@ -69,30 +71,6 @@ inline constexpr std::size_t kSize = 120;
 enum TEntryType : std::uint8_t { etUnused = 0, etStorage = 1, etStream = 2, etRoot = 5 };
 enum TEntryColor : std::uint8_t { ecRed = 0, ecBlack = 1 };
 
-inline std::uint16_t Get16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
-}
-inline std::uint32_t Get32(std::string_view b, std::size_t at) {
-    return static_cast<std::uint32_t>(Get16(b, at)) | static_cast<std::uint32_t>(Get16(b, at + 2)) << 16;
-}
-inline std::uint64_t Get64(std::string_view b, std::size_t at) {
-    return static_cast<std::uint64_t>(Get32(b, at)) | static_cast<std::uint64_t>(Get32(b, at + 4)) << 32;
-}
-inline void Put16(char* p, std::uint16_t v) {
-    p[0] = static_cast<char>(v & 0xFF);
-    p[1] = static_cast<char>(v >> 8);
-}
-inline void Put32(char* p, std::uint32_t v) {
-    Put16(p, static_cast<std::uint16_t>(v & 0xFFFF));
-    Put16(p + 2, static_cast<std::uint16_t>(v >> 16));
-}
-inline void Put64(char* p, std::uint64_t v) {
-    Put32(p, static_cast<std::uint32_t>(v & 0xFFFFFFFF));
-    Put32(p + 4, static_cast<std::uint32_t>(v >> 32));
-}
-
-// UTF-8 text as UTF-16 code units; invalid bytes become U+FFFD.
-std::u16string ToUnits(std::string_view utf8);
 // A name's UTF-16 code units; raises on a name a directory cannot hold, or on text that is not UTF-8.
 std::u16string NameUnits(std::string_view utf8);
 // Code units as directories order and match them: upper case for the common alphabets.

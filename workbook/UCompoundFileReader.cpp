@@ -70,23 +70,23 @@ void TReader::ReadHeader() {
     if (b_.size() < kHeaderSize)
         Fail("the file has " + std::to_string(b_.size()) + " bytes, too few for the 512-byte header");
     if (!TCompoundFile::HasSignature(b_)) throw Exception("Not a compound file: the signature is missing");
-    const std::uint16_t major = Get16(b_, hdr::kMajorVersion);
+    const std::uint16_t major = GetU16(b_, hdr::kMajorVersion);
     if (major != 3 && major != 4) Fail("unknown major version " + std::to_string(major));
     v4_ = major == 4;
-    if (Get16(b_, hdr::kByteOrder) != kByteOrder) Fail("the byte order mark is not 0xFFFE");
-    const std::uint16_t shift = Get16(b_, hdr::kSectorShift);
+    if (GetU16(b_, hdr::kByteOrder) != kByteOrder) Fail("the byte order mark is not 0xFFFE");
+    const std::uint16_t shift = GetU16(b_, hdr::kSectorShift);
     if (shift != (v4_ ? 12 : 9))
         Fail("sector shift " + std::to_string(shift) + " does not fit version " + std::to_string(major));
-    const std::uint16_t miniShift = Get16(b_, hdr::kMiniSectorShift);
+    const std::uint16_t miniShift = GetU16(b_, hdr::kMiniSectorShift);
     if (miniShift != 6) Fail("mini sector shift " + std::to_string(miniShift) + " is not 6");
-    const std::uint32_t cutoff = Get32(b_, hdr::kMiniStreamCutoff);
+    const std::uint32_t cutoff = GetU32(b_, hdr::kMiniStreamCutoff);
     if (cutoff != kMiniStreamCutoff) Fail("mini stream cutoff " + std::to_string(cutoff) + " is not 4096");
     ss_ = std::size_t{1} << shift;
     // The header takes the whole first sector; sector 0 follows it.
     const std::uint64_t body = b_.size() > ss_ ? b_.size() - ss_ : 0;
     sectors_ = static_cast<std::uint32_t>(std::min<std::uint64_t>((body + ss_ - 1) / ss_, kMaxRegSect + 1ULL));
     const auto checkCount = [&](std::size_t at, const char* what) {
-        const std::uint32_t n = Get32(b_, at);
+        const std::uint32_t n = GetU32(b_, at);
         if (n > sectors_)
             Fail("the header counts " + std::to_string(n) + " " + what + " sectors in a file of " +
                  std::to_string(sectors_) + " sectors");
@@ -118,13 +118,13 @@ void TReader::Take(std::uint32_t s, std::uint32_t chain, const std::string& what
 
 void TReader::ReadFat() {
     owner_.assign(sectors_, 0);
-    const std::uint32_t fatCount = Get32(b_, hdr::kFatSectorCount);
+    const std::uint32_t fatCount = GetU32(b_, hdr::kFatSectorCount);
     std::vector<std::uint32_t> fatSectors;
     fatSectors.reserve(fatCount);
     for (std::size_t i = 0; i < kHeaderDifatEntries && fatSectors.size() < fatCount; ++i)
-        fatSectors.push_back(Get32(b_, hdr::kDifat + 4 * i));
+        fatSectors.push_back(GetU32(b_, hdr::kDifat + 4 * i));
     const std::uint32_t difatChain = ++chains_;
-    std::uint32_t next = Get32(b_, hdr::kFirstDifatSector);
+    std::uint32_t next = GetU32(b_, hdr::kFirstDifatSector);
     std::string scratch;
     while (fatSectors.size() < fatCount) {
         if (next == kEndOfChain || next == kFreeSect)
@@ -133,8 +133,8 @@ void TReader::ReadFat() {
         Take(next, difatChain, "the DIFAT chain");
         const std::string_view sector = Sector(next, scratch);
         for (std::size_t i = 0; i + 4 < ss_ && fatSectors.size() < fatCount; i += 4)
-            fatSectors.push_back(Get32(sector, i));
-        next = Get32(sector, ss_ - 4);
+            fatSectors.push_back(GetU32(sector, i));
+        next = GetU32(sector, ss_ - 4);
     }
     const std::uint32_t fatChain = ++chains_;
     fat_.reserve(std::min<std::size_t>(sectors_, fatSectors.size() * (ss_ / 4)));
@@ -142,7 +142,7 @@ void TReader::ReadFat() {
         if (s < sectors_ && owner_[s] == fatChain) Fail("FAT sector " + std::to_string(s) + " is listed twice");
         Take(s, fatChain, "the list of FAT sectors");
         const std::string_view sector = Sector(s, scratch);
-        for (std::size_t i = 0; i < ss_ && fat_.size() < sectors_; i += 4) fat_.push_back(Get32(sector, i));
+        for (std::size_t i = 0; i < ss_ && fat_.size() < sectors_; i += 4) fat_.push_back(GetU32(sector, i));
     }
 }
 
@@ -195,24 +195,24 @@ std::string TReader::ReadMiniChain(std::uint32_t start, const std::string& what,
 }
 
 std::uint64_t TReader::EntrySize(std::size_t id) const {
-    const std::uint64_t size = Get64(Entry(id), dir::kSize);
+    const std::uint64_t size = GetU64(Entry(id), dir::kSize);
     // Version 3 writers may leave garbage in the high half.
     return v4_ ? size : size & 0xFFFFFFFF;
 }
 
 void TReader::ReadEntry(std::size_t id, TCFBEntry& e) {
     const std::string_view raw = Entry(id);
-    const std::uint16_t nameBytes = Get16(raw, dir::kNameLength);
+    const std::uint16_t nameBytes = GetU16(raw, dir::kNameLength);
     if (nameBytes > 64 || nameBytes % 2 != 0)
         Fail("directory entry " + std::to_string(id) + " has a name of " + std::to_string(nameBytes) + " bytes");
     std::size_t units = nameBytes >= 2 ? nameBytes / 2 - 1 : 0;
     for (std::size_t i = 0; i < units; ++i)
-        if (Get16(raw, dir::kName + 2 * i) == 0) units = i;
+        if (GetU16(raw, dir::kName + 2 * i) == 0) units = i;
     e.name = Utf16ToUtf8(raw.substr(dir::kName, 2 * units), false);
     std::copy_n(raw.data() + dir::kClsid, e.clsid.size(), reinterpret_cast<char*>(e.clsid.data()));
-    e.stateBits = Get32(raw, dir::kStateBits);
-    e.created = Get64(raw, dir::kCreated);
-    e.modified = Get64(raw, dir::kModified);
+    e.stateBits = GetU32(raw, dir::kStateBits);
+    e.created = GetU64(raw, dir::kCreated);
+    e.modified = GetU64(raw, dir::kModified);
 }
 
 // Adds the entries of one storage's tree in the order of an in-order walk, then their own trees.
@@ -230,7 +230,7 @@ void TReader::ReadChildren(TCFBEntry& storage, std::uint32_t first, int depth) {
             if (linked_[at]) Fail("directory entry " + std::to_string(at) + " is linked twice (the directory loops)");
             linked_[at] = true;
             stack.push_back(at);
-            at = Get32(Entry(at), dir::kLeft);
+            at = GetU32(Entry(at), dir::kLeft);
         }
         const std::uint32_t id = stack.back();
         stack.pop_back();
@@ -244,16 +244,16 @@ void TReader::ReadChildren(TCFBEntry& storage, std::uint32_t first, int depth) {
         } else if (type == etStream) {
             const std::uint64_t size = EntrySize(id);
             const std::string what = "stream \"" + e.name + "\"";
-            const std::uint32_t start = Get32(raw, dir::kStart);
+            const std::uint32_t start = GetU32(raw, dir::kStart);
             e.data = size < kMiniStreamCutoff ? ReadMiniChain(start, what, size) : ReadChain(start, what, size, true);
             storages.push_back(kNoStream);
         } else {
             Fail("directory entry " + std::to_string(id) + " of type " + std::to_string(type) + " is linked in a tree");
         }
-        at = Get32(raw, dir::kRight);
+        at = GetU32(raw, dir::kRight);
     }
     // Two entries of one storage may not share a name: lookups and the tree order need them apart.
-    for (const TCFBEntry& c : storage.children) names.push_back(ToUnits(c.name));
+    for (const TCFBEntry& c : storage.children) names.push_back(Utf8ToUtf16(c.name));
     std::vector<std::size_t> order(names.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
@@ -264,13 +264,13 @@ void TReader::ReadChildren(TCFBEntry& storage, std::uint32_t first, int depth) {
                  "\"");
     for (std::size_t i = 0; i < storages.size(); ++i)
         if (storages[i] != kNoStream)
-            ReadChildren(storage.children[i], Get32(Entry(storages[i]), dir::kChild), depth + 1);
+            ReadChildren(storage.children[i], GetU32(Entry(storages[i]), dir::kChild), depth + 1);
 }
 
 TCompoundFile TReader::Read() {
     ReadHeader();
     ReadFat();
-    const std::uint32_t firstDir = Get32(b_, hdr::kFirstDirSector);
+    const std::uint32_t firstDir = GetU32(b_, hdr::kFirstDirSector);
     if (firstDir == kEndOfChain) Fail("there is no directory");
     dir_ = ReadChain(firstDir, "the directory chain", 0, false);
     linked_.assign(dir_.size() / kDirEntrySize, false);
@@ -279,23 +279,23 @@ TCompoundFile TReader::Read() {
 
     // The mini stream lives in the root entry's chain; the mini FAT has a chain of its own.
     const std::uint64_t miniSize = EntrySize(0);
-    if (miniSize > 0) miniStream_ = ReadChain(Get32(Entry(0), dir::kStart), "the mini stream", miniSize, true);
+    if (miniSize > 0) miniStream_ = ReadChain(GetU32(Entry(0), dir::kStart), "the mini stream", miniSize, true);
     const std::size_t miniSectors = (miniSize + kMiniSectorSize - 1) / kMiniSectorSize;
     miniOwner_.assign(miniSectors, 0);
     miniStream_.resize(miniSectors * kMiniSectorSize, '\0');
-    const std::uint32_t firstMiniFat = Get32(b_, hdr::kFirstMiniFatSector);
+    const std::uint32_t firstMiniFat = GetU32(b_, hdr::kFirstMiniFatSector);
     if (firstMiniFat != kEndOfChain && firstMiniFat != kFreeSect && miniSectors > 0) {
         const std::string raw = ReadChain(firstMiniFat, "the mini FAT chain", 0, false);
         miniFat_.reserve(std::min(miniSectors, raw.size() / 4));
         for (std::size_t i = 0; i + 4 <= raw.size() && miniFat_.size() < miniSectors; i += 4)
-            miniFat_.push_back(Get32(raw, i));
+            miniFat_.push_back(GetU32(raw, i));
     }
 
     TCompoundFile file;
     TCFBEntry& root = file.Root();
     ReadEntry(0, root);
     root.isStorage = true;
-    ReadChildren(root, Get32(Entry(0), dir::kChild), 1);
+    ReadChildren(root, GetU32(Entry(0), dir::kChild), 1);
     return file;
 }
 

@@ -154,7 +154,7 @@ class TSectorOut {
 public:
     explicit TSectorOut(const TSink& out) : out_(out) {}
     void Put(std::uint32_t v) {
-        Put32(buf_ + used_, v);
+        PutU32(buf_ + used_, v);
         used_ += 4;
         if (used_ == kSector) Flush();
     }
@@ -186,20 +186,21 @@ void TWriter::Emit(const TSink& out) const {
 
     char header[kHeaderSize] = {};
     std::copy_n(reinterpret_cast<const char*>(kSignature), sizeof kSignature, header);
-    Put16(header + hdr::kMinorVersion, kMinorVersion);
-    Put16(header + hdr::kMajorVersion, 3);
-    Put16(header + hdr::kByteOrder, kByteOrder);
-    Put16(header + hdr::kSectorShift, 9);
-    Put16(header + hdr::kMiniSectorShift, 6);
-    Put32(header + hdr::kFatSectorCount, static_cast<std::uint32_t>(fatSectors_));
-    Put32(header + hdr::kFirstDirSector, static_cast<std::uint32_t>(dirStart_));
-    Put32(header + hdr::kMiniStreamCutoff, kMiniStreamCutoff);
-    Put32(header + hdr::kFirstMiniFatSector, miniFatSectors_ ? static_cast<std::uint32_t>(miniFatStart_) : kEndOfChain);
-    Put32(header + hdr::kMiniFatSectorCount, static_cast<std::uint32_t>(miniFatSectors_));
-    Put32(header + hdr::kFirstDifatSector, difatSectors_ ? fatSector(fatSectors_) : kEndOfChain);
-    Put32(header + hdr::kDifatSectorCount, static_cast<std::uint32_t>(difatSectors_));
+    PutU16(header + hdr::kMinorVersion, kMinorVersion);
+    PutU16(header + hdr::kMajorVersion, 3);
+    PutU16(header + hdr::kByteOrder, kByteOrder);
+    PutU16(header + hdr::kSectorShift, 9);
+    PutU16(header + hdr::kMiniSectorShift, 6);
+    PutU32(header + hdr::kFatSectorCount, static_cast<std::uint32_t>(fatSectors_));
+    PutU32(header + hdr::kFirstDirSector, static_cast<std::uint32_t>(dirStart_));
+    PutU32(header + hdr::kMiniStreamCutoff, kMiniStreamCutoff);
+    PutU32(header + hdr::kFirstMiniFatSector,
+           miniFatSectors_ ? static_cast<std::uint32_t>(miniFatStart_) : kEndOfChain);
+    PutU32(header + hdr::kMiniFatSectorCount, static_cast<std::uint32_t>(miniFatSectors_));
+    PutU32(header + hdr::kFirstDifatSector, difatSectors_ ? fatSector(fatSectors_) : kEndOfChain);
+    PutU32(header + hdr::kDifatSectorCount, static_cast<std::uint32_t>(difatSectors_));
     for (std::size_t i = 0; i < kHeaderDifatEntries; ++i)
-        Put32(header + hdr::kDifat + 4 * i, i < fatSectors_ ? fatSector(i) : kFreeSect);
+        PutU32(header + hdr::kDifat + 4 * i, i < fatSectors_ ? fatSector(i) : kFreeSect);
     out(header, sizeof header);
 
     TSectorOut sectors(out);
@@ -223,26 +224,26 @@ void TWriter::Emit(const TSink& out) const {
     // The directory; the rest of its last sector holds free entries.
     for (std::size_t id = 0; id < Ceil(nodes_.size(), kSector / kDirEntrySize) * (kSector / kDirEntrySize); ++id) {
         char raw[kDirEntrySize] = {};
-        Put32(raw + dir::kLeft, kNoStream);
-        Put32(raw + dir::kRight, kNoStream);
-        Put32(raw + dir::kChild, kNoStream);
+        PutU32(raw + dir::kLeft, kNoStream);
+        PutU32(raw + dir::kRight, kNoStream);
+        PutU32(raw + dir::kChild, kNoStream);
         if (id < nodes_.size()) {
             const TNode& n = nodes_[id];
             const std::u16string name = id == 0 ? u"Root Entry" : n.name;
-            for (std::size_t i = 0; i < name.size(); ++i) Put16(raw + dir::kName + 2 * i, name[i]);
-            Put16(raw + dir::kNameLength, static_cast<std::uint16_t>(2 * (name.size() + 1)));
+            for (std::size_t i = 0; i < name.size(); ++i) PutU16(raw + dir::kName + 2 * i, name[i]);
+            PutU16(raw + dir::kNameLength, static_cast<std::uint16_t>(2 * (name.size() + 1)));
             raw[dir::kType] = static_cast<char>(id == 0 ? etRoot : n.stream ? etStream : etStorage);
             raw[dir::kColor] = static_cast<char>(n.color);
-            Put32(raw + dir::kLeft, n.left);
-            Put32(raw + dir::kRight, n.right);
-            Put32(raw + dir::kChild, n.child);
+            PutU32(raw + dir::kLeft, n.left);
+            PutU32(raw + dir::kRight, n.right);
+            PutU32(raw + dir::kChild, n.child);
             std::copy_n(reinterpret_cast<const char*>(n.e->clsid.data()), n.e->clsid.size(), raw + dir::kClsid);
-            Put32(raw + dir::kStateBits, n.e->stateBits);
-            Put64(raw + dir::kCreated, n.e->created);
-            Put64(raw + dir::kModified, n.e->modified);
+            PutU32(raw + dir::kStateBits, n.e->stateBits);
+            PutU64(raw + dir::kCreated, n.e->created);
+            PutU64(raw + dir::kModified, n.e->modified);
             const bool hasData = id == 0 || (n.stream && n.size > 0);
-            Put32(raw + dir::kStart, hasData ? n.start : n.stream ? kEndOfChain : 0);
-            Put64(raw + dir::kSize, n.size);
+            PutU32(raw + dir::kStart, hasData ? n.start : n.stream ? kEndOfChain : 0);
+            PutU64(raw + dir::kSize, n.size);
         }
         out(raw, sizeof raw);
     }

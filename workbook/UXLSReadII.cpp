@@ -48,7 +48,7 @@ void TXLSReadII::ReadFile(const std::string& fileName) {
     if (f.bad()) throw EInOutError(errno, fileName, "read");
     // A plain record file: the first record's BOF id tells the version.
     TBIFFVersion version;
-    switch (bytes.size() < 4 ? 0 : U16At(bytes, 0)) {
+    switch (bytes.size() < 4 ? 0 : GetU16(bytes, 0)) {
         case 0x0009: version = TBIFFVersion::bv21; break;
         case 0x0209: version = TBIFFVersion::bv30; break;
         case 0x0409: version = TBIFFVersion::bv40; break;

@@ -15,22 +15,12 @@ namespace {
 constexpr std::uint16_t kBOFBuild = 6319;
 constexpr std::size_t kMaxGlobalsBOF = 256;
 
-void PutU16(std::string& out, std::uint16_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>(v >> 8);
-}
-
-void PutU32(std::string& out, std::uint32_t v) {
-    PutU16(out, static_cast<std::uint16_t>(v & 0xFFFF));
-    PutU16(out, static_cast<std::uint16_t>(v >> 16));
-}
-
 }  // namespace
 
 std::string TXLSReadII::RichForm(std::uint16_t runs, std::uint32_t phonetic) {
     std::string raw;
-    PutU16(raw, runs);
-    PutU32(raw, phonetic);
+    AppendU16(raw, runs);
+    AppendU32(raw, phonetic);
     return raw;
 }
 
@@ -77,7 +67,7 @@ void TXLSReadII::GlobalsRecord(const TBIFFRecordView& r) {
             if (version_ == TBIFFVersion::bv80) return;
             break;
         case bidCODEPAGE:
-            if (r.data.size() >= 2) codePage_ = U16At(r.data, 0);
+            if (r.data.size() >= 2) codePage_ = GetU16(r.data, 0);
             break;
         default: break;
     }
@@ -103,7 +93,7 @@ void TXLSReadII::BoundSheet(std::string_view data) {
 
 void TXLSReadII::Format(std::string_view data) {
     Need(data, 3);
-    const int id = U16At(data, 0);
+    const int id = GetU16(data, 0);
     std::string code;
     if (version_ == TBIFFVersion::bv80) {
         TBIFFCursor c(data.substr(2));

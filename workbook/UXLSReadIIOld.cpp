@@ -35,9 +35,9 @@ bool TXLSReadII::OldCellRecord(const TBIFFRecordView& r) {
             case bid3FORMULA:
             case bid4FORMULA: {
                 Need(d, 6);
-                const int row = U16At(d, 0), col = U16At(d, 2);
+                const int row = GetU16(d, 0), col = GetU16(d, 2);
                 CheckCell(col, row);
-                Formula(r, col, row, static_cast<std::uint16_t>(U16At(d, 4) + 1), 6);
+                Formula(r, col, row, static_cast<std::uint16_t>(GetU16(d, 4) + 1), 6);
                 return true;
             }
             // The others have the layout they kept in Excel 5.
@@ -52,14 +52,14 @@ bool TXLSReadII::OldCellRecord(const TBIFFRecordView& r) {
     switch (r.id) {
         case bid2IXFE:
             Need(d, 2);
-            ixfe_ = U16At(d, 0);
+            ixfe_ = GetU16(d, 0);
             return true;
         case bid2ROW: {
             Need(d, 13);
-            const int row = U16At(d, 0);
+            const int row = GetU16(d, 0);
             PlaceCells();
             TXLSRowRecord& rec = sheet_->Cells().EnsureRowRecord(row);
-            const std::uint16_t height = U16At(d, 6);
+            const std::uint16_t height = GetU16(d, 6);
             // Bit 15 marks the default height.
             rec.height = height & 0x7FFF;
             rec.customHeight = (height & 0x8000) == 0;
@@ -80,7 +80,7 @@ bool TXLSReadII::OldCellRecord(const TBIFFRecordView& r) {
         default: return false;
     }
     Need(d, 7);
-    const int row = U16At(d, 0), col = U16At(d, 2);
+    const int row = GetU16(d, 0), col = GetU16(d, 2);
     const std::uint8_t xf = static_cast<std::uint8_t>(d[4]) & 0x3F;
     const auto format = static_cast<std::uint16_t>((xf == 63 ? ixfe_ : xf) + 1);
     CheckCell(col, row);
@@ -89,7 +89,7 @@ bool TXLSReadII::OldCellRecord(const TBIFFRecordView& r) {
         case bid2BLANK: cells.SetBlank(col, row, format); break;
         case bid2INTEGER:
             Need(d, 9);
-            cells.SetNumber(col, row, U16At(d, 7), format);
+            cells.SetNumber(col, row, GetU16(d, 7), format);
             break;
         case bid2NUMBER:
             Need(d, 15);

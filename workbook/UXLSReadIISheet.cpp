@@ -110,7 +110,7 @@ void TXLSReadII::SheetRecord(const TBIFFRecordView& r) {
     if (r.id == (biff2 ? 0x003E : bidWINDOW2)) PlaceCells();
     // Written anew by no one: the writer writes neither.
     if (r.id == (biff2 ? 0x000B : bidINDEX) || (r.id == bidDBCELL && !biff2)) return;
-    if (r.id == bidCODEPAGE && r.data.size() >= 2) codePage_ = U16At(r.data, 0);
+    if (r.id == bidCODEPAGE && r.data.size() >= 2) codePage_ = GetU16(r.data, 0);
     if (version_ <= TBIFFVersion::bv40 ? OldCellRecord(r) : CellRecord(r)) return;
     list_->push_back({r.id, std::string(r.data)});
 }
@@ -129,17 +129,17 @@ void TXLSReadII::SetText(int col, int row, std::uint16_t format, std::string utf
 
 void TXLSReadII::Row(std::string_view d) {
     Need(d, 16);
-    const int row = U16At(d, 0);
+    const int row = GetU16(d, 0);
     PlaceCells();
-    const std::uint16_t flags = U16At(d, 12);
+    const std::uint16_t flags = GetU16(d, 12);
     TXLSRowRecord& rec = sheet_->Cells().EnsureRowRecord(row);
-    rec.height = U16At(d, 6) & 0x7FFF;
+    rec.height = GetU16(d, 6) & 0x7FFF;
     rec.outlineLevel = flags & 0x07;
     rec.collapsed = (flags & 0x10) != 0;
     rec.hidden = (flags & 0x20) != 0;
     rec.customHeight = (flags & 0x40) != 0;
     rec.customFormat = (flags & 0x80) != 0;
-    rec.formatIndex = FormatOf(U16At(d, 14) & 0x0FFF);
+    rec.formatIndex = FormatOf(GetU16(d, 14) & 0x0FFF);
 }
 
 // The cell records of Excel 5 and BIFF8.
@@ -163,7 +163,7 @@ bool TXLSReadII::CellRecord(const TBIFFRecordView& r) {
             // Row, first column, one entry per column, last column; the columns must agree.
             const std::size_t entry = r.id == bidMULRK ? 6 : 2;
             Need(d, 6 + entry);
-            const int row = U16At(d, 0), first = U16At(d, 2), last = U16At(d, d.size() - 2);
+            const int row = GetU16(d, 0), first = GetU16(d, 2), last = GetU16(d, d.size() - 2);
             if ((d.size() - 6) % entry != 0 || last < first ||
                 static_cast<std::size_t>(last - first + 1) != (d.size() - 6) / entry)
                 throw Exception(r.id == bidMULRK ? "Invalid MULRK record" : "Invalid MULBLANK record");
@@ -171,8 +171,8 @@ bool TXLSReadII::CellRecord(const TBIFFRecordView& r) {
             TXLSCellMMU& cells = sheet_->Cells();
             for (int col = first; col <= last; ++col) {
                 const std::size_t at = 4 + static_cast<std::size_t>(col - first) * entry;
-                const std::uint16_t format = FormatOf(U16At(d, at));
-                if (r.id == bidMULRK) cells.SetNumber(col, row, RKValue(U32At(d, at + 2)), format);
+                const std::uint16_t format = FormatOf(GetU16(d, at));
+                if (r.id == bidMULRK) cells.SetNumber(col, row, RKValue(GetU32(d, at + 2)), format);
                 else cells.SetBlank(col, row, format);
             }
             return true;
@@ -180,8 +180,8 @@ bool TXLSReadII::CellRecord(const TBIFFRecordView& r) {
         default: return false;
     }
     Need(d, 6);
-    const int row = U16At(d, 0), col = U16At(d, 2);
-    const std::uint16_t format = FormatOf(U16At(d, 4));
+    const int row = GetU16(d, 0), col = GetU16(d, 2);
+    const std::uint16_t format = FormatOf(GetU16(d, 4));
     CheckCell(col, row);
     TXLSCellMMU& cells = sheet_->Cells();
     switch (r.id) {
@@ -191,7 +191,7 @@ bool TXLSReadII::CellRecord(const TBIFFRecordView& r) {
             break;
         case bidRK:
             Need(d, 10);
-            cells.SetNumber(col, row, RKValue(U32At(d, 6)), format);
+            cells.SetNumber(col, row, RKValue(GetU32(d, 6)), format);
             break;
         case bidBLANK: cells.SetBlank(col, row, format); break;
         case bidBOOLERR:
@@ -202,7 +202,7 @@ bool TXLSReadII::CellRecord(const TBIFFRecordView& r) {
         case bidLABELSST: {
             Need(d, 10);
             TXc12DataSST& sst = book_.SST();
-            const std::uint32_t index = U32At(d, 6);
+            const std::uint32_t index = GetU32(d, 6);
             // An index to no entry reads as an empty text.
             cells.SetStringIndex(
                 col, row, index < sst.Count() && sst.RefCount(index) > 0 ? sst.AddRef(index) : sst.AddString("", false),
@@ -226,7 +226,7 @@ bool TXLSReadII::CellRecord(const TBIFFRecordView& r) {
                 }
             } else {
                 Need(d, 8);
-                const std::uint16_t cch = U16At(d, 6);
+                const std::uint16_t cch = GetU16(d, 6);
                 Need(d, 8u + cch);
                 text = ByteString(d.substr(8, cch));
                 if (r.id == bidRSTRING) {
@@ -278,7 +278,7 @@ void TXLSReadII::Formula(const TBIFFRecordView& r, int col, int row, std::uint16
     }
     const std::string_view result = r.data.substr(resultAt, 8);
     TXLSCellValue v;
-    if (U16At(result, 6) != 0xFFFF) {
+    if (GetU16(result, 6) != 0xFFFF) {
         v.type = TXLSCellType::xctFloatFormula;
         v.number = F64At(result, 0);
     } else {

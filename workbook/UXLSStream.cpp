@@ -12,8 +12,8 @@ namespace mt {
 void RecordTooShort() { throw Exception("Record too short"); }
 
 double F64At(std::string_view d, std::size_t at) {
-    const std::uint64_t bits = static_cast<std::uint64_t>(U32At(d, at)) | static_cast<std::uint64_t>(U32At(d, at + 4))
-                                                                              << 32;
+    const std::uint64_t bits = static_cast<std::uint64_t>(GetU32(d, at)) | static_cast<std::uint64_t>(GetU32(d, at + 4))
+                                                                               << 32;
     double v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
@@ -23,8 +23,8 @@ TBIFFRecordView TBIFFRecordReader::Next() {
     if (stream_.size() - pos_ < 4) throw Exception("Bad record in file");
     TBIFFRecordView r;
     r.offset = pos_;
-    r.id = U16At(stream_, pos_);
-    const std::size_t size = U16At(stream_, pos_ + 2);
+    r.id = GetU16(stream_, pos_);
+    const std::size_t size = GetU16(stream_, pos_ + 2);
     if ((r.id & 0x8000) != 0 || size > maxData_ || size > stream_.size() - pos_ - 4)
         throw Exception("Bad record in file");
     r.data = stream_.substr(pos_ + 4, size);
@@ -35,7 +35,7 @@ TBIFFRecordView TBIFFRecordReader::Next() {
 
 std::uint16_t SubstreamType(const TBIFFRecordView& bof) {
     if (bof.data.size() < 4) throw Exception("Invalid BOF size");
-    const std::uint16_t type = U16At(bof.data, 2);
+    const std::uint16_t type = GetU16(bof.data, 2);
     if (type == btWorkspace) throw Exception("BIFF4 Workbook unhandled");
     if (type != btGlobals && type != btWorksheet && type != btChart) throw Exception("Invalid sheet type in file");
     return type;
@@ -43,7 +43,7 @@ std::uint16_t SubstreamType(const TBIFFRecordView& bof) {
 
 int TBIFFRecordReader::PeekId() const {
     if (pos_ > stream_.size() || stream_.size() - pos_ < 4) return -1;
-    return U16At(stream_, pos_);
+    return GetU16(stream_, pos_);
 }
 
 void TBIFFCursor::Add(std::string_view piece) {

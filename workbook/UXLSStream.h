@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/UByteOrder.h"
+
 namespace mt {
 
 struct TBIFFRecordView {
@@ -85,12 +87,6 @@ std::string ByteStringToUtf8(std::string_view bytes, int codePage);
 [[noreturn]] void RecordTooShort();
 inline void Need(std::string_view data, std::size_t size) {
     if (data.size() < size) RecordTooShort();
-}
-inline std::uint16_t U16At(std::string_view d, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(d[at]) | static_cast<unsigned char>(d[at + 1]) << 8);
-}
-inline std::uint32_t U32At(std::string_view d, std::size_t at) {
-    return static_cast<std::uint32_t>(U16At(d, at)) | static_cast<std::uint32_t>(U16At(d, at + 2)) << 16;
 }
 double F64At(std::string_view d, std::size_t at);
 

@@ -1,19 +1,13 @@
 #include "workbook/UXLSTemplate.h"
 
 #include "workbook/UBIFF5.h"
+#include "workbook/UByteOrder.h"
 #include "workbook/UXLSReadWriteII5.h"
 #include "workbook/UXLSWriteStyles.h"
 
 namespace mt {
 
 namespace {
-
-std::string U16s(std::initializer_list<std::uint16_t> values) {
-    std::string out;
-    TBIFFRecordWriter w(out);
-    for (std::uint16_t v : values) w.U16(v);
-    return out;
-}
 
 // The currency formats, with the currency symbol after the amount.
 const std::pair<std::uint16_t, const char*> kCurrencyFormats[] = {
@@ -99,17 +93,17 @@ void TXLSTemplate::Apply(TXLSReadWriteII5& book) {
     // The template's globals in file order, placed against the default list as a read places them.
     TBIFFListBuilder list(TBIFF5::DefaultGlobals());
     list.Known(TBIFF5::DefaultGlobals().front());
-    list.Unknown({bidINTERFACEHDR, U16s({1200})});
-    list.Unknown({bidMMS, U16s({0})});
+    list.Unknown({bidINTERFACEHDR, U16Fields({1200})});
+    list.Unknown({bidMMS, U16Fields({0})});
     list.Unknown({bidINTERFACEEND, {}});
     for (std::uint16_t id : {bidWRITEACCESS, bidCODEPAGE, bidDSF, bidTABID, bidFNGROUPCOUNT, bidWINDOWPROTECT,
                              bidPROTECT, bidPASSWORD, bidPROT4REV})
         list.CallIn(id);
-    list.Unknown({bidPROT4REVPASS, U16s({0})});
-    list.Known({bidWINDOW1, U16s({360, 135, 27795, 12840, 0x0038, 0, 0, 1, 600})});
+    list.Unknown({bidPROT4REVPASS, U16Fields({0})});
+    list.Known({bidWINDOW1, U16Fields({360, 135, 27795, 12840, 0x0038, 0, 0, 1, 600})});
     list.CallIn(bidBOOKBOOL);
     list.CallIn(bidPhStyles);
-    list.Unknown({bidUSESELFS, U16s({1})});
+    list.Unknown({bidUSESELFS, U16Fields({1})});
     list.CallIn(bidPhSheets);
     biff.globals = list.Finish();
     biff.styles = StyleRecords();

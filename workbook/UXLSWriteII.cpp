@@ -6,6 +6,7 @@
 #include "app/base/UErrors.h"
 #include "app/base/UPlatform.h"
 #include "workbook/UBIFFRecordWriter.h"
+#include "workbook/UByteOrder.h"
 #include "workbook/UXLSReadWriteII5.h"
 #include "workbook/UXLSWriteSST.h"
 #include "workbook/UXLSWriteSheet.h"
@@ -21,18 +22,6 @@ constexpr std::size_t kWriteAccessSize = 112;
 constexpr std::size_t kWindow1ActiveAt = 10;
 constexpr std::size_t kWindow1FirstTabAt = 12;
 constexpr std::size_t kMinWorkbookStream = 4096;
-
-std::uint16_t U16At(const std::string& data, std::size_t at) {
-    return at + 2 <= data.size() ? static_cast<std::uint16_t>(static_cast<unsigned char>(data[at]) |
-                                                              static_cast<unsigned char>(data[at + 1]) << 8)
-                                 : 0;
-}
-
-void PutU16(std::string& data, std::size_t at, std::uint16_t v) {
-    if (at + 2 > data.size()) return;
-    data[at] = static_cast<char>(v & 0xFF);
-    data[at + 1] = static_cast<char>(v >> 8);
-}
 
 std::uint8_t Visibility(const TXLSWorksheet& sheet) {
     if (sheet.state == "veryHidden") return 2;
@@ -77,7 +66,7 @@ std::string TXLSWriteII::WorkbookStream() {
                         if (biff8) {
                             w.ShortString(sheet.Name());
                         } else {
-                            const std::string name = TBIFFRecordWriter::Windows1252(sheet.Name());
+                            const std::string name = Utf8ToCp1252(sheet.Name());
                             w.U8(static_cast<std::uint8_t>(name.size()));
                             w.Bytes(name);
                         }
@@ -112,10 +101,15 @@ std::string TXLSWriteII::WorkbookStream() {
                     // The active sheet and first visible tab must name sheets that still exist.
                     std::string data = r.data;
                     const int last = std::max(0, sheetCount - 1);
-                    activeSheet = std::min<int>(U16At(data, kWindow1ActiveAt), last);
-                    PutU16(data, kWindow1ActiveAt, static_cast<std::uint16_t>(activeSheet));
-                    PutU16(data, kWindow1FirstTabAt,
-                           static_cast<std::uint16_t>(std::min<int>(U16At(data, kWindow1FirstTabAt), last)));
+                    // A short record (a damaged file) is written as it came, the first sheet active.
+                    const auto clamp = [&](std::size_t at) {
+                        if (at + 2 > data.size()) return 0;
+                        const int sheet = std::min<int>(GetU16(data, at), last);
+                        PutU16(data.data() + at, static_cast<std::uint16_t>(sheet));
+                        return sheet;
+                    };
+                    activeSheet = clamp(kWindow1ActiveAt);
+                    clamp(kWindow1FirstTabAt);
                     w.Record(bidWINDOW1, data);
                     break;
                 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "workbook/UByteOrder.h"
+
 namespace mt {
 
 namespace {
@@ -56,12 +58,6 @@ private:
     TBIFFRecordWriter& w_;
 };
 
-std::uint32_t ReadU32(std::string_view s, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s[at + i]);
-    return v;
-}
-
 }  // namespace
 
 std::uint16_t TXLSWriteSST::StringsPerBucket(std::uint32_t count) {
@@ -92,9 +88,8 @@ void TXLSWriteSST::Write(TBIFFRecordWriter& w, const TXc12DataSST& sst) {
         std::uint32_t phonetic = 0;
         std::string_view extra;
         if (rich && rich->size() >= 6) {
-            runs = static_cast<std::uint16_t>(static_cast<unsigned char>((*rich)[0]) |
-                                              static_cast<unsigned char>((*rich)[1]) << 8);
-            phonetic = ReadU32(*rich, 2);
+            runs = GetU16(*rich, 0);
+            phonetic = GetU32(*rich, 2);
             extra = std::string_view(*rich).substr(6);
         }
         w.U16(static_cast<std::uint16_t>(oneByte ? bytes.size() : bytes.size() / 2));

@@ -357,7 +357,7 @@ void TXLSWriteSheet::Cell(int col, int row, const TXLSCellValue& value) {
                 w_.U32(value.sstIndex);
             } else {
                 // Older files have no shared strings: the text in the cell, in the code page.
-                const std::string text = TBIFFRecordWriter::Windows1252(sheet_.GetString(col, row));
+                const std::string text = Utf8ToCp1252(sheet_.GetString(col, row));
                 CellHeader(bidLABEL, col, row, xf);
                 w_.U16(static_cast<std::uint16_t>(std::min<std::size_t>(text.size(), 255)));
                 w_.Bytes(std::string_view(text).substr(0, 255));

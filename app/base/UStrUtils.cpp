@@ -249,16 +249,53 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
-std::string Cp1252ToUtf8(std::string_view s) {
-    static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+namespace {
+
+// What the bytes 0x80-0x9F stand for in Windows-1252; U+FFFD for the five it leaves undefined.
+constexpr char16_t kCp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
                                       0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+}  // namespace
+
+std::string Cp1252ToUtf8(std::string_view s) {
     std::string r;
     r.reserve(s.size() + s.size() / 4);
     for (unsigned char c : s) {
-        if (c >= 0x80 && c < 0xA0) AppendUtf8(r, high[c - 0x80]);
+        if (c >= 0x80 && c < 0xA0) AppendUtf8(r, kCp1252High[c - 0x80]);
         else AppendUtf8(r, c);
+    }
+    return r;
+}
+
+std::string Utf8ToCp1252(std::string_view s) {
+    std::string r;
+    r.reserve(s.size());
+    for (char32_t c : Utf8ToCodePoints(s)) {
+        char b = '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            b = static_cast<char>(c);
+        } else if (c != 0xFFFD) {
+            for (int i = 0; i < 32; ++i)
+                if (kCp1252High[i] == c) b = static_cast<char>(0x80 + i);
+        }
+        r += b;
+    }
+    return r;
+}
+
+std::u16string Utf8ToUtf16(std::string_view s) {
+    std::u16string r;
+    r.reserve(s.size());
+    for (char32_t c : Utf8ToCodePoints(s)) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            r += static_cast<char16_t>(0xD800 + (c >> 10));
+            r += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            r += static_cast<char16_t>(c);
+        }
     }
     return r;
 }

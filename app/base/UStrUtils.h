@@ -38,6 +38,10 @@ std::size_t Utf8Length(std::string_view s);
 bool IsValidUtf8(std::string_view s);
 // Windows-1252 bytes to UTF-8 (the code page of files written on Western Windows systems).
 std::string Cp1252ToUtf8(std::string_view s);
+// UTF-8 to Windows-1252; characters the code page lacks become "?".
+std::string Utf8ToCp1252(std::string_view s);
+// UTF-8 to UTF-16 code units (characters beyond the basic plane as surrogate pairs).
+std::u16string Utf8ToUtf16(std::string_view s);
 // UTF-16 bytes (without byte-order mark) to UTF-8.
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
 

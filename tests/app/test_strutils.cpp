@@ -40,6 +40,8 @@ TEST(StrUtilsTest, MarkersAndSmallHelpers) {
 
 TEST(StrUtilsTest, TextEncodings) {
     EXPECT_EQ(Cp1252ToUtf8("caf\xE9 \x80"), "café €");
+    EXPECT_EQ(Utf8ToCp1252("café € ‰ 名"), "caf\xE9 \x80 \x89 ?");
+    EXPECT_EQ(Utf8ToUtf16("aé😀"), (std::u16string{u'a', u'\u00E9', 0xD83D, 0xDE00}));
     EXPECT_EQ(Utf16ToUtf8(std::string("h\0\xE9\0=\xD8\x00\xDE", 8), false), "hé😀");
     EXPECT_FALSE(IsValidUtf8("\xC3"));
     EXPECT_TRUE(IsValidUtf8("ü"));
