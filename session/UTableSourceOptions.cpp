@@ -37,6 +37,12 @@ void TTableSourceOptions::SetTable(const std::string& name) {
     itemName = itemCaption = name;
 }
 
+void TTableSourceOptions::AfterLoad() {
+    if (!Trim(table).empty()) return TSourceOptions::AfterLoad();
+    originNames.clear();
+    samples.clear();
+}
+
 void TTableSourceOptions::CreateDataReader() { reader_ = NewReader(Context()); }
 
 void TTableSourceOptions::PrepareSampleReader() {

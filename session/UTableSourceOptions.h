@@ -22,6 +22,8 @@ public:
     // The reader's statement selects only the chosen columns.
     TDataReader* DataReader() override { return reader_.get(); }
     std::string ItemName() const override { return Trim(table); }
+    // A page with no table chosen yet has no sample; a run still refuses the empty name.
+    void AfterLoad() override;
     void SetItemName(const std::string& name) override { SetTable(name); }
     std::string Describe() const override;
     std::vector<std::string> SelectedColumnNames() const override;

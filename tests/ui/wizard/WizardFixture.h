@@ -1,0 +1,62 @@
+#pragma once
+// A window-mode application logged on to a small database, and the messages the pages show.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/UApp.h"
+#include "app/UDBConvertApp.h"
+#include "app/UMarrowtab.h"
+#include "db/DbTestUtil.h"
+#include "db/UDBLogon.h"
+#include "db/UDBObjectFactory.h"
+#include "support/TestEnv.h"
+#include "ui/wizard/UMessages.h"
+
+namespace mt::test {
+
+class WizardFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "test_ui_wizard";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+
+    void SetUp() override {
+        SetProcessArguments("/usr/bin/marrowtab", {});
+        database = dir.File("shop.db");
+        MakeDatabase(database,
+                     "CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT, born TEXT);"
+                     "INSERT INTO people VALUES(1,'Ann','1990-01-02'),(2,'Bob','1985-12-31'),(3,'Cy','2001-07-04');"
+                     "CREATE TABLE orders(id INTEGER, person INTEGER, total REAL);"
+                     "INSERT INTO orders VALUES(10,1,9.5),(11,2,20.25);"
+                     "CREATE VIEW rich AS SELECT * FROM orders WHERE total > 10;");
+        TMarrowtab::Instance();
+        ASSERT_TRUE(TDBConvertApp::DBInstance().SourceDBFactory()->GetLogon().LogonFromCmdLine(
+            {"sqlite_database=" + database}));
+        ui::SetMessageSink({[this](const std::string& text) { messages.push_back(text); },
+                            [this](const std::string& text) {
+                                questions.push_back(text);
+                                return answerYes;
+                            },
+                            [](const std::string&, const std::string&) { return std::optional<std::string>(); }});
+    }
+
+    void TearDown() override {
+        ui::SetMessageSink({});
+        TApp::FreeInstance();
+    }
+
+    TempDir dir;
+    std::string database;
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    bool answerYes = false;
+};
+
+}  // namespace mt::test

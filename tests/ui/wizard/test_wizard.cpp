@@ -1,0 +1,203 @@
+// The export wizards: their pages and steps, moving between pages, closing, and one export run
+// from the pages to a workbook that another reader opens.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <filesystem>
+
+#include "WizardFixture.h"
+#include "support/ThirdParty.h"
+#include "ui/wizard/UConvertSessionViewConfiguration.h"
+#include "ui/wizard/UConvertWizard.h"
+#include "ui/wizard/UFileNameEdit.h"
+#include "ui/wizard/UWizardDlg.h"
+#include "ui/wizard/UWizardStepList.h"
+
+using namespace mt;
+using namespace mt::ui;
+
+namespace {
+
+struct KindCase {
+    const char* convertType;
+    std::vector<std::string> pages;
+    std::vector<std::string> steps;
+};
+
+const KindCase kKinds[] = {
+    {"TableToExcel",
+     {"TOpenTableDlg", "TSaveExcelDlg", "TSimpleSummaryDlg", "TOutputDlg"},
+     {"Source=Config Source", "Target=Set Target", "Summary=Summary", "Convert=Convert Data"}},
+    {"QueryToExcel",
+     {"TOpenQueryDlg", "TSaveExcelDlg", "TSimpleSummaryDlg", "TOutputDlg"},
+     {"Source=Config Source", "Target=Set Target", "Summary=Summary", "Convert=Convert Data"}},
+    {"TableSetToExcel",
+     {"TSelectSourceDBSchemaDlg", "TSaveExcelDlg", "TSimpleSummaryDlg", "TOutputAllDlg"},
+     {"Open Source=Open Source Set", "Target=Set Target", "Summary=Summary", "Convert=Convert Data"}},
+    {"TableSetToExcelSet",
+     {"TSelectSourceDBSchemaDlg", "TSaveExcelSetEnhanceDlg", "TItemMapDlg", "TSimpleSummaryDlg", "TOutputAllDlg"},
+     {"Open Source=Open Source Set", "Target=Set Target Set", "Map=Map Items", "Summary=Summary",
+      "Convert=Convert Data"}},
+};
+
+std::vector<TWizardDlg*> Visible(const TConvertWizard& wizard) {
+    std::vector<TWizardDlg*> shown;
+    for (TWizardDlg* p : wizard.Pages())
+        if (p->isVisible()) shown.push_back(p);
+    return shown;
+}
+
+template <typename T>
+T* Control(TWizardDlg* page, const char* name) {
+    T* control = page->findChild<T*>(name);
+    EXPECT_NE(control, nullptr) << name << " on " << page->objectName().toStdString();
+    return control;
+}
+
+}  // namespace
+
+using WizardTest = test::WizardFixture;
+
+TEST_F(WizardTest, EachKindHasItsPagesAndStepsAndEveryPageShowsItsOwnStep) {
+    for (const KindCase& kind : kKinds) {
+        SCOPED_TRACE(kind.convertType);
+        auto wizard = NewConvertWizard(kind.convertType);
+        std::vector<std::string> pages, steps;
+        for (TWizardDlg* p : wizard->Pages()) pages.push_back(p->ClassName());
+        for (const auto& [name, comment] : wizard->Steps()) steps.push_back(name + "=" + comment);
+        EXPECT_EQ(pages, kind.pages);
+        EXPECT_EQ(steps, kind.steps);
+        for (std::size_t i = 0; i < wizard->Pages().size(); ++i) {
+            TWizardDlg* page = wizard->Pages()[i];
+            EXPECT_EQ(page->StepImage()->Count(), static_cast<int>(steps.size()));
+            EXPECT_EQ(page->StepImage()->Current(), static_cast<int>(i));
+            EXPECT_EQ(page->windowTitle().toStdString(), wizard->Steps()[i].first);
+        }
+        // Nothing comes before the first page.
+        TWizardDlg* first = wizard->Pages().front();
+        first->show();
+        EXPECT_FALSE(first->BackButton()->isVisible());
+        first->hide();
+    }
+}
+
+TEST_F(WizardTest, NextValidatesTheSourceAndBackReturnsWithTheChoiceKept) {
+    auto wizard = NewConvertWizard("TableToExcel");
+    TWizardDlg* source = wizard->Pages()[0];
+    TWizardDlg* dest = wizard->Pages()[1];
+    source->show();
+    auto* table = Control<QComboBox>(source, "cbbSourceTable");
+    // SQLite has no schemas: the schema box is hidden, "Show Views" adds the views.
+    EXPECT_FALSE(Control<QComboBox>(source, "cbbSourceSchema")->isVisible());
+    EXPECT_EQ(table->count(), 2);
+    Control<QCheckBox>(source, "chkShowViews")->setChecked(true);
+    EXPECT_EQ(table->count(), 3);
+
+    table->setCurrentIndex(-1);
+    source->NextButton()->click();
+    EXPECT_EQ(messages, std::vector<std::string>{"choice or input table name"});
+    EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{source});
+
+    table->setCurrentText("people");
+    // The sample grid shows the table's first rows.
+    auto* grid = Control<QTableWidget>(source, "grdData");
+    EXPECT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->horizontalHeaderItem(2)->text().toStdString(), "name");
+    source->NextButton()->click();
+    EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{dest});
+    // The column map lists the table's columns.
+    EXPECT_EQ(Control<QTableWidget>(dest, "grdFields")->rowCount(), 3);
+    dest->BackButton()->click();
+    EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{source});
+    EXPECT_EQ(table->currentText().toStdString(), "people");
+    source->close();
+}
+
+TEST_F(WizardTest, ClosingAnyPageClosesTheWholeWizard) {
+    for (const KindCase& kind : kKinds) {
+        for (std::size_t closed = 0; closed < kind.pages.size(); ++closed) {
+            SCOPED_TRACE(std::string(kind.convertType) + " page " + std::to_string(closed));
+            auto wizard = NewConvertWizard(kind.convertType);
+            for (TWizardDlg* p : wizard->Pages()) p->show();
+            TWizardDlg* page = wizard->Pages()[closed];
+            if (page->CancelButton()) page->CancelButton()->click();
+            else page->close();
+            EXPECT_TRUE(Visible(*wizard).empty());
+        }
+    }
+}
+
+TEST_F(WizardTest, StartReturnsWhenTheUserCancels) {
+    auto wizard = NewConvertWizard("QueryToExcel");
+    TWizardDlg* first = wizard->Pages().front();
+    bool shownModal = false;
+    QTimer::singleShot(0, [&] {
+        shownModal = first->isVisible() && first->isModal();
+        first->CancelButton()->click();
+    });
+    wizard->Start();
+    EXPECT_TRUE(shownModal);
+    EXPECT_TRUE(Visible(*wizard).empty());
+}
+
+TEST_F(WizardTest, AQueryOfBlanksIsRefused) {
+    auto wizard = NewConvertWizard("QueryToExcel");
+    TWizardDlg* source = wizard->Pages()[0];
+    Control<QPlainTextEdit>(source, "edtSql")->setPlainText("   \n  ");
+    source->NextButton()->click();
+    EXPECT_EQ(messages, std::vector<std::string>{"Please input query."});
+    EXPECT_FALSE(wizard->Pages()[1]->isVisible());
+}
+
+TEST_F(WizardTest, AnExportRunFromThePagesWritesTheWorkbookAndItsSessionReopensAtTheSummary) {
+    const std::string out = dir.File("people.xlsx");
+    const std::string sessionFile = dir.File("people.uld");
+    {
+        auto wizard = NewConvertWizard("TableToExcel");
+        auto& pages = wizard->Pages();
+        pages[0]->show();
+        Control<QComboBox>(pages[0], "cbbSourceTable")->setCurrentText("people");
+        pages[0]->NextButton()->click();
+        Control<TFileNameEdit>(pages[1], "edtDataFile")->SetFileName(out);
+        Control<QComboBox>(pages[1], "cbbSheetName")->setEditText("People");
+        pages[1]->NextButton()->click();
+        ASSERT_TRUE(pages[2]->isVisible());
+        const std::string summary = Control<QPlainTextEdit>(pages[2], "memSummary")->toPlainText().toStdString();
+        EXPECT_NE(summary.find("From : "), std::string::npos) << summary;
+        pages[2]->NextButton()->click();
+        auto* run = dynamic_cast<TConvertDlg*>(pages[3]);
+        ASSERT_TRUE(run->isVisible());
+        // After the run only Stop is off again.
+        EXPECT_FALSE(run->StopButton()->isEnabled());
+        EXPECT_TRUE(run->CloseButton()->isEnabled());
+        EXPECT_TRUE(run->ViewButton()->isEnabled());
+        std::vector<std::string> cells;
+        for (const std::string& line : test::ReadXlsxWithOpenpyxl(out))
+            if (line.rfind("ENTRY", 0) != 0 && line.rfind("C", 0) != 0) cells.push_back(line);
+        const std::vector<std::string> expected{"SHEET\tPeople", "A1\ts\t'id'",  "B1\ts\t'name'",
+                                                "A2\tn\t1",      "B2\ts\t'Ann'", "A3\tn\t2",
+                                                "B3\ts\t'Bob'",  "A4\tn\t3",     "B4\ts\t'Cy'"};
+        EXPECT_EQ(cells, expected) << Control<QPlainTextEdit>(run, "memOutput")->toPlainText().toStdString();
+        wizard->ViewConfiguration().Agent().SetFileChooser([&](const std::string&) { return sessionFile; });
+        run->SaveButton()->click();
+        ASSERT_TRUE(std::filesystem::exists(sessionFile));
+        run->close();
+    }
+    auto wizard = NewConvertWizard("TableToExcel");
+    QTimer::singleShot(0, [&] {
+        auto& pages = wizard->Pages();
+        EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{pages[2]});
+        pages[2]->BackButton()->click();
+        EXPECT_EQ(Control<TFileNameEdit>(pages[1], "edtDataFile")->FileName(), out);
+        pages[1]->BackButton()->click();
+        EXPECT_EQ(Control<QComboBox>(pages[0], "cbbSourceTable")->currentText().toStdString(), "people");
+        pages[0]->close();
+    });
+    wizard->StartWithSession(sessionFile);
+    EXPECT_TRUE(Visible(*wizard).empty());
+}

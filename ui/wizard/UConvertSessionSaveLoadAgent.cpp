@@ -1,0 +1,63 @@
+#include "ui/wizard/UConvertSessionSaveLoadAgent.h"
+
+#include <QFileDialog>
+#include <filesystem>
+
+#include "engine/UConvertSession.h"
+#include "session/USessionManager.h"
+#include "ui/wizard/UConvertSessionFormMapper.h"
+#include "ui/wizard/UFileNameEdit.h"
+#include "ui/wizard/UMessages.h"
+
+namespace mt::ui {
+
+bool TConvertSessionSaveLoadAgent::CloseQuery() {
+    try {
+        mapper_.SaveToOptions();
+        if (!TSessionManager::AskSave(session_, [this](const std::string& text) { return AskYesNo(parent_, text); }))
+            return true;
+        if (!mapper_.Validate()) return false;
+        SaveToChosenFile();
+        return true;
+    } catch (const std::exception&) {
+        // A session that cannot be saved must not keep the wizard from closing.
+        return true;
+    }
+}
+
+bool TConvertSessionSaveLoadAgent::Save() {
+    if (!mapper_.Validate()) return false;
+    mapper_.SaveToOptions();
+    return SaveToChosenFile();
+}
+
+void TConvertSessionSaveLoadAgent::Load(const std::string& fileName) {
+    session_.LoadFromFile(fileName);
+    mapper_.LoadFromOptions();
+}
+
+bool TConvertSessionSaveLoadAgent::SaveToChosenFile() {
+    const TSessionFileSetting& setting = session_.FileSetting();
+    std::string chosen;
+    if (chooseFile_) {
+        chosen = chooseFile_(session_.FileName());
+    } else {
+        QFileDialog dialog(parent_, QString::fromStdString(TSessionManager::SaveDescription(session_)),
+                           QString::fromStdString(session_.FileName()), TFileNameEdit::ToQtFilter(setting.filter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QString::fromStdString(setting.defaultExt));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().first().toStdString();
+    }
+    if (chosen.empty()) return false;
+    try {
+        chosen = TSessionManager::CheckSessionFileName(chosen, setting.defaultExt);
+    } catch (const std::exception& e) {
+        ShowMessage(parent_, e.what());
+        return false;
+    }
+    session_.SaveToFile(chosen);
+    return std::filesystem::exists(chosen);
+}
+
+}  // namespace mt::ui

@@ -1,0 +1,83 @@
+#pragma once
+// The destination set controllers: one destination (a file page), or a container of many.
+#include <memory>
+#include <string>
+
+#include "engine/UConvertSessionObjectFactory.h"
+#include "ui/wizard/UDataConvertController.h"
+
+namespace mt::ui {
+
+class TDestFileUIPackage;
+
+// The file name and encoding of a file destination.
+class TDestFileController : public TDataConvertController {
+public:
+    std::string ClassName() const override { return "TDestFileController"; }
+    void InitUI() override;
+    void UpdateView() override;
+    void UpdateOptions() override;
+    std::string FileName() const;
+};
+
+// A file destination: the file part and the destination type's export part.
+class TFileDestController : public TDataConvertController, public TTypedObject {
+public:
+    std::string ClassName() const override { return "TFileDestController"; }
+    void SetRoleType(const std::string& type, const std::string& setKind) override;
+    void InitUIForSubControllers() override;
+    void SetOptions(TDataConvertModel* options) override;
+    // Opens what the run produced with the desktop's program for it.
+    void ViewResult();
+    TDestFileController* File() const { return file_.get(); }
+    TDataConvertController* Export() const { return export_.get(); }
+
+private:
+    std::string destType_;
+    std::unique_ptr<TDestFileController> file_;
+    std::unique_ptr<TDataConvertController> export_;
+};
+
+class TDestSetController : public TDataConvertController, public TTypedObject {
+public:
+    std::string ClassName() const override { return "TDestSetController"; }
+    void SetRoleType(const std::string& type, const std::string&) override { destType_ = type; }
+    // The source set, whose item names the destination offers.
+    void SetSourceSetOptions(TDataConvertModel* sourceSet) { sourceSet_ = sourceSet; }
+    virtual void ViewResult() {}
+
+protected:
+    std::string destType_;
+    TDataConvertModel* sourceSet_ = nullptr;
+};
+
+class T1ItemDestSetController : public TDestSetController {
+public:
+    std::string ClassName() const override { return "T1ItemDestSetController"; }
+    void SetRoleType(const std::string& type, const std::string& setKind) override;
+    void InitUIForSubControllers() override;
+    void SetOptions(TDataConvertModel* options) override;
+    void ViewResult() override;
+    TDataConvertController* Dest() const { return dest_.get(); }
+
+private:
+    std::unique_ptr<TDataConvertController> dest_;
+};
+
+class TNItemDestSetController : public TDestSetController {
+public:
+    std::string ClassName() const override { return "TNItemDestSetController"; }
+    void SetRoleType(const std::string& type, const std::string& setKind) override;
+    void InitUIForSubControllers() override;
+    void SetOptions(TDataConvertModel* options) override;
+    void ViewResult() override;
+    TDataConvertController* Contain() const { return contain_.get(); }
+
+private:
+    std::unique_ptr<TDataConvertController> contain_;
+};
+
+// Opens a file or folder with the desktop's default program.
+void OpenWithDesktop(const std::string& path);
+
+}  // namespace mt::ui

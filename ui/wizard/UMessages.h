@@ -1,0 +1,26 @@
+#pragma once
+// Message boxes of the pages: a validation message, a Yes/No question, a line of input. Tests
+// put a sink in front of them to see the texts and give the answers.
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace mt::ui {
+
+struct TMessageSink {
+    std::function<void(const std::string& text)> message;
+    std::function<bool(const std::string& text)> question;
+    std::function<std::optional<std::string>(const std::string& title, const std::string& prompt)> input;
+};
+// Replaces the boxes while the sink is set (tests); an empty sink restores them.
+void SetMessageSink(TMessageSink sink);
+
+void ShowMessage(QWidget* parent, const std::string& text);
+bool AskYesNo(QWidget* parent, const std::string& text);
+// The text entered, or nothing when the user cancelled.
+std::optional<std::string> AskInput(QWidget* parent, const std::string& title, const std::string& prompt);
+
+}  // namespace mt::ui

@@ -1,0 +1,12 @@
+#include "ui/wizard/UNItemDestSetUIPackage.h"
+
+#include "ui/wizard/UWizardServices.h"
+
+namespace mt::ui {
+
+void TNItemDestSetUIPackage::SetRoleType(const std::string& type, const std::string&) {
+    destType_ = type;
+    contain_ = AsUIPackage(SessionFactory().NewDestSetContainUIPackage(type));
+}
+
+}  // namespace mt::ui

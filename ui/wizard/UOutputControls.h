@@ -1,0 +1,47 @@
+#pragma once
+// The run page's Qt controls as the outputers see them.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+#include "engine/UOutputControls.h"
+
+namespace mt::ui {
+
+class TQtProgressBar : public IProgressBar {
+public:
+    explicit TQtProgressBar(QProgressBar* bar) : bar_(bar) {}
+    void SetMax(int max) override { bar_->setMaximum(max); }
+    int Max() const override { return bar_->maximum(); }
+    void SetPosition(int position) override { bar_->setValue(position); }
+    int Position() const override { return bar_->value(); }
+    void Repaint() override { bar_->repaint(); }
+
+private:
+    QProgressBar* bar_;
+};
+
+class TQtLabel : public ILabel {
+public:
+    explicit TQtLabel(QLabel* label) : label_(label) {}
+    void SetText(const std::string& text) override { label_->setText(QString::fromStdString(text)); }
+    std::string Text() const override { return label_->text().toStdString(); }
+    void SetHint(const std::string& hint) override { label_->setToolTip(QString::fromStdString(hint)); }
+    void SetColor(TColor color) override;
+    void Repaint() override { label_->repaint(); }
+
+private:
+    QLabel* label_;
+};
+
+class TQtTextList : public ITextList {
+public:
+    explicit TQtTextList(QPlainTextEdit* memo) : memo_(memo) {}
+    void Add(const std::string& line) override { memo_->appendPlainText(QString::fromStdString(line)); }
+    void Clear() override { memo_->clear(); }
+
+private:
+    QPlainTextEdit* memo_;
+};
+
+}  // namespace mt::ui

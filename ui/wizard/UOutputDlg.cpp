@@ -1,0 +1,14 @@
+#include "ui/wizard/UOutputDlg.h"
+
+#include "ui_UOutputDlg.h"
+
+namespace mt::ui {
+
+TOutputDlg::TOutputDlg(QWidget* parent) : TConvertDlg("OutputDlg", parent), ui_(std::make_unique<Ui::outputDlgArea>()) {
+    ui_->setupUi(WorkArea());
+    NameControls();
+}
+
+TOutputDlg::~TOutputDlg() = default;
+
+}  // namespace mt::ui

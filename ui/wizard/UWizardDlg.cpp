@@ -1,0 +1,156 @@
+#include "ui/wizard/UWizardDlg.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include "engine/UConvertSession.h"
+#include "ui/wizard/UWizardStepList.h"
+
+namespace mt::ui {
+
+namespace {
+
+// "&Table:" read aloud as "Table".
+QString Spoken(QString caption) { return caption.remove('&').trimmed().remove(QRegularExpression(":$")); }
+
+}  // namespace
+
+TWizardDlg::TWizardDlg(const char* name, bool standardButtons, QWidget* parent)
+    : QDialog(parent), stepImage_(new TWizardStepList(this)), workArea_(new QWidget(this)) {
+    setObjectName(name);
+    setWindowModality(Qt::ApplicationModal);
+    setSizeGripEnabled(true);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(stepImage_);
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(11, 11, 11, 11);
+    right->addWidget(workArea_, 1);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    right->addWidget(line);
+    buttonBar_ = new QHBoxLayout;
+    buttonBar_->addStretch(1);
+    right->addLayout(buttonBar_);
+    outer->addLayout(right, 1);
+    if (standardButtons) {
+        btnBack_ = AddButton("btnBack", tr("< &Back"));
+        btnNext_ = AddButton("btnNext", tr("&Next >"));
+        btnCancel_ = AddButton("btnCancel", tr("Cancel"));
+        btnNext_->setDefault(true);
+        connect(btnNext_, &QPushButton::clicked, this, [this] {
+            if (onNext_) onNext_(this);
+        });
+        connect(btnBack_, &QPushButton::clicked, this, [this] { RaiseBack(); });
+        connect(btnCancel_, &QPushButton::clicked, this, [this] { close(); });
+    }
+    resize(624, 442);
+}
+
+TWizardDlg::~TWizardDlg() = default;
+
+QPushButton* TWizardDlg::AddButton(const char* name, const QString& text) {
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setAccessibleName(Spoken(text).remove('<').remove('>').trimmed());
+    buttonBar_->addWidget(button);
+    return button;
+}
+
+void TWizardDlg::SetSteps(const std::vector<std::pair<std::string, std::string>>& steps, int own) {
+    stepImage_->SetSteps(steps);
+    stepImage_->SetCurrent(own);
+    if (own >= 0 && own < static_cast<int>(steps.size())) setWindowTitle(QString::fromStdString(steps[own].first));
+}
+
+void TWizardDlg::NameControls() {
+    for (QLabel* label : findChildren<QLabel*>()) {
+        QWidget* buddy = label->buddy();
+        if (buddy && buddy->accessibleName().isEmpty()) buddy->setAccessibleName(Spoken(label->text()));
+    }
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        if (button->accessibleName().isEmpty() && !button->text().isEmpty())
+            button->setAccessibleName(Spoken(button->text()));
+}
+
+void TWizardDlg::reject() { close(); }
+
+void TWizardDlg::closeEvent(QCloseEvent* event) {
+    if (!CanClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    hide();
+    if (onClose_) onClose_(this);
+}
+
+void TSummaryDlg::ShowSession(const TConvertSession& session) {
+    if (auto* memo = findChild<QPlainTextEdit*>("memSummary"))
+        memo->setPlainText(QString::fromStdString(session.GetDescription()));
+}
+
+TConvertDlg::TConvertDlg(const char* name, QWidget* parent) : TWizardDlg(name, false, parent) {
+    QPushButton* back = AddButton("btnBack", tr("< &Back"));
+    btnStop_ = AddButton("btnStop", tr("&Stop"));
+    btnClose_ = AddButton("btnClose", tr("&Close"));
+    btnSaveConfig_ = AddButton("btnSaveConfig", tr("Save Sess&ion"));
+    btnView_ = AddButton("btnView", tr("&View"));
+    btnStop_->setEnabled(false);
+    btnView_->setEnabled(false);
+    btnClose_->setToolTip(tr("Close wizard and see import results"));
+    btnClose_->setDefault(true);
+    connect(back, &QPushButton::clicked, this, [this] { RaiseBack(); });
+    connect(btnStop_, &QPushButton::clicked, this, [this] { Stop(); });
+    connect(btnClose_, &QPushButton::clicked, this, [this] { CloseAsked(); });
+    connect(btnSaveConfig_, &QPushButton::clicked, this, [this] {
+        if (onSaveSession_) onSaveSession_();
+    });
+    connect(btnView_, &QPushButton::clicked, this, [this] {
+        if (onView_) onView_();
+    });
+}
+
+void TConvertDlg::EnterRunning() {
+    running_ = true;
+    for (const char* name : {"btnBack", "btnClose", "btnSaveConfig", "btnView"})
+        findChild<QPushButton*>(name)->setEnabled(false);
+    btnStop_->setEnabled(true);
+    // Esc and Enter reach Stop while the run lasts.
+    btnStop_->setDefault(true);
+    btnStop_->setFocus();
+}
+
+void TConvertDlg::LeaveRunning() {
+    running_ = false;
+    for (const char* name : {"btnBack", "btnClose", "btnSaveConfig", "btnView"})
+        findChild<QPushButton*>(name)->setEnabled(true);
+    btnStop_->setEnabled(false);
+    btnClose_->setDefault(true);
+    btnClose_->setFocus();
+}
+
+void TConvertDlg::Stop() {
+    if (onStop_) onStop_();
+    if (auto* memo = findChild<QPlainTextEdit*>("memOutput")) memo->appendPlainText("Stopped");
+    btnClose_->setEnabled(true);
+}
+
+void TConvertDlg::CloseAsked() {
+    bool allow = true;
+    if (onCloseQuery_) onCloseQuery_(allow);
+    if (allow) close();
+}
+
+}  // namespace mt::ui
