@@ -12,6 +12,8 @@
 #include "app/base/UFolders.h"
 #include "app/base/UPlatform.h"
 #include "ui/main/UMainForm.h"
+#include "ui/main/UWindowClasses.h"
+#include "ui/main/UWindowHooks.h"
 
 namespace {
 
@@ -40,9 +42,9 @@ int main(int argc, char** argv) {
     }
     mt::SetProcessArguments(argc, argv);
     mt::InitializeUnits();
-    mt::TAppHooks hooks;
-    hooks.runGUI = [] { mt::ui::RunMainWindow(); };
-    mt::SetAppHooks(std::move(hooks));
+    // Before the application object: its services create window classes by name.
+    mt::ui::RegisterWindowClasses();
+    mt::SetAppHooks(mt::ui::WindowAppHooks());
     int status = 0;
     try {
         mt::TMarrowtab& app = mt::TMarrowtab::Instance();

@@ -2,14 +2,17 @@
 # Installs everything Marrowtab needs on Debian 12 and unpacks the pinned
 # SQLite3 Multiple Ciphers amalgamation into the build tree. Safe to run again.
 # --with-libreoffice: LibreOffice Calc as well (headless), for the slow test tier.
+# --with-xvfb: the virtual X server, for scripts/screenshots.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 with_libreoffice=0
+with_xvfb=0
 for arg in "$@"; do
   case "$arg" in
     --with-libreoffice) with_libreoffice=1 ;;
-    *) echo "usage: $0 [--with-libreoffice]" >&2; exit 2 ;;
+    --with-xvfb) with_xvfb=1 ;;
+    *) echo "usage: $0 [--with-libreoffice] [--with-xvfb]" >&2; exit 2 ;;
   esac
 done
 
@@ -35,6 +38,10 @@ fi
 # SheetJS (npm "xlsx") reads .xls exports in the slow tier; a Node.js already installed serves.
 if [ "$with_libreoffice" = 1 ] && ! command -v npm >/dev/null; then
   APT_PACKAGES+=(nodejs npm)
+fi
+
+if [ "$with_xvfb" = 1 ]; then
+  APT_PACKAGES+=(xvfb xauth)
 fi
 
 missing=()

@@ -25,6 +25,8 @@ TAppConfig ReadConfigIni(const std::string& fileName) {
     if (c.readBuffer == 50) c.readBuffer = ini.ReadInteger("Unload", "ReadBuffer", 50);
     c.passPhrase = ini.ReadString("Security", "PassPhrase", c.passPhrase);
     if (c.passPhrase.empty()) c.passPhrase = "70928";
+    c.homepage = Trim(ini.ReadString("Support", "Homepage", ""));
+    c.supportEmail = Trim(ini.ReadString("Support", "SupportEmail", ""));
     return c;
 }
 

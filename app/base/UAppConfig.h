@@ -11,6 +11,9 @@ struct TAppConfig {
     int readBuffer = 50;
     // [Security] PassPhrase: the pass phrase of the saved-password cipher.
     std::string passPhrase = "70928";
+    // [Support] Homepage and SupportEmail: where the Help menu leads; empty when not configured.
+    std::string homepage;
+    std::string supportEmail;
     // Whether the start dialog shows (the inverse of the stored "NotShowLaunch").
     bool showLaunch = true;
 };

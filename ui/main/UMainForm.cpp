@@ -1,16 +1,52 @@
 #include "ui/main/UMainForm.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <clocale>
+#include <filesystem>
 #include <string>
 
 #include "app/UApp.h"
+#include "app/UDBConvertApp.h"
+#include "app/base/UAppConfig.h"
 #include "app/base/UErrors.h"
+#include "app/base/UFolders.h"
+#include "app/base/URegistry.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
+#include "ui/main/UDBFacade.h"
+#include "ui/main/UDBInfoDlg.h"
+#include "ui/main/UDBObjectView.h"
+#include "ui/main/UDialogFactory.h"
+#include "ui/main/UExportKinds.h"
+#include "ui/main/UFormManager.h"
+#include "ui/main/USqlForm.h"
+#include "ui/main/UWorkspace.h"
 
 namespace mt::ui {
 
 namespace {
+
+const char* kTitle = "Marrowtab";
+constexpr int kLeftPanelWidth = 233;
 
 // Hands exceptions escaping event handlers to the application's exception hook; the loop goes on.
 class TGuiApplication : public QApplication {
@@ -27,23 +63,475 @@ public:
     }
 };
 
+// Captions with the mnemonics of the menus; the text without "&" is the command's name.
+struct TKindCaptions {
+    const char* exportCaption;
+    const char* sessionCaption;
+};
+const TKindCaptions kKindCaptions[] = {
+    {"Export &Table To Excel", "Export &Table To Excel Session"},
+    {"Export &Query To Excel", "Export &Query To Excel Session"},
+    {"Export T&ables To Excel", "Export T&ables To Excel Session"},
+    {"Export &Similar Tables To 1 Sheet", "Export &Similar Tables To 1 Sheet Session"},
+};
+
+std::string GeometryKey() { return std::string(kAppRegKey) + "\\MainForm"; }
+
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName("MainForm");
-    setWindowTitle("Marrowtab");
+    TDBObjectFactory* destFactory = nullptr;
+    if (TApp::Current()) {
+        factory_ = TDBConvertApp::DBInstance().SourceDBFactory();
+        destFactory = TDBConvertApp::DBInstance().DestDBFactory();
+    }
+
+    setCentralWidget(new QWidget(this));
+    tabWindows_ = new QTabBar;
+    tabWindows_->setObjectName("tabWindows");
+    tabWindows_->setAccessibleName("Windows");
+    tabWindows_->setDocumentMode(true);
+    tabWindows_->setExpanding(false);
+    tabWindows_->setUsesScrollButtons(true);
+    mdiArea_ = new QMdiArea;
+    mdiArea_->setObjectName("mdiArea");
+
+    TStartTaskCommands commands;
+    commands.exportCommand = [this](const std::string& type) { ExportCommand(type); };
+    commands.sessionCommand = [this](const std::string& type) { SessionCommand(type); };
+    commands.openSession = [this](const std::string& type, const std::string& file) { OpenSession(type, file); };
+    dialogFactory_ = std::make_unique<TDialogFactory>(this, commands);
+    facade_ = std::make_unique<TDBFacade>(factory_ ? factory_ : destFactory);
+    formManager_ = std::make_unique<TDBConvertFormManager>(this, tabWindows_, mdiArea_, factory_, destFactory);
+    workspace_ = std::make_unique<TWorkspace>(*formManager_);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+
+    auto* right = new QWidget;
+    right->setObjectName("pnlWindows");
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    rightLayout->addWidget(tabWindows_);
+    rightLayout->addWidget(mdiArea_, 1);
+
+    // The tab strip spans the window's width less the left panel's, as the splitter keeps it.
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName("splMain");
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(CreateLeftPanel());
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({kLeftPanelWidth, 1000 - kLeftPanelWidth});
+    auto* central = new QHBoxLayout(centralWidget());
+    central->setContentsMargins(0, 0, 0, 0);
+    central->addWidget(splitter);
+
+    objectView_ =
+        std::make_unique<TDBObjectView>(tvObjects_, lblSchema_, cbbSchema_, pmObjects_, [this] { ViewTableData(); });
+    connect(&formManager_->Pager(), &TMDIPager::childCountChanged, this, &TMainForm::UpdateWindowCommands);
+
+    setWindowTitle(kTitle);
+    setMinimumSize(640, 420);
     resize(1000, 700);
+    RestoreGeometry();
+    SetLoggedOn(false);
+    UpdateWindowCommands(0);
 }
 
-int RunMainWindow(const std::function<void(TMainForm&)>& onShown) {
+TMainForm::~TMainForm() = default;
+
+QAction* TMainForm::NewAction(const char* name, const QString& caption, const QKeySequence& shortcut,
+                              const std::function<void()>& run, const char* themeIcon, int fallbackIcon) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    if (themeIcon) {
+        const QIcon fallback =
+            fallbackIcon >= 0 ? style()->standardIcon(static_cast<QStyle::StandardPixmap>(fallbackIcon)) : QIcon();
+        action->setIcon(QIcon::fromTheme(themeIcon, fallback));
+    }
+    connect(action, &QAction::triggered, this, [run] { run(); });
+    return action;
+}
+
+void TMainForm::CreateActions() {
+    NewAction(
+        "actLogon", "&Logon", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { Logon(); }, "network-connect",
+        QStyle::SP_DialogOkButton);
+    NewAction(
+        "actLogoff", "Log&off", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), [this] { Logoff(); },
+        "network-disconnect", QStyle::SP_DialogCancelButton);
+    NewAction("actDBInfo", "Database &Information", {}, [this] { DatabaseInformation(); });
+    int i = 0;
+    for (const TExportKind& kind : ExportKinds()) {
+        const std::string type = kind.convertType;
+        NewAction(kind.exportAction, kKindCaptions[i].exportCaption,
+                  i == 0 ? QKeySequence(Qt::CTRL | Qt::Key_E) : QKeySequence(), [this, type] { ExportCommand(type); });
+        NewAction(kind.sessionAction, kKindCaptions[i].sessionCaption, {}, [this, type] { SessionCommand(type); });
+        ++i;
+    }
+    QAction* sql = NewAction(
+        "actSqlQuery", "S&ql Query", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { SqlQuery(); }, "document-new",
+        QStyle::SP_FileDialogNewFolder);
+    sql->setIconText("Sql Query");
+    NewAction(
+        "actOpenSqlFile", "&Open Sql File", QKeySequence::Open, [this] { OpenSqlFile(); }, "document-open",
+        QStyle::SP_DialogOpenButton);
+    NewAction("actExit", "E&xit", QKeySequence::Quit, [this] { close(); });
+    NewAction("actCreateBatchFile", "Create &Batch File", {}, [this] {
+        if (createBatchFileHandler_) createBatchFileHandler_();
+    })->setVisible(false);
+    NewAction("actScheduledTasks", "&Scheduled Tasks", {}, [this] {
+        if (scheduledTasksHandler_) scheduledTasksHandler_();
+    })->setVisible(false);
+    QAction* task = NewAction(
+        "actSelectTask", "Select Task", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { dialogFactory_->ShowStartTask(); },
+        "view-list-icons", QStyle::SP_FileDialogListView);
+    task->setToolTip("Select Task");
+    addAction(task);  // the shortcut works without a menu item
+
+    TMDIPager& pager = formManager_->Pager();
+    NewAction("actWindowArrange", "&Arrange", {}, [&pager] { pager.Arrange(); });
+    NewAction("actWindowCascade", "&Cascade", {}, [&pager] { pager.Cascade(); });
+    NewAction("actWindowClose", "C&lose", QKeySequence(Qt::CTRL | Qt::Key_F4), [&pager] { pager.CloseActive(); });
+    NewAction("actWindowMinimizeAll", "&Minimize All", {}, [&pager] { pager.MinimizeAll(); });
+    NewAction("actWindowTileHorizontal", "Tile &Horizontally", {}, [&pager] { pager.TileHorizontally(); });
+    NewAction("actWindowTileVertical", "&Tile Vertically", {}, [&pager] { pager.TileVertically(); });
+
+    NewAction(
+        "actContent", "&Content", QKeySequence::HelpContents, [this] { ShowContent(); }, "help-contents",
+        QStyle::SP_DialogHelpButton);
+    NewAction("actShowLog", "Show &Log", {}, [this] { ShowLog(); });
+    NewAction("actOpenExceptionFile", "Open &Exception File", {}, [this] { OpenExceptionFile(); });
+    NewAction("actHomepage", "&Homepage", {}, [this] { OpenHomepage(); });
+    NewAction("actSupportEmail", "Support E&mail", {}, [this] { WriteSupportEmail(); });
+    NewAction("actCheckUpdate", "Check &Update", {}, [this] { dialogFactory_->ShowCheckUpdate(); });
+    NewAction("actAbout", "&About Marrowtab", {}, [this] { dialogFactory_->ShowAbout(); });
+}
+
+void TMainForm::CreateMenus() {
+    auto act = [this](const char* name) { return findChild<QAction*>(name, Qt::FindDirectChildrenOnly); };
+    QMenu* file = menuBar()->addMenu("&File");
+    file->setObjectName("mnuFile");
+    for (const TExportKind& kind : ExportKinds()) file->addAction(act(kind.exportAction));
+    file->addSeparator();
+    file->addAction(act("actSqlQuery"));
+    file->addAction(act("actOpenSqlFile"));
+    file->addSeparator();
+    mnuOpenSession_ = file->addMenu("Open S&ession");
+    mnuOpenSession_->setObjectName("mnuOpenSession");
+    mnuOpenSession_->menuAction()->setObjectName("actOpenSession");
+    for (const char* name :
+         {"actOpenTableSession", "actOpenTablesSession", "actOpenQuerySession", "actOpenSimilarTablesSession"})
+        mnuOpenSession_->addAction(act(name));
+    file->addSeparator();
+    file->addAction(act("actExit"));
+
+    QMenu* database = menuBar()->addMenu("&Database");
+    database->setObjectName("mnuDatabase");
+    for (const char* name : {"actLogon", "actLogoff", "actDBInfo"}) database->addAction(act(name));
+
+    QMenu* tools = menuBar()->addMenu("&Tools");
+    tools->setObjectName("mnuTools");
+    for (const char* name : {"actCreateBatchFile", "actScheduledTasks"}) tools->addAction(act(name));
+
+    QMenu* window = menuBar()->addMenu("&Window");
+    window->setObjectName("mnuWindow");
+    for (const char* name : {"actWindowArrange", "actWindowCascade", "actWindowClose", "actWindowMinimizeAll",
+                             "actWindowTileHorizontal", "actWindowTileVertical"})
+        window->addAction(act(name));
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->setObjectName("mnuHelp");
+    for (const char* name :
+         {"actContent", "actShowLog", "actOpenExceptionFile", "actHomepage", "actSupportEmail", "actCheckUpdate"})
+        help->addAction(act(name));
+    help->addSeparator();
+    help->addAction(act("actAbout"));
+}
+
+void TMainForm::CreateToolBar() {
+    auto act = [this](const char* name) { return findChild<QAction*>(name, Qt::FindDirectChildrenOnly); };
+    QToolBar* bar = addToolBar("Tool Bar");
+    bar->setObjectName("tbMain");
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setMovable(false);
+    bar->addAction(act("actLogon"));
+    bar->addAction(act("actLogoff"));
+
+    auto dropDown = [this, bar](const char* name, const QString& caption, const char* themeIcon,
+                                QStyle::StandardPixmap fallback, const std::vector<QAction*>& actions) {
+        auto* button = new QToolButton(bar);
+        button->setObjectName(name);
+        button->setText(caption);
+        button->setToolTip(caption);
+        button->setAccessibleName(caption);
+        button->setIcon(QIcon::fromTheme(themeIcon, style()->standardIcon(fallback)));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(button);
+        for (QAction* a : actions) menu->addAction(a);
+        button->setMenu(menu);
+        bar->addWidget(button);
+        return button;
+    };
+    std::vector<QAction*> exports, sessions;
+    for (const TExportKind& kind : ExportKinds()) {
+        exports.push_back(act(kind.exportAction));
+        sessions.push_back(act(kind.sessionAction));
+    }
+    btnExport_ = dropDown("btnExport", "Export", "document-export", QStyle::SP_ArrowRight, exports);
+    btnOpenSession_ = dropDown("btnOpenSession", "Open Session", "document-open-recent", QStyle::SP_DirOpenIcon,
+                               {act("actOpenTableSession"), act("actOpenTablesSession"), act("actOpenQuerySession"),
+                                act("actOpenSimilarTablesSession")});
+    (void)sessions;
+    bar->addAction(act("actSqlQuery"));
+    bar->addAction(act("actSelectTask"));
+}
+
+QWidget* TMainForm::CreateLeftPanel() {
+    auto* panel = new QWidget;
+    panel->setObjectName("pnlLeft");
+    panel->setMinimumWidth(120);
+    lblSchema_ = new QLabel("&Schema", panel);
+    lblSchema_->setObjectName("lblSchema");
+    cbbSchema_ = new QComboBox(panel);
+    cbbSchema_->setObjectName("cbbSchema");
+    cbbSchema_->setAccessibleName("Schema");
+    cbbSchema_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    lblSchema_->setBuddy(cbbSchema_);
+    tvObjects_ = new QTreeWidget(panel);
+    tvObjects_->setObjectName("tvObjects");
+    tvObjects_->setAccessibleName("Database Objects");
+    tvObjects_->setHeaderHidden(true);
+    pmObjects_ = new QMenu(tvObjects_);
+    pmObjects_->setObjectName("pmObjects");
+    for (const TExportKind& kind : ExportKinds())
+        pmObjects_->addAction(findChild<QAction*>(kind.exportAction, Qt::FindDirectChildrenOnly));
+
+    auto* schemaRow = new QHBoxLayout;
+    schemaRow->addWidget(lblSchema_);
+    schemaRow->addWidget(cbbSchema_, 1);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(schemaRow);
+    layout->addWidget(tvObjects_, 1);
+    return panel;
+}
+
+void TMainForm::SetLoggedOn(bool loggedOn) {
+    loggedOn_ = loggedOn;
+    auto act = [this](const char* name) { return findChild<QAction*>(name, Qt::FindDirectChildrenOnly); };
+    act("actLogon")->setEnabled(!loggedOn);
+    for (const char* name : {"actLogoff", "actSqlQuery", "actOpenSqlFile", "actCreateBatchFile", "actSelectTask"})
+        act(name)->setEnabled(loggedOn);
+    for (const TExportKind& kind : ExportKinds()) {
+        act(kind.exportAction)->setEnabled(loggedOn);
+        act(kind.sessionAction)->setEnabled(loggedOn);
+    }
+    btnExport_->setEnabled(loggedOn);
+    btnOpenSession_->setEnabled(loggedOn);
+    mnuOpenSession_->menuAction()->setEnabled(loggedOn);
+}
+
+void TMainForm::UpdateWindowCommands(int childCount) {
+    for (const char* name : {"actWindowArrange", "actWindowCascade", "actWindowClose", "actWindowMinimizeAll",
+                             "actWindowTileHorizontal", "actWindowTileVertical"})
+        findChild<QAction*>(name, Qt::FindDirectChildrenOnly)->setEnabled(childCount > 0);
+}
+
+void TMainForm::SetCreateBatchFileHandler(std::function<void()> handler) {
+    createBatchFileHandler_ = std::move(handler);
+    findChild<QAction*>("actCreateBatchFile", Qt::FindDirectChildrenOnly)->setVisible(bool(createBatchFileHandler_));
+}
+
+void TMainForm::SetScheduledTasksHandler(std::function<void()> handler) {
+    scheduledTasksHandler_ = std::move(handler);
+    findChild<QAction*>("actScheduledTasks", Qt::FindDirectChildrenOnly)->setVisible(bool(scheduledTasksHandler_));
+}
+
+void TMainForm::Logon() {
+    if (!facade_->Logon()) return;
+    SetLoggedOn(true);
+    dictionary_ = &facade_->Factory()->GetDictionary();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        objectView_->SetFactory(facade_->Factory());
+    } catch (...) {
+        QGuiApplication::restoreOverrideCursor();
+        throw;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    setWindowTitle(QString(kTitle) + " -- " + QString::fromStdString(dictionary_->GetDatabaseName()));
+}
+
+void TMainForm::Logoff() {
+    if (!facade_->Logoff()) return;
+    SetLoggedOn(false);
+    objectView_->ClearView();
+    dictionary_ = nullptr;
+    setWindowTitle(QString(kTitle) + " -- Not Logged On");
+    formManager_->CloseAllForms();
+}
+
+void TMainForm::ExportCommand(const std::string& convertType) { formManager_->StartExport(convertType); }
+
+void TMainForm::SessionCommand(const std::string& convertType) {
+    const TExportKind& kind = ExportKindOf(convertType);
+    const QString file = ChooseFile(QString(kind.sessionCommand).remove('&'), kind.filter, kind.defaultExt);
+    if (!file.isEmpty()) OpenSession(convertType, file.toStdString());
+}
+
+void TMainForm::OpenSession(const std::string& convertType, const std::string& fileName) {
+    formManager_->StartSession(convertType, fileName);
+}
+
+void TMainForm::SqlQuery() { formManager_->OpenQueryWindow(""); }
+
+void TMainForm::OpenSqlFile() {
+    const QString file = ChooseFile("Open Sql File", "Sql File (*.sql)|*.sql", "sql");
+    if (!file.isEmpty()) formManager_->OpenSqlFileWindow(file.toStdString(), "");
+}
+
+void TMainForm::ViewTableData() {
+    const std::string name = objectView_->GetSelectedObject();
+    if (name.empty() || !dictionary_) {
+        QMessageBox::information(this, kTitle, "Please select a table or view.");
+        return;
+    }
+    formManager_->OpenDataWindow(dictionary_->GetSelectAllSQL(objectView_->GetSchema(), name), "");
+}
+
+void TMainForm::DatabaseInformation() {
+    TDBInfoDlg dlg(this);
+    dlg.exec();
+}
+
+QString TMainForm::ChooseFile(const QString& title, const std::string& filter, const std::string& defaultExt) {
+    const QString nameFilter = QtFileFilter(filter);
+    const QString ext = QString::fromStdString(defaultExt);
+    if (fileChooser_) return fileChooser_(title, nameFilter, ext);
+    QFileDialog dlg(this, title);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilter(nameFilter);
+    dlg.setDefaultSuffix(ext);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    return dlg.selectedFiles().first();
+}
+
+void TMainForm::OpenLocalFile(const std::string& fileName) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(fileName)));
+}
+
+void TMainForm::ShowContent() {
+    // Installed beside the program, else the guide of the source tree it was built from.
+    std::vector<std::filesystem::path> candidates = {
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / ".." / "share" / "doc" /
+        "marrowtab" / "user-guide.md"};
+#ifdef MARROWTAB_SOURCE_DIR
+    candidates.push_back(std::filesystem::path(MARROWTAB_SOURCE_DIR) / "docs" / "user-guide.md");
+#endif
+    for (const auto& path : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) {
+            OpenLocalFile(std::filesystem::weakly_canonical(path, ec).string());
+            return;
+        }
+    }
+    QMessageBox::information(this, "Content",
+                             "The user guide (user-guide.md) was not found. It is looked for in:\n" +
+                                 QString::fromStdString(candidates.front().lexically_normal().string()));
+}
+
+void TMainForm::ShowLog() { formManager_->ShowLog(); }
+
+void TMainForm::OpenExceptionFile() { OpenLocalFile(GetExceptionLogFile(kProductName)); }
+
+namespace {
+QString ConfigFileText() {
+    try {
+        return QString::fromStdString(GetAppDataDir(kProductName) + "config.ini");
+    } catch (const std::exception&) {
+        return "config.ini";
+    }
+}
+}  // namespace
+
+void TMainForm::OpenHomepage() {
+    const std::string address = AppConfig().homepage;
+    if (address.empty()) {
+        QMessageBox::information(this, "Homepage",
+                                 "No homepage address is configured. It is set as Homepage in the [Support] "
+                                 "section of " +
+                                     ConfigFileText() + ".");
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(address)));
+}
+
+void TMainForm::WriteSupportEmail() {
+    const std::string address = AppConfig().supportEmail;
+    if (address.empty()) {
+        QMessageBox::information(this, "Support Email",
+                                 "No support email address is configured. It is set as SupportEmail in the "
+                                 "[Support] section of " +
+                                     ConfigFileText() + ".");
+        return;
+    }
+    QDesktopServices::openUrl(QUrl("mailto:" + QString::fromStdString(address)));
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (firstShown_) return;
+    firstShown_ = true;
+    // After the window is on screen: the logon dialog, then the start dialog.
+    QTimer::singleShot(0, this, &TMainForm::FirstShown);
+}
+
+void TMainForm::FirstShown() {
+    if (!facade_->IsConnected()) Logon();
+    if (facade_->IsConnected()) dialogFactory_->ShowStartTaskOnce();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    SaveGeometry();
+    QMainWindow::closeEvent(event);
+}
+
+void TMainForm::RestoreGeometry() {
+    const auto saved = TRegistry().ReadString(GeometryKey(), "Geometry");
+    if (saved && !saved->empty()) restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*saved)));
+}
+
+void TMainForm::SaveGeometry() {
+    try {
+        TRegistry().WriteString(GeometryKey(), "Geometry", saveGeometry().toBase64().toStdString());
+    } catch (const std::exception&) {
+        // A settings store that cannot be written only costs the window its place next time.
+    }
+}
+
+std::unique_ptr<QApplication> NewGuiApplication() {
     static std::string program = ProcessProgramPath().empty() ? std::string("marrowtab") : ProcessProgramPath();
     static char* argv[] = {program.data(), nullptr};
     static int argc = 1;
-    TGuiApplication app(argc, argv);
+    auto app = std::make_unique<TGuiApplication>(argc, argv);
     // The window framework adopts the user's locale; numbers we write keep "." whatever it is.
     std::setlocale(LC_NUMERIC, "C");
-    QApplication::setApplicationName("Marrowtab");
-    QApplication::setApplicationDisplayName("Marrowtab");
+    QApplication::setApplicationName(kTitle);
+    QApplication::setApplicationDisplayName(kTitle);
+    return app;
+}
+
+int RunMainWindow(const std::function<void(TMainForm&)>& onShown) {
+    std::unique_ptr<QApplication> app;
+    if (!QApplication::instance()) app = NewGuiApplication();
     TMainForm form;
     form.show();
     if (onShown) QTimer::singleShot(0, &form, [&] { onShown(form); });

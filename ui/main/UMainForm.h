@@ -1,18 +1,124 @@
 #pragma once
-// The main window and the window-mode run.
+// The main window and the window-mode run: menus and tool bar, the database panel on the left,
+// the tabbed child windows on the right, and the logged-off / logged-on states.
 #include <QMainWindow>
 #include <functional>
+#include <memory>
+#include <string>
+
+class QApplication;
+class QComboBox;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTabBar;
+class QToolButton;
+class QTreeWidget;
+
+namespace mt {
+class TDBObjectFactory;
+class TDBDictionary;
+}  // namespace mt
 
 namespace mt::ui {
+
+class TDBConvertFormManager;
+class TDBFacade;
+class TDBObjectView;
+class TDialogFactory;
+class TWorkspace;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The commands of the menus and the tool bar.
+    void Logon();
+    void Logoff();
+    void ExportCommand(const std::string& convertType);
+    // The open-file dialog with the kind's filter, then the kind's wizard with the chosen file.
+    void SessionCommand(const std::string& convertType);
+    void OpenSession(const std::string& convertType, const std::string& fileName);
+    void SqlQuery();
+    void OpenSqlFile();
+    void ViewTableData();
+    void DatabaseInformation();
+    void ShowContent();
+    void ShowLog();
+    void OpenExceptionFile();
+    void OpenHomepage();
+    void WriteSupportEmail();
+
+    bool IsLoggedOn() const { return loggedOn_; }
+
+    // "Create Batch File" and "Scheduled Tasks" run what their own modules install here; the
+    // command is hidden while nothing is installed.
+    void SetCreateBatchFileHandler(std::function<void()> handler);
+    void SetScheduledTasksHandler(std::function<void()> handler);
+
+    // The open-file dialog (title, Qt name filter, default extension) -> chosen file or empty.
+    using TFileChooser = std::function<QString(const QString&, const QString&, const QString&)>;
+    void SetFileChooser(TFileChooser chooser) { fileChooser_ = std::move(chooser); }
+
+    TDBConvertFormManager& FormManager() const { return *formManager_; }
+    TDialogFactory& DialogFactory() const { return *dialogFactory_; }
+    TDBFacade& Facade() const { return *facade_; }
+    TWorkspace& Workspace() const { return *workspace_; }
+    TDBObjectView& ObjectView() const { return *objectView_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QAction* NewAction(const char* name, const QString& caption, const QKeySequence& shortcut,
+                       const std::function<void()>& run, const char* themeIcon = nullptr, int fallbackIcon = -1);
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    QWidget* CreateLeftPanel();
+    void SetLoggedOn(bool loggedOn);
+    void UpdateWindowCommands(int childCount);
+    void FirstShown();
+    QString ChooseFile(const QString& title, const std::string& filter, const std::string& defaultExt);
+    void OpenLocalFile(const std::string& fileName);
+    void RestoreGeometry();
+    void SaveGeometry();
+
+    TDBObjectFactory* factory_ = nullptr;
+    TDBDictionary* dictionary_ = nullptr;
+    bool loggedOn_ = false;
+    bool firstShown_ = false;
+
+    QTreeWidget* tvObjects_ = nullptr;
+    QLabel* lblSchema_ = nullptr;
+    QComboBox* cbbSchema_ = nullptr;
+    QMenu* pmObjects_ = nullptr;
+    QTabBar* tabWindows_ = nullptr;
+    QMdiArea* mdiArea_ = nullptr;
+    QMenu* mnuOpenSession_ = nullptr;
+    QToolButton* btnExport_ = nullptr;
+    QToolButton* btnOpenSession_ = nullptr;
+
+    std::function<void()> createBatchFileHandler_;
+    std::function<void()> scheduledTasksHandler_;
+    TFileChooser fileChooser_;
+
+    std::unique_ptr<TDialogFactory> dialogFactory_;
+    std::unique_ptr<TDBConvertFormManager> formManager_;
+    std::unique_ptr<TWorkspace> workspace_;
+    std::unique_ptr<TDBFacade> facade_;
+    std::unique_ptr<TDBObjectView> objectView_;
 };
 
-// Creates the window framework's application object titled "Marrowtab", shows the main form and
-// runs the message loop until the form closes. onShown runs once the loop has started.
+// The window framework's application object, whose event dispatch hands exceptions escaping
+// event handlers to the application's exception hook.
+std::unique_ptr<QApplication> NewGuiApplication();
+
+// Shows the main form and runs the message loop until the form closes, creating the application
+// object (titled "Marrowtab") when there is none yet. onShown runs once the loop has started.
 int RunMainWindow(const std::function<void(TMainForm&)>& onShown = {});
 
 }  // namespace mt::ui

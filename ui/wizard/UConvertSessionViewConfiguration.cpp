@@ -48,7 +48,7 @@ void TConvertSessionViewConfiguration::Init(TConvertSession& session, TConvertUI
 
     // 2. A change upstream refreshes what depends on it.
     sourceSet_->SetOnChange([this](QObject*) {
-        destSet_->LoadSessionOptions();
+        destSet_->SourceChanged();
         itemMap_->SourceChanged();
         fieldMap_->SourceChanged();
         preview_->LoadSessionOptions();

@@ -45,6 +45,8 @@ public:
     // The source set, whose item names the destination offers.
     void SetSourceSetOptions(TDataConvertModel* sourceSet) { sourceSet_ = sourceSet; }
     virtual void ViewResult() {}
+    // The source changed: the page offers names from it.
+    virtual void SourceChanged() {}
 
 protected:
     std::string destType_;

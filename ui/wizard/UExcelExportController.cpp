@@ -33,6 +33,8 @@ public:
                                              package.rgStoreType, package.edtRecordsPerSheet})
             WatchEvent(control);
         package.rgFileType->SetItems({"Xls (Excel)", "Xlsx (Excel 2007)"});
+        package.rgFileType->SetItemIndex(0);
+        package.rgStoreType->SetItemIndex(0);
         connect(package.rgStoreType, &TRadioGroup::changed, this, [this] {
             EnableByStoreType();
             DoChange(this->package.rgStoreType);

@@ -5,10 +5,12 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "engine/UConvertSession.h"
@@ -75,6 +77,9 @@ void TWizardDlg::SetSteps(const std::vector<std::pair<std::string, std::string>>
 }
 
 void TWizardDlg::NameControls() {
+    // Grid rows as tall as a line of text, not the style's roomy default.
+    for (QTableWidget* grid : findChildren<QTableWidget*>())
+        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     for (QLabel* label : findChildren<QLabel*>()) {
         QWidget* buddy = label->buddy();
         if (buddy && buddy->accessibleName().isEmpty()) buddy->setAccessibleName(Spoken(label->text()));

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Starts the windows on a virtual X display with the bundled sample database and saves PNG
+# pictures of the main window, the logon and start dialogs and every wizard page of the four
+# export kinds into build/screenshots/, at 100 % and at 150 % scale (QT_SCALE_FACTOR=1.5).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh --with-xvfb >/dev/null
+bash scripts/build.sh release >/dev/null
+out="$PWD/build/screenshots"
+rm -rf "$out"
+mkdir -p "$out"
+/usr/bin/python3 scripts/make_sample_db.py "$out/sample.db"
+for scale in 1 1.5; do
+  dir="$out/scale-$scale"
+  # A private home: the pictures show a first start, and nothing of the user's settings.
+  home="$out/home-$scale"
+  mkdir -p "$dir" "$home"
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" QT_SCALE_FACTOR="$scale" QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1920x1200x24" build/release/tests/tools/marrowtab_screenshots "$dir" "$out/sample.db"
+done
+echo "Screenshots in $out"

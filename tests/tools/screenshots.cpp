@@ -1,0 +1,160 @@
+// Takes PNG pictures of the program's windows for a person to look at: the main window, the
+// logon and start dialogs and every page of the four export wizards, filled as a user would.
+// Usage: marrowtab_screenshots OUTPUT_DIR DATABASE
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "app/UApp.h"
+#include "app/UAppStartup.h"
+#include "app/UDBConvertApp.h"
+#include "app/UMarrowtab.h"
+#include "db/UDBLogon.h"
+#include "db/UDBObjectFactory.h"
+#include "db/USqliteConnection.h"
+#include "ui/main/UDBLogonForm.h"
+#include "ui/main/UMainForm.h"
+#include "ui/main/USqlForm.h"
+#include "ui/main/UStartTaskDlg.h"
+#include "ui/main/UWindowClasses.h"
+#include "ui/wizard/UConvertWizard.h"
+#include "ui/wizard/UFileNameEdit.h"
+#include "ui/wizard/UMessages.h"
+#include "ui/wizard/UWizardDlg.h"
+
+using namespace mt;
+using namespace mt::ui;
+
+namespace {
+
+QString outDir;
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+void Save(QWidget* window, const std::string& name) {
+    window->show();
+    window->raise();
+    Settle();
+    const QString file = outDir + "/" + QString::fromStdString(name) + ".png";
+    if (!window->grab().save(file)) std::fprintf(stderr, "cannot save %s\n", file.toLocal8Bit().constData());
+    std::printf("%s\n", file.toLocal8Bit().constData());
+}
+
+template <typename T>
+T* Control(QWidget* page, const char* name) {
+    return page->findChild<T*>(name);
+}
+
+// Walks one wizard from its first page to the end of its run, a picture per page.
+void ShootWizard(const std::string& convertType, const std::string& outFile) {
+    auto wizard = NewConvertWizard(convertType);
+    const auto& pages = wizard->Pages();
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        TWizardDlg* page = pages[i];
+        page->show();
+        Settle();
+        if (auto* table = Control<QComboBox>(page, "cbbSourceTable")) table->setCurrentText("customers");
+        if (auto* sql = Control<QPlainTextEdit>(page, "edtSql")) {
+            sql->setPlainText(
+                "select c.name, o.order_no, o.ordered_at, o.note\nfrom orders o join customers c on c.id = "
+                "o.customer_id");
+            Control<QPushButton>(page, "btnGetFields")->click();
+        }
+        if (page->ClassName() == "TSaveExcelDlg") Control<TFileNameEdit>(page, "edtDataFile")->SetFileName(outFile);
+        if (page->ClassName() == "TSaveExcelSetEnhanceDlg") {
+            Control<TFileNameEdit>(page, "edtDataFolder")->SetFileName(outDir.toStdString());
+            Control<TFileNameEdit>(page, "edtDataFile")->SetFileName(outFile);
+        }
+        Save(page, "wizard-" + convertType + "-" + std::to_string(i + 1) + "-" + page->ClassName().substr(1));
+        if (i + 1 < pages.size()) {
+            page->NextButton()->click();
+            Settle();
+            if (!pages[i + 1]->isVisible()) {
+                std::fprintf(stderr, "%s: page %zu did not move on\n", convertType.c_str(), i + 1);
+                break;
+            }
+        }
+    }
+    pages.back()->close();
+}
+
+// The main window's first start: the logon dialog, the start dialog, then the window logged on,
+// with a query window open.
+void ShootMainWindow(TMainForm& form, const std::string& database) {
+    int stage = 0;
+    QTimer timer;
+    timer.setInterval(100);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* logon = qobject_cast<ui::TDBLogonForm*>(modal); logon && stage == 0) {
+            stage = 1;
+            logon->findChild<QLineEdit*>("edtSqliteFile")->setText(QString::fromStdString(database));
+            Save(logon, "logon");
+            logon->findChild<QAbstractButton*>("btnConnect")->click();
+        } else if (auto* start = qobject_cast<TStartTaskDlg*>(modal); start && stage == 1) {
+            stage = 2;
+            Save(start, "start-task");
+            start->close();
+        }
+    });
+    timer.start();
+    form.resize(1000, 700);
+    form.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (stage < 2 && waited.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    timer.stop();
+    if (stage < 2) std::fprintf(stderr, "the logon and start dialogs did not both appear (stage %d)\n", stage);
+    Save(&form, "main-window");
+    form.SqlQuery();
+    if (auto* sql = form.findChild<TSqlForm*>()) {
+        sql->SetStatement("select * from customers where city = 'Lisboa'");
+        sql->Run();
+    }
+    Save(&form, "main-window-query");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR DATABASE\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName("Marrowtab");
+    outDir = QDir(argv[1]).absolutePath();
+    QDir().mkpath(outDir);
+    SetProcessArguments(argv[0], {});
+    InitializeUnits();
+    RegisterWindowClasses();
+    TMarrowtab::Instance();
+    TMainForm form;
+    ShootMainWindow(form, argv[2]);
+    if (!TDBConvertApp::DBInstance().SourceDBFactory()->GetConnection().Connected())
+        TDBConvertApp::DBInstance().SourceDBFactory()->GetLogon().LogonFromCmdLine(
+            {std::string("sqlite_database=") + argv[2]});
+    // Messages would stop the walk; they go to the terminal instead.
+    SetMessageSink({[](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); },
+                    [](const std::string&) { return false; }, nullptr});
+    const std::string out = outDir.toStdString();
+    ShootWizard("TableToExcel", out + "/table.xlsx");
+    ShootWizard("QueryToExcel", out + "/query.xlsx");
+    ShootWizard("TableSetToExcelSet", out + "/all.xlsx");
+    ShootWizard("TableSetToExcel", out + "/similar.xlsx");
+    form.close();
+    TApp::FreeInstance();
+    FinalizeUnits();
+    return 0;
+}

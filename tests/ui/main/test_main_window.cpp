@@ -1,0 +1,429 @@
+// The main window: command enabling, titles, menus, the tab strip over the child windows, the SQL
+// window's rows, and the commands that open files and addresses.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <map>
+#include <set>
+
+#include "MainFormTestUtil.h"
+#include "app/UMarrowtab.h"
+#include "app/base/UAppConfig.h"
+#include "app/base/UFolders.h"
+#include "db/DbTestUtil.h"
+#include "support/TestEnv.h"
+#include "ui/main/UDialogFactory.h"
+#include "ui/main/UExportKinds.h"
+#include "ui/main/UFormManager.h"
+#include "ui/main/UMainForm.h"
+#include "ui/main/USqlForm.h"
+#include "ui/main/UTabRenameDlg.h"
+
+using namespace mt;
+using namespace mt::ui;
+
+namespace {
+
+QString Plain(QString caption) { return caption.remove('&'); }
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::GuiApp();
+        SetProcessArguments("/usr/bin/marrowtab", {});
+        TMarrowtab::Instance();
+        AppConfig().showLaunch = false;
+        db_ = dir_.File("shop.db");
+        test::MakeDatabase(db_,
+                           "create table t(id integer, name text);"
+                           "with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000) "
+                           "insert into t select x, 'row ' || x from c;");
+        test::SetLogonDatabase({});
+    }
+    void TearDown() override {
+        test::SetLogonDatabase({});
+        TApp::FreeInstance();
+    }
+    // Shows the form and lets its first-show logon (cancelled) pass.
+    static void Show(TMainForm& form) {
+        form.show();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(form.IsLoggedOn());
+    }
+    void LogOn(TMainForm& form) {
+        test::SetLogonDatabase(db_);
+        form.Logon();
+        ASSERT_TRUE(form.IsLoggedOn());
+    }
+    static QAction* Act(const TMainForm& form, const char* name) {
+        QAction* a = form.findChild<QAction*>(name);
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+    static QStringList MenuTexts(const QMenu* menu) {
+        QStringList texts;
+        for (const QAction* a : menu->actions())
+            if (!a->isSeparator()) texts << Plain(a->text());
+        return texts;
+    }
+
+    test::TempDir dir_;
+    std::string db_;
+};
+
+// Commands that follow the logon state (enabled only when logged on), and those always enabled.
+const char* kLoggedOnCommands[] = {"actLogoff",           "actExportTable",         "actExportQuery",
+                                   "actExportTables",     "actExportSimilarTables", "actOpenTableSession",
+                                   "actOpenQuerySession", "actOpenTablesSession",   "actOpenSimilarTablesSession",
+                                   "actSqlQuery",         "actOpenSqlFile",         "actCreateBatchFile",
+                                   "actSelectTask",       "actOpenSession"};
+const char* kAlwaysEnabled[] = {"actDBInfo",      "actExit",     "actScheduledTasks",    "actContent",
+                                "actShowLog",     "actHomepage", "actOpenExceptionFile", "actSupportEmail",
+                                "actCheckUpdate", "actAbout"};
+
+}  // namespace
+
+TEST_F(MainWindowTest, CommandsAndTitleFollowTheLogonState) {
+    TMainForm form;
+    // A hidden command is never enabled: install the later modules' commands.
+    form.SetCreateBatchFileHandler([] {});
+    form.SetScheduledTasksHandler([] {});
+    const auto check = [&](bool on, const std::string& state) {
+        EXPECT_EQ(Act(form, "actLogon")->isEnabled(), !on) << state;
+        for (const char* name : kLoggedOnCommands) EXPECT_EQ(Act(form, name)->isEnabled(), on) << name << " " << state;
+        for (const char* name : kAlwaysEnabled) EXPECT_TRUE(Act(form, name)->isEnabled()) << name << " " << state;
+        for (const char* name : {"btnExport", "btnOpenSession"})
+            EXPECT_EQ(form.findChild<QToolButton*>(name)->isEnabled(), on) << name << " " << state;
+    };
+    check(false, "at start");
+    EXPECT_EQ(form.windowTitle().toStdString(), "Marrowtab");
+
+    form.Logon();  // cancelled
+    check(false, "after a cancelled logon");
+    EXPECT_EQ(form.windowTitle().toStdString(), "Marrowtab");
+
+    LogOn(form);
+    check(true, "logged on");
+    EXPECT_EQ(form.windowTitle().toStdString(), "Marrowtab -- " + db_);
+
+    form.Logoff();
+    check(false, "logged off");
+    EXPECT_EQ(form.windowTitle().toStdString(), "Marrowtab -- Not Logged On");
+}
+
+TEST_F(MainWindowTest, MenusAndToolBarHoldTheCommandsInOrder) {
+    TMainForm form;
+    QStringList titles;
+    for (const QAction* a : form.menuBar()->actions()) titles << Plain(a->text());
+    EXPECT_EQ(titles, QStringList({"File", "Database", "Tools", "Window", "Help"}));
+    const std::map<std::string, QStringList> menus = {
+        {"mnuFile",
+         {"Export Table To Excel", "Export Query To Excel", "Export Tables To Excel",
+          "Export Similar Tables To 1 Sheet", "Sql Query", "Open Sql File", "Open Session", "Exit"}},
+        {"mnuOpenSession",
+         {"Export Table To Excel Session", "Export Tables To Excel Session", "Export Query To Excel Session",
+          "Export Similar Tables To 1 Sheet Session"}},
+        {"mnuDatabase", {"Logon", "Logoff", "Database Information"}},
+        {"mnuTools", {"Create Batch File", "Scheduled Tasks"}},
+        {"mnuWindow", {"Arrange", "Cascade", "Close", "Minimize All", "Tile Horizontally", "Tile Vertically"}},
+        {"mnuHelp",
+         {"Content", "Show Log", "Open Exception File", "Homepage", "Support Email", "Check Update",
+          "About Marrowtab"}},
+    };
+    for (const auto& [name, items] : menus) {
+        const QMenu* menu = form.findChild<QMenu*>(QString::fromStdString(name));
+        ASSERT_NE(menu, nullptr) << name;
+        EXPECT_EQ(MenuTexts(menu), items) << name;
+    }
+    // Tool bar: Logon, Logoff, Export, Open Session, Sql Query, Select Task.
+    QStringList bar;
+    const QToolBar* tb = form.findChild<QToolBar*>("tbMain");
+    for (QAction* a : tb->actions()) {
+        QWidget* w = tb->widgetForAction(a);
+        const auto* button = qobject_cast<QToolButton*>(w);
+        bar << (button && button->menu() ? button->toolTip() : Plain(a->toolTip()));
+    }
+    EXPECT_EQ(bar, QStringList({"Logon", "Logoff", "Export", "Open Session", "Sql Query", "Select Task"}));
+    EXPECT_EQ(MenuTexts(form.findChild<QToolButton*>("btnExport")->menu()), menus.at("mnuFile").mid(0, 4));
+    EXPECT_EQ(form.findChild<QWidget*>("pnlLeft")->width() > 0, true);
+    EXPECT_NE(form.findChild<QLabel*>("lblSchema"), nullptr);
+}
+
+TEST_F(MainWindowTest, ClosingATabActivatesThePreviousOneOrTheLast) {
+    TMainForm form;
+    Show(form);
+    LogOn(form);
+    TDBConvertFormManager& fm = form.FormManager();
+    TMDIPager& pager = fm.Pager();
+    auto* area = form.findChild<QMdiArea*>("mdiArea");
+    struct Case {
+        int close;
+        int activeAfter;  // index among the three as opened
+    };
+    for (const Case c : {Case{0, 2}, Case{1, 0}, Case{2, 1}}) {
+        std::vector<QWidget*> children;
+        for (int i = 0; i < 3; ++i) children.push_back(fm.OpenQueryWindow("w" + std::to_string(i)));
+        ASSERT_EQ(fm.TabCount(), 3);
+        EXPECT_EQ(pager.TabCaption(0).toStdString(), "w0 Query");
+        pager.SetClickedTab(c.close);
+        pager.CloseClickedTab();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fm.TabCount(), 2) << "closing " << c.close;
+        EXPECT_EQ(fm.ActiveForm(), children[c.activeAfter]) << "closing " << c.close;
+        ASSERT_NE(area->activeSubWindow(), nullptr);
+        EXPECT_EQ(area->activeSubWindow()->widget(), children[c.activeAfter]) << "closing " << c.close;
+        fm.CloseAllForms();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fm.TabCount(), 0);
+    }
+    EXPECT_TRUE(form.findChild<QTabBar*>("tabWindows")->isHidden());
+}
+
+TEST_F(MainWindowTest, RenamingATabChangesTabAndWindowOnlyForANonBlankName) {
+    TMainForm form;
+    Show(form);
+    LogOn(form);
+    TMDIPager& pager = form.FormManager().Pager();
+    QWidget* child = form.FormManager().OpenQueryWindow("");
+    EXPECT_EQ(pager.TabCaption(0).toStdString(), " Query");
+    struct Case {
+        QString typed;
+        bool ok;
+        QString expected;
+    };
+    for (const Case& c :
+         {Case{"   ", true, " Query"}, Case{"new", false, " Query"}, Case{" x ", true, " x "}, Case{"", true, " x "}}) {
+        QString shownCurrent;
+        test::OnNextModal([&](QWidget* modal) {
+            auto* dlg = qobject_cast<TTabRenameDlg*>(modal);
+            ASSERT_NE(dlg, nullptr);
+            shownCurrent = dlg->findChild<QLineEdit*>("edtCurrentName")->text();
+            EXPECT_EQ(dlg->windowTitle().toStdString(), "Rename Tab Name");
+            EXPECT_EQ(dlg->NewName(), shownCurrent);  // prefilled
+            dlg->findChild<QLineEdit*>("edtNewName")->setText(c.typed);
+            dlg->findChild<QPushButton*>(c.ok ? "btnOK" : "btnCancel")->click();
+        });
+        const QString before = pager.TabCaption(0);
+        pager.SetClickedTab(0);
+        pager.RenameClickedTab();
+        EXPECT_EQ(shownCurrent, before);
+        EXPECT_EQ(pager.TabCaption(0), c.expected) << "typed '" << c.typed.toStdString() << "'";
+        EXPECT_EQ(child->windowTitle(), c.expected) << "typed '" << c.typed.toStdString() << "'";
+    }
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(MainWindowTest, LogoffClosesAllChildWindowsAndHidesTheStrip) {
+    TMainForm form;
+    Show(form);
+    LogOn(form);
+    form.SqlQuery();
+    form.SqlQuery();
+    auto* strip = form.findChild<QTabBar*>("tabWindows");
+    EXPECT_EQ(form.FormManager().TabCount(), 2);
+    EXPECT_FALSE(strip->isHidden());
+    EXPECT_TRUE(Act(form, "actWindowCascade")->isEnabled());
+    form.Logoff();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.FormManager().TabCount(), 0);
+    EXPECT_TRUE(strip->isHidden());
+    EXPECT_TRUE(form.findChild<QMdiArea*>("mdiArea")->subWindowList().isEmpty());
+    EXPECT_FALSE(Act(form, "actExportTable")->isEnabled());
+    EXPECT_FALSE(Act(form, "actWindowCascade")->isEnabled());
+}
+
+TEST_F(MainWindowTest, AFailingChildWindowShowsSystemError) {
+    TMainForm form;
+    Show(form);
+    QString title, text;
+    test::OnNextModal([&](QWidget* modal) {
+        title = modal->windowTitle();
+        text = qobject_cast<QMessageBox*>(modal)->text();
+        modal->close();
+    });
+    QWidget* child = form.FormManager().OpenForm(
+        []() -> std::unique_ptr<QWidget> { throw std::runtime_error("out of handles"); }, "broken");
+    EXPECT_EQ(child, nullptr);
+    EXPECT_EQ(title.toStdString(), "System Error");
+    EXPECT_TRUE(text.contains("out of handles")) << text.toStdString();
+    EXPECT_EQ(form.FormManager().TabCount(), 0);
+}
+
+TEST_F(MainWindowTest, SqlWindowsReadRowsInBlocksAndShowErrors) {
+    TMainForm form;
+    Show(form);
+    LogOn(form);
+    TSqlForm* data = form.FormManager().OpenDataWindow("select * from t order by id", "");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(form.FormManager().Pager().TabCaption(0).toStdString(), " select * from t order by id");
+    TQueryResultModel& rows = data->Result();
+    EXPECT_EQ(rows.columnCount(), 2);
+    EXPECT_EQ(rows.headerData(1, Qt::Horizontal).toString().toStdString(), "name");
+    EXPECT_EQ(rows.rowCount(), TQueryResultModel::kBlockSize);
+    ASSERT_TRUE(rows.canFetchMore());
+    rows.fetchMore();
+    EXPECT_EQ(rows.rowCount(), 2 * TQueryResultModel::kBlockSize);
+    while (rows.canFetchMore()) rows.fetchMore();
+    EXPECT_EQ(rows.rowCount(), 1000);
+    EXPECT_EQ(rows.data(rows.index(999, 1)).toString().toStdString(), "row 1000");
+
+    const std::string sqlFile = dir_.File("count.sql");
+    test::WriteText(sqlFile, "select count(*) from t");
+    TSqlForm* file = form.FormManager().OpenSqlFileWindow(sqlFile, "");
+    EXPECT_EQ(form.FormManager().Pager().TabCaption(1).toStdString(), " count.sql");
+    EXPECT_EQ(file->Statement(), "select count(*) from t");
+
+    TSqlForm* query = form.FormManager().OpenQueryWindow("");
+    query->SetStatement("select * from missing");
+    query->Run();
+    EXPECT_TRUE(query->MessageText().contains("no such table")) << query->MessageText().toStdString();
+    EXPECT_EQ(query->Result().rowCount(), 0);
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(MainWindowTest, ExportAndSessionCommandsStartTheKindsWizard) {
+    TMainForm form;
+    LogOn(form);
+    std::vector<std::pair<std::string, std::string>> started;
+    form.FormManager().SetWizardStarter(
+        [&](const std::string& type, const std::string& file) { started.emplace_back(type, file); });
+    std::vector<QStringList> asked;
+    form.SetFileChooser([&](const QString& title, const QString& filter, const QString& ext) {
+        asked.push_back({title, filter, ext});
+        return ext == "ula" ? QString() : "/s/x." + ext;  // the user cancels the .ula dialog
+    });
+    struct Case {
+        const char* exportAction;
+        const char* sessionAction;
+        std::string type;
+        QString filter;
+        QString ext;
+    };
+    const Case cases[] = {
+        {"actExportTable", "actOpenTableSession", "TableToExcel", "Export Table Session File (*.uld)", "uld"},
+        {"actExportQuery", "actOpenQuerySession", "QueryToExcel", "Export Qeury Session File (*.ulq)", "ulq"},
+        {"actExportTables", "actOpenTablesSession", "TableSetToExcelSet", "Export All Tables Session File (*.ula)",
+         "ula"},
+        {"actExportSimilarTables", "actOpenSimilarTablesSession", "TableSetToExcel",
+         "Export Similar Tables Session File (*.uls)", "uls"},
+    };
+    for (const Case& c : cases) {
+        started.clear();
+        asked.clear();
+        Act(form, c.exportAction)->trigger();
+        ASSERT_EQ(started.size(), 1u) << c.type;
+        EXPECT_EQ(started[0], std::make_pair(c.type, std::string())) << c.type;
+        Act(form, c.sessionAction)->trigger();
+        ASSERT_EQ(asked.size(), 1u) << c.type;
+        EXPECT_EQ(asked[0][1], c.filter);
+        EXPECT_EQ(asked[0][2], c.ext);
+        if (c.ext == "ula") {
+            EXPECT_EQ(started.size(), 1u) << "a cancelled file dialog starts nothing";
+        } else {
+            ASSERT_EQ(started.size(), 2u) << c.type;
+            EXPECT_EQ(started[1], std::make_pair(c.type, "/s/x." + c.ext.toStdString()));
+        }
+    }
+}
+
+TEST(ExportKindsTest, FiltersBecomeQtNameFilters) {
+    const std::pair<std::string, QString> cases[] = {
+        {"Sql File (*.sql)|*.sql", "Sql File (*.sql)"},
+        {"Export Qeury Session File (*.ulq)|*.ulq", "Export Qeury Session File (*.ulq)"},
+        {"Books|*.xls;*.xlsx|All (*.*)|*.*", "Books (*.xls *.xlsx);;All (*.*)"},
+    };
+    for (const auto& [filter, expected] : cases) EXPECT_EQ(QtFileFilter(filter), expected) << filter;
+}
+
+TEST_F(MainWindowTest, ViewTableDataWithoutASelectionAsksForOne) {
+    TMainForm form;
+    Show(form);
+    LogOn(form);
+    QString text;
+    test::OnNextModal([&](QWidget* modal) {
+        text = qobject_cast<QMessageBox*>(modal)->text();
+        modal->close();
+    });
+    form.ViewTableData();
+    EXPECT_EQ(text.toStdString(), "Please select a table or view.");
+    EXPECT_EQ(form.FormManager().TabCount(), 0);
+}
+
+TEST_F(MainWindowTest, BatchAndTaskCommandsStayHiddenUntilTheirModulesInstallThem) {
+    TMainForm form;
+    LogOn(form);
+    QAction* batch = Act(form, "actCreateBatchFile");
+    QAction* tasks = Act(form, "actScheduledTasks");
+    EXPECT_FALSE(batch->isVisible());
+    EXPECT_FALSE(tasks->isVisible());
+    int ran = 0;
+    form.SetCreateBatchFileHandler([&] { ran += 1; });
+    form.SetScheduledTasksHandler([&] { ran += 10; });
+    EXPECT_TRUE(batch->isVisible());
+    EXPECT_TRUE(tasks->isVisible());
+    batch->trigger();
+    tasks->trigger();
+    EXPECT_EQ(ran, 11);
+}
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls.push_back(url); }
+};
+
+TEST_F(MainWindowTest, HelpCommandsOpenTheExceptionFileAndConfiguredAddresses) {
+    TMainForm form;
+    UrlCatcher catcher;
+    for (const char* scheme : {"file", "https", "mailto"}) QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
+    form.OpenExceptionFile();
+    ASSERT_EQ(catcher.urls.size(), 1u);
+    EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), GetExceptionLogFile("Marrowtab"));
+
+    AppConfig().homepage.clear();
+    QString text;
+    test::OnNextModal([&](QWidget* modal) {
+        text = qobject_cast<QMessageBox*>(modal)->text();
+        modal->close();
+    });
+    form.OpenHomepage();
+    EXPECT_TRUE(text.startsWith("No homepage address is configured.")) << text.toStdString();
+
+    AppConfig().homepage = "https://marrowtab.example/";
+    AppConfig().supportEmail = "help@marrowtab.example";
+    form.OpenHomepage();
+    form.WriteSupportEmail();
+    ASSERT_EQ(catcher.urls.size(), 3u);
+    EXPECT_EQ(catcher.urls[1].toString().toStdString(), "https://marrowtab.example/");
+    EXPECT_EQ(catcher.urls[2].toString().toStdString(), "mailto:help@marrowtab.example");
+    AppConfig().homepage.clear();
+    AppConfig().supportEmail.clear();
+    for (const char* scheme : {"file", "https", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST(AppConfigTest, SupportAddressesComeFromConfigIni) {
+    test::TempDir dir;
+    test::WriteText(dir.File("config.ini"),
+                    "[Support]\nHomepage = https://marrowtab.example/ \nSupportEmail=help@marrowtab.example\n");
+    const TAppConfig config = ReadConfigIni(dir.File("config.ini"));
+    EXPECT_EQ(config.homepage, "https://marrowtab.example/");
+    EXPECT_EQ(config.supportEmail, "help@marrowtab.example");
+    EXPECT_EQ(ReadConfigIni(dir.File("none.ini")).homepage, "");
+}
+
+#include "test_main_window.moc"
