@@ -238,6 +238,7 @@ void TMainForm::CreateMenus() {
     QMenu* tools = menuBar()->addMenu("&Tools");
     tools->setObjectName("mnuTools");
     for (const char* name : {"actCreateBatchFile", "actScheduledTasks"}) tools->addAction(act(name));
+    tools->menuAction()->setVisible(false);
 
     QMenu* window = menuBar()->addMenu("&Window");
     window->setObjectName("mnuWindow");
@@ -347,11 +348,19 @@ void TMainForm::UpdateWindowCommands(int childCount) {
 void TMainForm::SetCreateBatchFileHandler(std::function<void()> handler) {
     createBatchFileHandler_ = std::move(handler);
     findChild<QAction*>("actCreateBatchFile", Qt::FindDirectChildrenOnly)->setVisible(bool(createBatchFileHandler_));
+    ShowToolsMenu();
 }
 
 void TMainForm::SetScheduledTasksHandler(std::function<void()> handler) {
     scheduledTasksHandler_ = std::move(handler);
     findChild<QAction*>("actScheduledTasks", Qt::FindDirectChildrenOnly)->setVisible(bool(scheduledTasksHandler_));
+    ShowToolsMenu();
+}
+
+void TMainForm::ShowToolsMenu() {
+    // An empty menu is no use to anyone: it shows once it has a command.
+    if (auto* tools = menuBar()->findChild<QMenu*>("mnuTools"))
+        tools->menuAction()->setVisible(createBatchFileHandler_ || scheduledTasksHandler_);
 }
 
 void TMainForm::Logon() {

@@ -76,6 +76,7 @@ private:
     QAction* NewAction(const char* name, const QString& caption, const QKeySequence& shortcut,
                        const std::function<void()>& run, const char* themeIcon = nullptr, int fallbackIcon = -1);
     void CreateActions();
+    void ShowToolsMenu();
     void CreateMenus();
     void CreateToolBar();
     QWidget* CreateLeftPanel();

@@ -1,6 +1,7 @@
 #include "ui/main/UWindowHooks.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 
 #include "ui/main/UMainForm.h"
@@ -14,8 +15,14 @@ TAppHooks WindowAppHooks() {
         if (qobject_cast<QApplication*>(QCoreApplication::instance()))
             QMessageBox::critical(QApplication::activeWindow(), "Marrowtab", QString::fromStdString(message));
     };
+    // Called after every row of a conversion: the windows repaint and take clicks (Stop) every
+    // 50 ms, which keeps them responsive without costing the export its speed.
     hooks.processMessages = [] {
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        static QElapsedTimer since;
+        if (!QCoreApplication::instance()) return;
+        if (since.isValid() && since.elapsed() < 50) return;
+        QCoreApplication::processEvents();
+        since.start();
     };
     // Until the error report dialog lands: the message in a plain box.
     hooks.showErrorReport = [](const std::string& message) {

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "app/base/ULog.h"
 #include "engine/UConvertSession.h"
@@ -169,6 +170,12 @@ void TConvertWizard::Run() {
 
 void TConvertWizard::RunUntilClosed(TWizardDlg* first) {
     finished_ = false;
+    // The wizard opens in the middle of the screen; the later pages take its place.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = first->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        first->move(frame.topLeft());
+    }
     first->show();
     first->raise();
     first->activateWindow();

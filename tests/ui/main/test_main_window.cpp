@@ -367,10 +367,13 @@ TEST_F(MainWindowTest, BatchAndTaskCommandsStayHiddenUntilTheirModulesInstallThe
     LogOn(form);
     QAction* batch = Act(form, "actCreateBatchFile");
     QAction* tasks = Act(form, "actScheduledTasks");
+    QAction* toolsMenu = form.findChild<QMenu*>("mnuTools")->menuAction();
     EXPECT_FALSE(batch->isVisible());
     EXPECT_FALSE(tasks->isVisible());
+    EXPECT_FALSE(toolsMenu->isVisible());
     int ran = 0;
     form.SetCreateBatchFileHandler([&] { ran += 1; });
+    EXPECT_TRUE(toolsMenu->isVisible());
     form.SetScheduledTasksHandler([&] { ran += 10; });
     EXPECT_TRUE(batch->isVisible());
     EXPECT_TRUE(tasks->isVisible());
