@@ -3,9 +3,15 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
+#include "app/base/UFolders.h"
 #include "app/base/UStrUtils.h"
+#include "engine/USourceOptions.h"
+#include "excel/UExcelExportOptions.h"
 #include "session/UFileDestOptions.h"
 #include "ui/wizard/UFileDestUIPackage.h"
 #include "ui/wizard/UNItemDestSetUIPackage.h"
@@ -29,6 +35,23 @@ public:
         }
         WatchEvent(package.cbbEncoding);
     }
+    bool Validate() override {
+        TFileNameEdit* edit = package_.edtDataFile;
+        if (!edit) return true;
+        const std::string name = edit->FileName();
+        if (name.empty()) return Refuse(edit, "Please input data file name.");
+        if (std::filesystem::exists(name)) return true;
+        // The folder must exist and be writable: the run would fail at its end otherwise.
+        std::ofstream probe(name, std::ios::binary);
+        if (!probe) {
+            const std::string reason = std::strerror(errno);
+            return Refuse(edit, "Can not create data file \"" + name + "\" : " + reason);
+        }
+        probe.close();
+        std::error_code ignored;
+        std::filesystem::remove(name, ignored);
+        return true;
+    }
     TDestFileUIPackage& package_;
 };
 
@@ -36,6 +59,34 @@ public:
 
 void TDestFileController::InitUI() {
     SetView(std::make_unique<TDestFileView>(PackageAs<TDestFileUIPackage>("TDestFileUIPackage")));
+    auto& package = static_cast<TDestFileView*>(View())->package_;
+    if (!package.edtDataFile) return;
+    QObject::connect(package.edtDataFile, &TFileNameEdit::changed, View(), [this] {
+        if (onFileName) onFileName(FileName());
+    });
+    if (package.edtDataFile->FileName().empty()) Suggest({});
+}
+
+std::string TDestFileController::SuggestedName(const std::string& sourceName, const std::string& defaultExt) {
+    std::string name;
+    for (char c : sourceName.empty() ? std::string("query") : sourceName) {
+        if (c == '"') continue;
+        name += (c == '*' || c == '\\' || c == '/' || c == '|') ? '_' : c;
+    }
+    name = QString::fromStdString(name).toLower().toStdString();
+    return defaultExt.empty() ? name : name + "." + defaultExt;
+}
+
+void TDestFileController::Suggest(const std::string& sourceName) {
+    auto& package = static_cast<TDestFileView*>(View())->package_;
+    if (!package.edtDataFile) return;
+    const std::string current = package.edtDataFile->FileName();
+    std::filesystem::path folder =
+        current.empty() ? std::filesystem::path() : std::filesystem::path(current).parent_path();
+    if (folder.empty()) folder = GetMyDocumentsDir();
+    package.edtDataFile->SetFileName((folder / SuggestedName(sourceName, package.edtDataFile->DefaultExt())).string());
+    // Filled while muted too: the page still learns the name.
+    if (View()->Muted() && onFileName) onFileName(FileName());
 }
 
 std::string TDestFileController::FileName() const {
@@ -47,7 +98,11 @@ void TDestFileController::UpdateView() {
     auto* options = dynamic_cast<TFileDestOptions*>(options_);
     if (!options) return;
     auto& package = static_cast<TDestFileView*>(View())->package_;
-    if (package.edtDataFile) package.edtDataFile->SetFileName(options->destFile);
+    if (package.edtDataFile) {
+        package.edtDataFile->SetFileName(options->destFile);
+        // Loading the name lists the workbook's sheets before the stored sheet and limit are shown.
+        if (onFileName) onFileName(FileName());
+    }
     const int index = package.cbbEncoding->findText(QString::fromStdString(options->encoding));
     if (index >= 0) package.cbbEncoding->setCurrentIndex(index);
 }
@@ -64,14 +119,16 @@ void TFileDestController::SetRoleType(const std::string& type, const std::string
     destType_ = type;
     file_ = std::make_unique<TDestFileController>();
     AddSubController(file_.get());
-    export_ = AsController(SessionFactory().NewFileExportController(type));
+    export_ =
+        AsController<TFileExportController>(SessionFactory().NewFileExportController(type), "TFileExportController");
     AddSubController(export_.get());
 }
 
 void TFileDestController::InitUIForSubControllers() {
     auto& package = PackageAs<TFileDestUIPackage>("TFileDestUIPackage");
-    file_->BindUI(&package.file);
+    file_->onFileName = [this](const std::string& name) { export_->FileNameChanged(name); };
     export_->BindUI(package.Export());
+    file_->BindUI(&package.file);
     file_->SetOnChange([this](QObject* sender) { DoChange(sender); });
     export_->SetOnChange([this](QObject* sender) { DoChange(sender); });
 }
@@ -85,6 +142,18 @@ void TFileDestController::SetOptions(TDataConvertModel* options) {
 
 void TFileDestController::ViewResult() {
     if (auto* dest = dynamic_cast<TFileDestOptions*>(options_)) OpenWithDesktop(dest->DestFileName());
+}
+
+void TFileDestController::SourceChanged(const std::string& sourceName) {
+    file_->Suggest(sourceName);
+    export_->SourceChanged(sourceName);
+}
+
+void T1ItemDestSetController::SourceChanged() {
+    auto* file = dynamic_cast<TFileDestController*>(dest_.get());
+    auto* set = dynamic_cast<TSourceSetOptions*>(sourceSet_);
+    TSourceOptions* source = set ? set->CurrentSourceOptions() : nullptr;
+    if (file && source) file->SourceChanged(source->ItemName());
 }
 
 void T1ItemDestSetController::SetRoleType(const std::string& type, const std::string& setKind) {
@@ -128,10 +197,10 @@ void TNItemDestSetController::SetOptions(TDataConvertModel* options) {
 
 void TNItemDestSetController::ViewResult() {
     auto* set = dynamic_cast<TNItemDestSetOptions*>(options_);
-    if (!set) return;
-    // The last workbook written, or the folder of the files.
-    if (TDestOptions* dest = set->CurrentDestOptions(); dest && !dest->DestFileName().empty())
-        OpenWithDesktop(dest->DestFileName());
+    auto* contain = set ? dynamic_cast<TExcelDestSetContainOptions*>(set->Container()) : nullptr;
+    if (!contain) return;
+    // A workbook per table: their folder; a sheet per table: the one workbook.
+    OpenWithDesktop(contain->storeType == "1 Table 1 File" ? contain->destFolder : contain->destFile);
 }
 
 }  // namespace mt::ui

@@ -1,5 +1,6 @@
 #pragma once
 // The destination set controllers: one destination (a file page), or a container of many.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,15 @@ namespace mt::ui {
 
 class TDestFileUIPackage;
 
+// The destination type's part of a file page: told when the file name changes and when the
+// source offers its name.
+class TFileExportController : public TDataConvertController {
+public:
+    std::string ClassName() const override { return "TFileExportController"; }
+    virtual void FileNameChanged(const std::string&) {}
+    virtual void SourceChanged(const std::string&) {}
+};
+
 // The file name and encoding of a file destination.
 class TDestFileController : public TDataConvertController {
 public:
@@ -18,6 +28,13 @@ public:
     void UpdateView() override;
     void UpdateOptions() override;
     std::string FileName() const;
+    // Puts a name made from the source's (or "query") into the field, in the current file's folder.
+    void Suggest(const std::string& sourceName);
+    // Called with every new file name: typed, chosen, loaded or suggested.
+    std::function<void(const std::string&)> onFileName;
+
+    // "Order Items/2024" -> "order items_2024.xls".
+    static std::string SuggestedName(const std::string& sourceName, const std::string& defaultExt);
 };
 
 // A file destination: the file part and the destination type's export part.
@@ -29,13 +46,15 @@ public:
     void SetOptions(TDataConvertModel* options) override;
     // Opens what the run produced with the desktop's program for it.
     void ViewResult();
+    // The source's name becomes the suggested file and the offered sheet.
+    void SourceChanged(const std::string& sourceName);
     TDestFileController* File() const { return file_.get(); }
-    TDataConvertController* Export() const { return export_.get(); }
+    TFileExportController* Export() const { return export_.get(); }
 
 private:
     std::string destType_;
     std::unique_ptr<TDestFileController> file_;
-    std::unique_ptr<TDataConvertController> export_;
+    std::unique_ptr<TFileExportController> export_;
 };
 
 class TDestSetController : public TDataConvertController, public TTypedObject {
@@ -60,6 +79,7 @@ public:
     void InitUIForSubControllers() override;
     void SetOptions(TDataConvertModel* options) override;
     void ViewResult() override;
+    void SourceChanged() override;
     TDataConvertController* Dest() const { return dest_.get(); }
 
 private:

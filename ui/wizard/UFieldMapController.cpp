@@ -1,12 +1,15 @@
 #include "ui/wizard/UFieldMapController.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstdlib>
 
 #include "app/base/UStrUtils.h"
+#include "engine/UDateFormatParser.h"
 #include "engine/USourceOptions.h"
 #include "session/UFileDestOptions.h"
 #include "session/USourceSetOptions.h"
@@ -133,10 +136,71 @@ void TFieldMapController::FillRows() {
     grid->resizeColumnsToContents();
 }
 
+namespace {
+
+// The "Date Format" cells: a drop-down of the formats the parser knows, "Not A Date" first.
+class TDateFormatDelegate : public QStyledItemDelegate {
+public:
+    TDateFormatDelegate(QStringList formats, QObject* parent)
+        : QStyledItemDelegate(parent), formats_(std::move(formats)) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* combo = new QComboBox(parent);
+        combo->addItems(formats_);
+        combo->setAccessibleName("Date Format");
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* combo = static_cast<QComboBox*>(editor);
+        const int at = combo->findText(index.data().toString());
+        combo->setCurrentIndex(at >= 0 ? at : 0);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        const QString text = static_cast<QComboBox*>(editor)->currentText();
+        // "Not A Date" is stored as no format.
+        model->setData(index, text == formats_.front() ? QString() : text);
+    }
+
+private:
+    QStringList formats_;
+};
+
+}  // namespace
+
+TFileColumnMapController::TFileColumnMapController()
+    : parser_(CreateDateFormatParser("")), matcher_(std::make_unique<TFileDateFormatMatcher>(parser_.get())) {}
+
+TFileColumnMapController::~TFileColumnMapController() = default;
+
 void TFileColumnMapController::InitUI() {
     auto view = std::make_unique<TFieldMapView>(PackageAs<TFieldMapUIPackage>("TFieldMapUIPackage"));
     view->allowEmptyNames = true;
+    QStringList formats{"Not A Date"};
+    for (const std::string& f : matcher_->GetFormatChoices()) formats << QString::fromStdString(f);
+    QTableWidget* grid = view->Package().grdFields;
+    grid->setItemDelegateForColumn(fcDateFormat, new TDateFormatDelegate(formats, grid));
     SetView(std::move(view));
+}
+
+std::string TFileColumnMapController::DetectDateFormat(int column) const {
+    if (!source_) return {};
+    const std::string format = matcher_->DetectColumnFormat(static_cast<std::size_t>(column), source_->SampleRows());
+    return format == "yyyymm" || format == "yymmdd" ? std::string() : format;
+}
+
+void TFileColumnMapController::FillRows() {
+    TFieldMapController::FillRows();
+    if (!View()) return;
+    QTableWidget* grid = MapView()->Package().grdFields;
+    const QSignalBlocker blocker(grid);
+    for (int row = 0; row < grid->rowCount(); ++row) SetCellText(grid, row, fcDateFormat, DetectDateFormat(row), true);
+    grid->resizeColumnsToContents();
+}
+
+void TFileColumnMapController::DestChanged() {
+    if (!View()) return;
+    QTableWidget* grid = MapView()->Package().grdFields;
+    const QSignalBlocker blocker(grid);
+    for (int row = 0; row < grid->rowCount(); ++row) SetCellText(grid, row, fcDateFormat, DetectDateFormat(row), true);
 }
 
 void TFileColumnMapController::UpdateView() {

@@ -1,12 +1,15 @@
 #pragma once
 // The column map of the destination pages, the item map of the many-to-many wizard and the
 // preview of the summary page.
+#include <memory>
 #include <string>
 
 #include "engine/UConvertSessionObjectFactory.h"
 #include "ui/wizard/UDataConvertController.h"
 
 namespace mt {
+class TDateFormatParser;
+class TFileDateFormatMatcher;
 class TSourceOptions;
 class TDestOptions;
 class TConvertTypeOptions;
@@ -46,10 +49,20 @@ protected:
 
 class TFileColumnMapController : public TFieldMapController {
 public:
+    TFileColumnMapController();
+    ~TFileColumnMapController() override;
     std::string ClassName() const override { return "TFileColumnMapController"; }
     void InitUI() override;
     void UpdateView() override;
     void UpdateOptions() override;
+    void FillRows() override;
+    void DestChanged() override;
+    // The format the sample rows of the column show; "" when none.
+    std::string DetectDateFormat(int column) const;
+
+private:
+    std::unique_ptr<TDateFormatParser> parser_;
+    std::unique_ptr<TFileDateFormatMatcher> matcher_;
 };
 
 // Item map controllers: the one- and many-to-one kinds have nothing to map.

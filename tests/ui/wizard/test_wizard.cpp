@@ -9,12 +9,15 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 
 #include "WizardFixture.h"
+#include "engine/UConvertSession.h"
 #include "support/ThirdParty.h"
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
 #include "ui/wizard/UConvertWizard.h"
 #include "ui/wizard/UFileNameEdit.h"
+#include "ui/wizard/URadioGroup.h"
 #include "ui/wizard/UWizardDlg.h"
 #include "ui/wizard/UWizardStepList.h"
 
@@ -200,4 +203,126 @@ TEST_F(WizardTest, AnExportRunFromThePagesWritesTheWorkbookAndItsSessionReopensA
     });
     wizard->StartWithSession(sessionFile);
     EXPECT_TRUE(Visible(*wizard).empty());
+}
+
+namespace {
+
+// Moves a new wizard of the kind to its page `index`, choosing "people" (or every table) first.
+void GoTo(TConvertWizard& wizard, std::size_t index) {
+    auto& pages = wizard.Pages();
+    pages[0]->show();
+    if (auto* table = pages[0]->findChild<QComboBox*>("cbbSourceTable")) table->setCurrentText("people");
+    if (auto* sql = pages[0]->findChild<QPlainTextEdit*>("edtSql")) sql->setPlainText("select * from people");
+    for (std::size_t i = 0; i < index; ++i) {
+        pages[i]->NextButton()->click();
+        ASSERT_TRUE(pages[i + 1]->isVisible())
+            << "page " << i + 1 << " of " << wizard.Session().TypeOptions().convertType;
+    }
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* convertType;
+    std::size_t page;
+    std::function<void(TWizardDlg*, const std::string& dir)> edit;
+    std::string message;  // "<dir>" stands for the test's folder
+};
+
+}  // namespace
+
+TEST_F(WizardTest, EachPageRefusesWhatCannotRunAndStays) {
+    const std::string missing = dir.File("no/such/folder");
+    const RefusalCase cases[] = {
+        {"no table chosen", "TableSetToExcel", 0,
+         [](TWizardDlg* p, const std::string&) { p->findChild<QPushButton*>("btnSelectNone")->click(); },
+         "Please select items."},
+        {"no file name", "TableToExcel", 1,
+         [](TWizardDlg* p, const std::string&) { p->findChild<TFileNameEdit*>("edtDataFile")->SetFileName(""); },
+         "Please input data file name."},
+        {"file in a missing folder", "TableToExcel", 1,
+         [](TWizardDlg* p, const std::string& d) {
+             p->findChild<TFileNameEdit*>("edtDataFile")->SetFileName(d + "/no/such/folder/x.xlsx");
+         },
+         "Can not create data file \"<dir>/no/such/folder/x.xlsx\" : No such file or directory"},
+        {"no sheet name", "QueryToExcel", 1,
+         [](TWizardDlg* p, const std::string&) { p->findChild<QComboBox*>("cbbSheetName")->setEditText(""); },
+         "choice or input sheet name"},
+        {"no column", "TableToExcel", 1,
+         [](TWizardDlg* p, const std::string&) { p->findChild<QPushButton*>("btnSelectNone")->click(); },
+         "please select table fields."},
+        {"two columns of one name", "TableToExcel", 1,
+         [](TWizardDlg* p, const std::string&) { p->findChild<QTableWidget*>("grdFields")->item(1, 2)->setText("id"); },
+         "field #2 should not same as field #1 please change it."},
+        {"no folder for a file per table", "TableSetToExcelSet", 1,
+         [](TWizardDlg* p, const std::string&) { p->findChild<TFileNameEdit*>("edtDataFolder")->SetFileName(""); },
+         "Please choice data file folder."},
+        {"missing folder for a file per table", "TableSetToExcelSet", 1,
+         [](TWizardDlg* p, const std::string& d) {
+             p->findChild<TFileNameEdit*>("edtDataFolder")->SetFileName(d + "/no/such/folder");
+         },
+         "Directory \"<dir>/no/such/folder\" not exists."},
+        {"no file for a sheet per table", "TableSetToExcelSet", 1,
+         [](TWizardDlg* p, const std::string&) {
+             p->findChild<TRadioGroup*>("rgStoreType")->SetItemIndex(1);
+             p->findChild<TFileNameEdit*>("edtDataFile")->SetFileName("");
+         },
+         "Please choice data file."},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        auto wizard = NewConvertWizard(c.convertType);
+        GoTo(*wizard, c.page);
+        TWizardDlg* page = wizard->Pages()[c.page];
+        c.edit(page, dir.Path());
+        page->NextButton()->click();
+        std::string expected = c.message;
+        if (const auto at = expected.find("<dir>"); at != std::string::npos) expected.replace(at, 5, dir.Path());
+        EXPECT_EQ(messages, std::vector<std::string>{expected});
+        EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{page});
+        page->close();
+    }
+}
+
+TEST_F(WizardTest, TheExcelPageFollowsTheFileChosen) {
+    auto wizard = NewConvertWizard("TableToExcel");
+    GoTo(*wizard, 1);
+    TWizardDlg* page = wizard->Pages()[1];
+    auto* file = Control<TFileNameEdit>(page, "edtDataFile");
+    auto* sheet = Control<QComboBox>(page, "cbbSheetName");
+    auto* records = Control<QSpinBox>(page, "edtRecordsPerSheet");
+    auto* replace = Control<QCheckBox>(page, "chkNewFile");
+    // The source's name is offered, lower-cased, as the file; and as typed as the sheet.
+    EXPECT_EQ(std::filesystem::path(file->FileName()).filename().string(), "people.xls");
+    EXPECT_EQ(sheet->currentText().toStdString(), "people");
+    EXPECT_FALSE(replace->isEnabled());
+
+    struct Case {
+        const char* fileName;
+        int typed;
+        int kept;
+        const char* message;
+    } cases[] = {{"out.xls", 100000, 65536, "xls file sheet max records 65536."},
+                 {"out.xlsm", 100000, 65536, "xls file sheet max records 65536."},
+                 {"out.xlsx", 100000, 100000, nullptr},
+                 {"out.xlsx", 2000000, 1048576, "xlsx file sheet max records 1048576."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fileName) + " " + std::to_string(c.typed));
+        messages.clear();
+        file->SetFileName(dir.File(c.fileName));
+        records->setValue(c.typed);
+        EXPECT_EQ(records->value(), c.kept);
+        EXPECT_EQ(messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    }
+    // Another file name resets the limit to the format's, whatever was typed.
+    records->setValue(500);
+    file->SetFileName(dir.File("again.xlsx"));
+    EXPECT_EQ(records->value(), 1048576);
+
+    // An existing workbook: only its sheets with cells are listed, and Replace is offered.
+    file->SetFileName(std::string(MARROWTAB_TEST_DATA) + "/marrowtab-small.xlsx");
+    ASSERT_EQ(sheet->count(), 1);
+    EXPECT_EQ(sheet->itemText(0).toStdString(), "Data");
+    EXPECT_TRUE(replace->isEnabled());
+    page->close();
 }
