@@ -1,13 +1,12 @@
 #include "ui/wizard/UConvertSessionSaveLoadAgent.h"
 
-#include <QFileDialog>
 #include <filesystem>
 
 #include "engine/UConvertSession.h"
 #include "session/USessionManager.h"
 #include "ui/wizard/UConvertSessionFormMapper.h"
-#include "ui/wizard/UFileNameEdit.h"
 #include "ui/wizard/UMessages.h"
+#include "ui/wizard/USessionSaveDlg.h"
 
 namespace mt::ui {
 
@@ -37,24 +36,20 @@ void TConvertSessionSaveLoadAgent::Load(const std::string& fileName) {
 }
 
 bool TConvertSessionSaveLoadAgent::SaveToChosenFile() {
-    const TSessionFileSetting& setting = session_.FileSetting();
     std::string chosen;
     if (chooseFile_) {
         chosen = chooseFile_(session_.FileName());
+        if (chosen.empty()) return false;
+        try {
+            chosen = TSessionManager::CheckSessionFileName(chosen, session_.FileSetting().defaultExt);
+        } catch (const std::exception& e) {
+            ShowMessage(parent_, e.what());
+            return false;
+        }
     } else {
-        QFileDialog dialog(parent_, QString::fromStdString(TSessionManager::SaveDescription(session_)),
-                           QString::fromStdString(session_.FileName()), TFileNameEdit::ToQtFilter(setting.filter));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QString::fromStdString(setting.defaultExt));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().first().toStdString();
-    }
-    if (chosen.empty()) return false;
-    try {
-        chosen = TSessionManager::CheckSessionFileName(chosen, setting.defaultExt);
-    } catch (const std::exception& e) {
-        ShowMessage(parent_, e.what());
-        return false;
+        TSessionSaveDlg dialog(session_, parent_);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        chosen = dialog.FileName();
     }
     session_.SaveToFile(chosen);
     return std::filesystem::exists(chosen);

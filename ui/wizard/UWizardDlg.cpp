@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "engine/UConvertSession.h"
@@ -148,7 +149,9 @@ void TConvertDlg::LeaveRunning() {
 
 void TConvertDlg::Stop() {
     if (onStop_) onStop_();
-    if (auto* memo = findChild<QPlainTextEdit*>("memOutput")) memo->appendPlainText("Stopped");
+    // The executor may have said so already through the page's output.
+    if (auto* memo = findChild<QPlainTextEdit*>("memOutput"); memo && memo->document()->lastBlock().text() != "Stopped")
+        memo->appendPlainText("Stopped");
     btnClose_->setEnabled(true);
 }
 

@@ -18,6 +18,7 @@
 #include "ui/wizard/UConvertWizard.h"
 #include "ui/wizard/UFileNameEdit.h"
 #include "ui/wizard/URadioGroup.h"
+#include "ui/wizard/USessionSaveDlg.h"
 #include "ui/wizard/UWizardDlg.h"
 #include "ui/wizard/UWizardStepList.h"
 
@@ -325,4 +326,71 @@ TEST_F(WizardTest, TheExcelPageFollowsTheFileChosen) {
     EXPECT_EQ(sheet->itemText(0).toStdString(), "Data");
     EXPECT_TRUE(replace->isEnabled());
     page->close();
+}
+
+TEST_F(WizardTest, StopEndsTheRunAfterTheCurrentRowAndKeepsWhatWasWritten) {
+    const std::string big = dir.File("big.db");
+    test::MakeDatabase(big,
+                       "CREATE TABLE t(a INTEGER, b TEXT);"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000)"
+                       "INSERT INTO t SELECT i, 'row ' || i FROM n;");
+    auto& logon = TDBConvertApp::DBInstance().SourceDBFactory()->GetLogon();
+    logon.Logoff();
+    ASSERT_TRUE(logon.LogonFromCmdLine({"sqlite_database=" + big}));
+    // The windows' event pump during a run, as the program installs it.
+    TAppHooks hooks;
+    hooks.processMessages = [] { QCoreApplication::processEvents(); };
+    SetAppHooks(hooks);
+
+    auto wizard = NewConvertWizard("TableToExcel");
+    auto& pages = wizard->Pages();
+    pages[0]->show();
+    Control<QComboBox>(pages[0], "cbbSourceTable")->setCurrentText("t");
+    pages[0]->NextButton()->click();
+    const std::string out = dir.File("big.xlsx");
+    Control<TFileNameEdit>(pages[1], "edtDataFile")->SetFileName(out);
+    pages[1]->NextButton()->click();
+    auto* run = dynamic_cast<TConvertDlg*>(pages[3]);
+    bool onlyStopEnabled = false;
+    QTimer::singleShot(0, [&] {
+        onlyStopEnabled = run->StopButton()->isEnabled() && !run->CloseButton()->isEnabled() &&
+                          !run->SaveButton()->isEnabled() && !run->ViewButton()->isEnabled();
+        run->StopButton()->click();
+    });
+    pages[2]->NextButton()->click();
+    SetAppHooks({});
+    EXPECT_TRUE(onlyStopEnabled);
+    const QString output = Control<QPlainTextEdit>(run, "memOutput")->toPlainText();
+    EXPECT_EQ(output.count("Stopped"), 1) << output.toStdString();
+    EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), "MarrowtabConvert Stop");
+    QApplication::setApplicationDisplayName("Marrowtab");
+    // The rows written before the stop are in the workbook, and no more.
+    const std::string count = test::RunPython(
+        "import openpyxl, sys\n"
+        "print(openpyxl.load_workbook(sys.argv[1], read_only=True).worksheets[0].max_row)\n",
+        out);
+    const int rows = std::stoi(count);
+    EXPECT_GT(rows, 1);
+    EXPECT_LT(rows, 300001);
+    run->close();
+}
+
+TEST_F(WizardTest, TheSaveDialogChecksTheNameBeforeItCloses) {
+    auto wizard = NewConvertWizard("QueryToExcel");
+    TSessionSaveDlg dialog(wizard->Session());
+    EXPECT_EQ(dialog.findChild<QLabel*>("lblDescription")->text().toStdString().rfind("Save Session (From : ", 0), 0u);
+    // Until batch files can be made from here, the button is not offered.
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("btnSaveAndBatch")->isHidden());
+    auto* edit = dialog.findChild<TFileNameEdit*>("edtFileName");
+
+    edit->SetFileName("   ");
+    EXPECT_FALSE(dialog.CheckAndAccept(false));
+    EXPECT_EQ(messages, std::vector<std::string>{"Please choose/enter Sessoin file."});
+
+    // A bare name goes to the documents folder's Marrowtab folder, blanks made "_", with the extension.
+    edit->SetFileName("night run");
+    EXPECT_TRUE(dialog.CheckAndAccept(false));
+    const std::string expected = test::TestHome() + "/Documents/Marrowtab/night_run.ulq";
+    EXPECT_EQ(dialog.FileName(), expected);
+    EXPECT_TRUE(std::filesystem::exists(expected));
 }
