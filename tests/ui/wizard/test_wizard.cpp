@@ -394,3 +394,82 @@ TEST_F(WizardTest, TheSaveDialogChecksTheNameBeforeItCloses) {
     EXPECT_EQ(dialog.FileName(), expected);
     EXPECT_TRUE(std::filesystem::exists(expected));
 }
+
+namespace {
+
+// The A and B cells of every sheet, as another reader sees them: "SHEET name", "A1 value", ...
+std::vector<std::string> FirstTwoColumns(const std::vector<std::string>& lines) {
+    std::vector<std::string> cells;
+    for (const std::string& line : lines) {
+        if (line.rfind("SHEET\t", 0) == 0) {
+            cells.push_back("SHEET " + line.substr(6, line.find('\t', 6) - 6));
+            continue;
+        }
+        if (line.empty() || (line[0] != 'A' && line[0] != 'B')) continue;
+        const auto type = line.find('\t');
+        cells.push_back(line.substr(0, type) + " " + line.substr(line.rfind('\t') + 1));
+    }
+    return cells;
+}
+
+}  // namespace
+
+TEST_F(WizardTest, TheOtherKindsExportFromTheirPagesToWorkbooksOtherReadersOpen) {
+    const std::string folder = dir.File("out");
+    std::filesystem::create_directories(folder);
+    // Query to one sheet.
+    {
+        auto wizard = NewConvertWizard("QueryToExcel");
+        auto& pages = wizard->Pages();
+        pages[0]->show();
+        Control<QPlainTextEdit>(pages[0], "edtSql")->setPlainText("select id, name from people where id < 3");
+        pages[0]->NextButton()->click();
+        Control<TFileNameEdit>(pages[1], "edtDataFile")->SetFileName(folder + "/q.xlsx");
+        Control<QComboBox>(pages[1], "cbbSheetName")->setEditText("Q");
+        pages[1]->NextButton()->click();
+        pages[2]->NextButton()->click();
+        pages[3]->close();
+        EXPECT_EQ(
+            FirstTwoColumns(test::ReadXlsxWithOpenpyxl(folder + "/q.xlsx")),
+            (std::vector<std::string>{"SHEET Q", "A1 'id'", "B1 'name'", "A2 1", "B2 'Ann'", "A3 2", "B3 'Bob'"}));
+    }
+    // Similar tables into one sheet: "orders" and the view "rich" over it.
+    {
+        auto wizard = NewConvertWizard("TableSetToExcel");
+        auto& pages = wizard->Pages();
+        pages[0]->show();
+        Control<QCheckBox>(pages[0], "chkShowViews")->setChecked(true);
+        auto* list = Control<QTableWidget>(pages[0], "grdTableList");
+        ASSERT_EQ(list->rowCount(), 3);
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (list->item(row, 1)->text() == "people") list->item(row, 0)->setCheckState(Qt::Unchecked);
+        pages[0]->NextButton()->click();
+        Control<TFileNameEdit>(pages[1], "edtDataFile")->SetFileName(folder + "/similar.xlsx");
+        Control<QComboBox>(pages[1], "cbbSheetName")->setEditText("All");
+        pages[1]->NextButton()->click();
+        pages[2]->NextButton()->click();
+        pages[3]->close();
+        EXPECT_EQ(FirstTwoColumns(test::ReadXlsxWithOpenpyxl(folder + "/similar.xlsx")),
+                  (std::vector<std::string>{"SHEET All", "A1 'id'", "B1 'person'", "A2 10", "B2 1", "A3 11", "B3 2",
+                                            "A4 11", "B4 2"}));
+    }
+    // Every table to its own .xls file in a folder.
+    {
+        auto wizard = NewConvertWizard("TableSetToExcelSet");
+        auto& pages = wizard->Pages();
+        pages[0]->show();
+        pages[0]->NextButton()->click();
+        Control<TFileNameEdit>(pages[1], "edtDataFolder")->SetFileName(folder);
+        pages[1]->NextButton()->click();
+        EXPECT_EQ(Control<QTableWidget>(pages[2], "grdTables")->rowCount(), 2);
+        pages[2]->NextButton()->click();
+        pages[3]->NextButton()->click();
+        pages[4]->close();
+        EXPECT_EQ(FirstTwoColumns(test::ReadXlsWithXlrd(folder + "/people.xls")),
+                  (std::vector<std::string>{"SHEET people", "A1 'id'", "B1 'name'", "A2 1.0", "B2 'Ann'", "A3 2.0",
+                                            "B3 'Bob'", "A4 3.0", "B4 'Cy'"}));
+        EXPECT_EQ(FirstTwoColumns(test::ReadXlsWithXlrd(folder + "/orders.xls")),
+                  (std::vector<std::string>{"SHEET orders", "A1 'id'", "B1 'person'", "A2 10.0", "B2 1.0", "A3 11.0",
+                                            "B3 2.0"}));
+    }
+}
