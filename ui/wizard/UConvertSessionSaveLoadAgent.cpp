@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "app/base/UErrors.h"
+#include "app/base/ULog.h"
 #include "engine/UConvertSession.h"
 #include "session/USessionManager.h"
 #include "ui/wizard/UConvertSessionFormMapper.h"
@@ -31,8 +33,17 @@ bool TConvertSessionSaveLoadAgent::Save() {
 }
 
 void TConvertSessionSaveLoadAgent::Load(const std::string& fileName) {
-    session_.LoadFromFile(fileName);
+    std::string failure;
+    try {
+        session_.LoadFromFile(fileName);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    // The pages show what the file holds, so the source page can name what is gone.
     mapper_.LoadFromOptions();
+    if (failure.empty()) return;
+    TLog::Global().Error("Class: TConvertSessionSaveLoadAgent.Load, " + failure);
+    throw Exception("Can not load session");
 }
 
 bool TConvertSessionSaveLoadAgent::SaveToChosenFile() {

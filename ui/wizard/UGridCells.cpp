@@ -63,6 +63,8 @@ void FillSampleGrid(QTableWidget* grid, const TSourceOptions& source) {
     grid->setRowCount(static_cast<int>(rows.size()));
     QStringList headers{QString()};
     for (const auto& name : names) headers << QString::fromStdString(name);
+    // A source with no columns yet still shows one empty column.
+    while (headers.size() < grid->columnCount()) headers << QString();
     grid->setHorizontalHeaderLabels(headers);
     grid->verticalHeader()->hide();
     const QFontMetrics metrics(grid->font());

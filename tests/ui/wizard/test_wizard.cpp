@@ -473,3 +473,15 @@ TEST_F(WizardTest, TheOtherKindsExportFromTheirPagesToWorkbooksOtherReadersOpen)
                                             "B3 2.0"}));
     }
 }
+
+TEST_F(WizardTest, ASessionWhoseTableWasDroppedSaysSoAndIsNotLoaded) {
+    const std::string session = dir.File("people.uld");
+    test::WriteText(session,
+                    "[Unload]\nConvertType=TableToExcel\nSourceType=Table\nDestType=Excel\n"
+                    "SourceTable=gone\nDestFile=" +
+                        dir.File("x.xlsx") + "\nSheetName=S\n");
+    auto wizard = NewConvertWizard("TableToExcel");
+    EXPECT_EQ(test::ErrorOf([&] { wizard->StartWithSession(session); }), "Can not load session");
+    EXPECT_EQ(messages, std::vector<std::string>{"Source DB Table: \"gone\" not exists."});
+    EXPECT_TRUE(Visible(*wizard).empty());
+}
