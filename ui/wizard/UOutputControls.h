@@ -15,7 +15,9 @@ public:
     int Max() const override { return bar_->maximum(); }
     void SetPosition(int position) override { bar_->setValue(position); }
     int Position() const override { return bar_->value(); }
-    void Repaint() override { bar_->repaint(); }
+    // Painted with the next pass of the event loop (every 50 ms during a run), not at once:
+    // painting every hundred rows cost a third of an export's time.
+    void Repaint() override { bar_->update(); }
 
 private:
     QProgressBar* bar_;
@@ -28,7 +30,7 @@ public:
     std::string Text() const override { return label_->text().toStdString(); }
     void SetHint(const std::string& hint) override { label_->setToolTip(QString::fromStdString(hint)); }
     void SetColor(TColor color) override;
-    void Repaint() override { label_->repaint(); }
+    void Repaint() override { label_->update(); }
 
 private:
     QLabel* label_;
