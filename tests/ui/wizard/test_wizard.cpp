@@ -2,12 +2,14 @@
 // from the pages to a workbook that another reader opens.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <functional>
 
@@ -26,6 +28,15 @@ using namespace mt;
 using namespace mt::ui;
 
 namespace {
+
+// Stands in for the desktop's program: records the files it is asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::vector<std::string> urls;
+public slots:
+    void Open(const QUrl& url) { urls.push_back(url.toLocalFile().toStdString()); }
+};
 
 struct KindCase {
     const char* convertType;
@@ -190,8 +201,29 @@ TEST_F(WizardTest, AnExportRunFromThePagesWritesTheWorkbookAndItsSessionReopensA
         wizard->ViewConfiguration().Agent().SetFileChooser([&](const std::string&) { return sessionFile; });
         run->SaveButton()->click();
         ASSERT_TRUE(std::filesystem::exists(sessionFile));
+        // "View" hands the workbook to the desktop.
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "Open");
+        run->ViewButton()->click();
+        QDesktopServices::unsetUrlHandler("file");
+        EXPECT_EQ(catcher.urls, std::vector<std::string>{out});
         run->close();
     }
+    // The saved session runs from the command line to the same cells.
+    const std::string again = dir.File("again.xlsx");
+    std::string text = test::ReadText(sessionFile);
+    text.replace(text.find(out), out.size(), again);
+    const std::string copy = dir.File("again.uld");
+    test::WriteText(copy, text);
+    const test::ProcessResult cli = test::RunProcess(MARROWTAB_BIN, {"session=" + copy, "sqlite_database=" + database});
+    ASSERT_EQ(cli.exitCode, 0) << cli.output;
+    auto cellsOf = [](const std::string& file) {
+        std::vector<std::string> lines;
+        for (const std::string& line : test::ReadXlsxWithOpenpyxl(file))
+            if (line.rfind("ENTRY", 0) != 0) lines.push_back(line);
+        return lines;
+    };
+    EXPECT_EQ(cellsOf(again), cellsOf(out));
     auto wizard = NewConvertWizard("TableToExcel");
     QTimer::singleShot(0, [&] {
         auto& pages = wizard->Pages();
@@ -485,3 +517,5 @@ TEST_F(WizardTest, ASessionWhoseTableWasDroppedSaysSoAndIsNotLoaded) {
     EXPECT_EQ(messages, std::vector<std::string>{"Source DB Table: \"gone\" not exists."});
     EXPECT_TRUE(Visible(*wizard).empty());
 }
+
+#include "test_wizard.moc"
