@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "app/UAppStartup.h"
 #include "app/UDBConvertApp.h"
 #include "app/UMarrowtab.h"
+#include "app/base/UAppServices.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"
@@ -64,7 +66,7 @@ void ShootWizard(const std::string& convertType, const std::string& outFile) {
         TWizardDlg* page = pages[i];
         page->show();
         Settle();
-        if (auto* table = Control<QComboBox>(page, "cbbSourceTable")) table->setCurrentText("customers");
+        if (auto* table = Control<QComboBox>(page, "cbbSourceTable")) table->setCurrentText("orders");
         if (auto* sql = Control<QPlainTextEdit>(page, "edtSql")) {
             sql->setPlainText(
                 "select c.name, o.order_no, o.ordered_at, o.note\nfrom orders o join customers c on c.id = "
@@ -78,7 +80,20 @@ void ShootWizard(const std::string& convertType, const std::string& outFile) {
         }
         Save(page, "wizard-" + convertType + "-" + std::to_string(i + 1) + "-" + page->ClassName().substr(1));
         if (i + 1 < pages.size()) {
+            // The run page while it runs: one picture once its bar is half way.
+            const std::string running = "wizard-" + convertType + "-" + std::to_string(i + 2) + "-" +
+                                        pages[i + 1]->ClassName().substr(1) + "-running";
+            bool shot = i + 2 != pages.size();
+            TAppHooks hooks;
+            hooks.processMessages = [&] {
+                auto* bar = pages.back()->findChild<QProgressBar*>("pbConvert");
+                if (shot || !bar || bar->maximum() <= 0 || bar->value() * 2 < bar->maximum()) return;
+                shot = true;
+                Save(pages.back(), running);
+            };
+            SetAppHooks(hooks);
             page->NextButton()->click();
+            SetAppHooks({});
             Settle();
             if (!pages[i + 1]->isVisible()) {
                 std::fprintf(stderr, "%s: page %zu did not move on\n", convertType.c_str(), i + 1);
