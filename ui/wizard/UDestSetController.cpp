@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
@@ -83,7 +84,10 @@ void TDestFileController::Suggest(const std::string& sourceName) {
     const std::string current = package.edtDataFile->FileName();
     std::filesystem::path folder =
         current.empty() ? std::filesystem::path() : std::filesystem::path(current).parent_path();
+    // The documents folder, or the home folder on a system that has none.
     if (folder.empty()) folder = GetMyDocumentsDir();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) folder = QDir::homePath().toStdString();
     package.edtDataFile->SetFileName((folder / SuggestedName(sourceName, package.edtDataFile->DefaultExt())).string());
     // Filled while muted too: the page still learns the name.
     if (View()->Muted() && onFileName) onFileName(FileName());

@@ -519,3 +519,26 @@ TEST_F(WizardTest, ASessionWhoseTableWasDroppedSaysSoAndIsNotLoaded) {
 }
 
 #include "test_wizard.moc"
+
+TEST_F(WizardTest, TheSummaryRefusesALogFileThatCannotBeMadeAndClosingAsksToSaveAChangedSession) {
+    auto wizard = NewConvertWizard("TableToExcel");
+    GoTo(*wizard, 2);
+    TWizardDlg* summary = wizard->Pages()[2];
+    auto* log = Control<TFileNameEdit>(summary, "edtLogFile");
+    // The default log exists already: the page made it empty.
+    EXPECT_TRUE(std::filesystem::exists(log->FileName())) << log->FileName();
+    const std::string bad = dir.File("no/such/folder/run.log");
+    log->SetFileName(bad);
+    EXPECT_EQ(messages, std::vector<std::string>{"Can not create log file \"" + bad +
+                                                 "\": No such file or directory, please select another file."});
+    EXPECT_EQ(log->FileName(), "");
+
+    // Closing the run page of a session never saved asks first; No closes without saving.
+    auto* run = dynamic_cast<TConvertDlg*>(wizard->Pages()[3]);
+    answerYes = false;
+    run->show();
+    run->CloseButton()->click();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].rfind("Save changed session now?\r\n", 0), 0u) << questions[0];
+    EXPECT_TRUE(Visible(*wizard).empty());
+}
