@@ -17,6 +17,7 @@
 #include "db/ULogonOption.h"
 #include "db/USSHConnection.h"
 #include "db/USqliteConnection.h"
+#include "ui/main/UUserGuide.h"
 
 namespace mt::ui {
 
@@ -183,31 +184,6 @@ void TDBLogonForm::RecentChanged(int index) {
     }
 }
 
-QStringList TDBLogonForm::UserGuideCandidates() {
-    QStringList candidates{
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/doc/marrowtab/user-guide.md")};
-#ifdef MARROWTAB_SOURCE_DIR
-    candidates << QString::fromUtf8(MARROWTAB_SOURCE_DIR "/docs/user-guide.md");
-#endif
-    return candidates;
-}
-
-QString TDBLogonForm::FindUserGuide(const QStringList& candidates) {
-    for (const QString& file : candidates)
-        if (QFileInfo(file).isFile()) return file;
-    return {};
-}
-
-void TDBLogonForm::HelpClicked() {
-    const QStringList candidates = UserGuideCandidates();
-    const QString guide = FindUserGuide(candidates);
-    if (guide.isEmpty()) {
-        ShowMessage(this, QMessageBox::Information,
-                    tr("The user guide is not installed. It was looked for here:\n") + candidates.join('\n'));
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(guide)))
-        ShowMessage(this, QMessageBox::Warning, tr("No program could open the user guide %1.").arg(guide));
-}
+void TDBLogonForm::HelpClicked() { OpenUserGuide(this); }
 
 }  // namespace mt::ui

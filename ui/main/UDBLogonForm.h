@@ -43,10 +43,6 @@ public:
     // raised with GetFailureDetail appended after the label shows "Cannot Connect.".
     bool ConnectWithStatus();
 
-    // The user guide the Help button opens: the first candidate that exists, "" when none does.
-    static QStringList UserGuideCandidates();
-    static QString FindUserGuide(const QStringList& candidates);
-
 protected:
     virtual void AfterSetConnection() = 0;
     // Starts the tunnel when the settings ask for one, then opens the connection.

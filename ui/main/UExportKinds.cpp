@@ -1,7 +1,5 @@
 #include "ui/main/UExportKinds.h"
 
-#include <QStringList>
-
 #include "app/base/UErrors.h"
 
 namespace mt::ui {
@@ -26,23 +24,6 @@ const TExportKind& ExportKindOf(const std::string& convertType) {
     for (const TExportKind& kind : ExportKinds())
         if (convertType == kind.convertType) return kind;
     throw Exception("Unknown convert type: " + convertType);
-}
-
-QString QtFileFilter(const std::string& filter) {
-    const QStringList parts = QString::fromStdString(filter).split('|');
-    QStringList names;
-    for (qsizetype i = 0; i < parts.size(); i += 2) {
-        QString name = parts[i].trimmed();
-        const QString patterns = i + 1 < parts.size() ? parts[i + 1].trimmed().replace(';', ' ') : QString();
-        // Qt takes the patterns from the parentheses of the name.
-        if (!patterns.isEmpty()) {
-            const qsizetype open = name.lastIndexOf('(');
-            if (open >= 0) name = name.left(open).trimmed();
-            name += " (" + patterns + ")";
-        }
-        if (!name.isEmpty()) names << name;
-    }
-    return names.join(";;");
 }
 
 }  // namespace mt::ui

@@ -1,6 +1,5 @@
 #pragma once
 // The four kinds of export the main window offers, in the order of the "File" menu.
-#include <QString>
 #include <array>
 #include <string>
 
@@ -22,7 +21,5 @@ struct TExportKind {
 const std::array<TExportKind, 4>& ExportKinds();
 // The kind of a convert type key; raises for an unknown key.
 const TExportKind& ExportKindOf(const std::string& convertType);
-// "Name (*.a)|*.a|Other (*.b;*.c)|*.b;*.c" as a Qt name filter list "Name (*.a);;Other (*.b *.c)".
-QString QtFileFilter(const std::string& filter);
 
 }  // namespace mt::ui

@@ -39,7 +39,9 @@
 #include "ui/main/UExportKinds.h"
 #include "ui/main/UFormManager.h"
 #include "ui/main/USqlForm.h"
+#include "ui/main/UUserGuide.h"
 #include "ui/main/UWorkspace.h"
+#include "ui/wizard/UFileNameEdit.h"
 
 namespace mt::ui {
 
@@ -421,7 +423,7 @@ void TMainForm::DatabaseInformation() {
 }
 
 QString TMainForm::ChooseFile(const QString& title, const std::string& filter, const std::string& defaultExt) {
-    const QString nameFilter = QtFileFilter(filter);
+    const QString nameFilter = TFileNameEdit::ToQtFilter(filter);
     const QString ext = QString::fromStdString(defaultExt);
     if (fileChooser_) return fileChooser_(title, nameFilter, ext);
     QFileDialog dlg(this, title);
@@ -437,25 +439,7 @@ void TMainForm::OpenLocalFile(const std::string& fileName) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(fileName)));
 }
 
-void TMainForm::ShowContent() {
-    // Installed beside the program, else the guide of the source tree it was built from.
-    std::vector<std::filesystem::path> candidates = {
-        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / ".." / "share" / "doc" /
-        "marrowtab" / "user-guide.md"};
-#ifdef MARROWTAB_SOURCE_DIR
-    candidates.push_back(std::filesystem::path(MARROWTAB_SOURCE_DIR) / "docs" / "user-guide.md");
-#endif
-    for (const auto& path : candidates) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec)) {
-            OpenLocalFile(std::filesystem::weakly_canonical(path, ec).string());
-            return;
-        }
-    }
-    QMessageBox::information(this, "Content",
-                             "The user guide (user-guide.md) was not found. It is looked for in:\n" +
-                                 QString::fromStdString(candidates.front().lexically_normal().string()));
-}
+void TMainForm::ShowContent() { OpenUserGuide(this); }
 
 void TMainForm::ShowLog() { formManager_->ShowLog(); }
 

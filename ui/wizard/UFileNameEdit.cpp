@@ -36,15 +36,19 @@ void TFileNameEdit::SetTypingEnabled(bool enabled) { edit_->setReadOnly(!enabled
 
 QString TFileNameEdit::ToQtFilter(const std::string& filter) {
     const QStringList parts = QString::fromStdString(filter).split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        // The description may carry its own pattern list, "(…)"; the dialog shows ours.
-        const int open = description.indexOf('(');
-        if (open > 0) description = description.left(open).trimmed();
-        filters << description + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    QStringList names;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        const QString patterns = i + 1 < parts.size() ? parts[i + 1].trimmed().replace(';', ' ') : QString();
+        // The dialog takes the patterns from the parentheses of the name.
+        if (!patterns.isEmpty()) {
+            const qsizetype open = name.lastIndexOf('(');
+            if (open >= 0) name = name.left(open).trimmed();
+            name += " (" + patterns + ")";
+        }
+        if (!name.isEmpty()) names << name;
     }
-    return filters.join(";;");
+    return names.join(";;");
 }
 
 void TFileNameEdit::Browse() {

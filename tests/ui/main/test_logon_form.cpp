@@ -31,6 +31,7 @@
 #include "db/USqliteConnection.h"
 #include "support/TestEnv.h"
 #include "ui/main/USqliteLogonForm.h"
+#include "ui/main/UUserGuide.h"
 
 using namespace mt;
 using test::ErrorOf;
@@ -403,11 +404,11 @@ TEST_F(LogonFormTest, BrowseOffersSqliteFilesAndFillsTheField) {
 }
 
 TEST_F(LogonFormTest, HelpFindsTheUserGuide) {
-    const QStringList candidates = ui::TDBLogonForm::UserGuideCandidates();
+    const QStringList candidates = ui::UserGuideCandidates();
     ASSERT_EQ(candidates.size(), 2);
     EXPECT_EQ(candidates[0],
               QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/doc/marrowtab/user-guide.md"));
     EXPECT_EQ(candidates[1].toStdString(), std::string(MARROWTAB_SOURCE_DIR) + "/docs/user-guide.md");
-    EXPECT_EQ(ui::TDBLogonForm::FindUserGuide(candidates), candidates[1]) << "found in the source tree";
-    EXPECT_EQ(ui::TDBLogonForm::FindUserGuide({QString::fromStdString(dir_.File("none.md"))}), QString());
+    EXPECT_EQ(ui::FindUserGuide(candidates), candidates[1]) << "found in the source tree";
+    EXPECT_EQ(ui::FindUserGuide({QString::fromStdString(dir_.File("none.md"))}), QString());
 }

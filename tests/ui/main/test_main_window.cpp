@@ -31,6 +31,7 @@
 #include "ui/main/UMainForm.h"
 #include "ui/main/USqlForm.h"
 #include "ui/main/UTabRenameDlg.h"
+#include "ui/wizard/UFileNameEdit.h"
 
 using namespace mt;
 using namespace mt::ui;
@@ -345,7 +346,7 @@ TEST(ExportKindsTest, FiltersBecomeQtNameFilters) {
         {"Export Qeury Session File (*.ulq)|*.ulq", "Export Qeury Session File (*.ulq)"},
         {"Books|*.xls;*.xlsx|All (*.*)|*.*", "Books (*.xls *.xlsx);;All (*.*)"},
     };
-    for (const auto& [filter, expected] : cases) EXPECT_EQ(QtFileFilter(filter), expected) << filter;
+    for (const auto& [filter, expected] : cases) EXPECT_EQ(TFileNameEdit::ToQtFilter(filter), expected) << filter;
 }
 
 TEST_F(MainWindowTest, ViewTableDataWithoutASelectionAsksForOne) {
