@@ -9,6 +9,7 @@
 #include "db/ULogonOption.h"
 #include "db/USQLiteUniProvider.h"
 #include "db/USqliteConnection.h"
+#include "db/UTableCreator.h"
 #include "db/UUniSqlExecutor.h"
 
 namespace mt {
@@ -69,6 +70,10 @@ std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDictionary(const std::str
     return TClassRegistry::Create<TDBDictionary>(QualifiedClassName(providerName, "DBDictionary"), "TDBDictionary");
 }
 
+std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const std::string& type) {
+    return TClassRegistry::Create<TTableCreator>(QualifiedClassName(type, "TableCreator"), "TTableCreator");
+}
+
 std::unique_ptr<TDBLogonForm> TDBObjectFactory::CreateLogonForm(const std::string& type) {
     return TClassRegistry::Create<TDBLogonForm>(QualifiedClassName(type, "LogonForm"), "TDBLogonForm", "TComponent");
 }
@@ -85,6 +90,8 @@ void RegisterSqliteDBClasses() {
     TClassRegistry::Register("USqliteDBHelper.TSqliteDBHelper", [] { return std::make_unique<TSqliteDBHelper>(); });
     TClassRegistry::Register("USqliteDBDictionary.TSqliteDBDictionary",
                              [] { return std::make_unique<TSqliteDBDictionary>(); });
+    TClassRegistry::Register("USqliteTableCreator.TSqliteTableCreator",
+                             [] { return std::make_unique<TSqliteTableCreator>(); });
 }
 
 }  // namespace mt

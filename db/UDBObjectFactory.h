@@ -14,6 +14,7 @@ class TDBHelper;
 class TDBLogonForm;
 class TDBLogonOption;
 class TSqlExecutor;
+class TTableCreator;
 
 class TDBObjectFactory {
 public:
@@ -36,6 +37,7 @@ public:
     static std::unique_ptr<TDBHelper> CreateHelper(const std::string& providerName);
     static std::unique_ptr<TDBDictionary> CreateDictionary(const std::string& providerName);
     static std::unique_ptr<TDBLogonForm> CreateLogonForm(const std::string& type);
+    static std::unique_ptr<TTableCreator> CreateTableCreator(const std::string& type);
     static std::unique_ptr<TDBLogonOption> CreateLogonOption(const std::string& type);
 
 private:
