@@ -130,7 +130,9 @@ std::vector<std::string> TDBDictionary::GetUniqueIndexFields(const std::string& 
 }
 
 std::string TDBDictionary::GetDropTableSQL(const std::string& schema, const std::string& table) {
-    return "drop table " + GetQualifiedName(schema, table);
+    // The name exactly as listed: a table "t " must not drop "t".
+    const std::string s = Trim(schema);
+    return "drop table " + (s.empty() ? std::string() : Helper().QuoteName(s) + ".") + Helper().QuoteName(table);
 }
 
 std::string TDBDictionary::GetSelectAllSQL(const std::string& schema, const std::string& table) const {

@@ -65,6 +65,11 @@ public:
     std::string GetQualifiedName(const std::string& schema, const std::string& table) const;
     bool SupportsSchemas() const;
     bool WantRecordCount(const std::string& sql) const;
+    // What the object tree has selected, for the windows that start from it.
+    void SetCurrentSchema(const std::string& schema) { currentSchema_ = schema; }
+    const std::string& CurrentSchema() const { return currentSchema_; }
+    void SetCurrentTable(const std::string& table) { currentTable_ = table; }
+    const std::string& CurrentTable() const { return currentTable_; }
     std::string GetDatabaseFile() const;
 
     // The type text of a column: "varchar(50)", "decimal(10,2)", "integer".
@@ -78,6 +83,9 @@ protected:
 
     TSqliteConnection* connection_ = nullptr;
     std::unique_ptr<TDBHelper> helper_;
+
+private:
+    std::string currentSchema_, currentTable_;
 };
 
 class TUniDBDictionary : public TDBDictionary {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 
@@ -166,6 +167,44 @@ void OpenWithPassword(TSqliteConnection& connection, const std::string& password
         }
     }
     throw Exception(lastError);
+}
+
+std::string MaskSqlKeys(const std::string& sql) {
+    std::string out = sql;
+    const std::string lower = LowerCase(sql);
+    auto word = [&](std::size_t i) {
+        return i < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[i])) || lower[i] == '_');
+    };
+    // From the back, so earlier positions stay valid.
+    for (std::size_t at = lower.rfind("key"); at != std::string::npos;
+         at = at ? lower.rfind("key", at - 1) : std::string::npos) {
+        std::size_t i = at + 3;
+        if (word(i)) continue;
+        std::size_t j = i;
+        bool assigned = false;
+        while (j < lower.size() && (lower[j] == ' ' || lower[j] == '\t' || lower[j] == '=' || lower[j] == '(')) {
+            assigned = assigned || lower[j] == '=';
+            ++j;
+        }
+        if (j == i || j >= lower.size()) continue;
+        std::size_t end;
+        if (lower[j] == '\'' || lower[j] == '"') {
+            const char q = lower[j];
+            ++j;
+            end = j;
+            while (end < lower.size() && !(lower[end] == q && (end + 1 >= lower.size() || lower[end + 1] != q)))
+                end += lower[end] == q ? 2 : 1;
+        } else {
+            // An unquoted value only after "=" ("key=abc"): "primary key (id)" names a column.
+            if (!assigned) continue;
+            end = j;
+            while (end < lower.size() && lower[end] != '&' && lower[end] != '\'' && lower[end] != '"' &&
+                   lower[end] != ';' && lower[end] != ')' && static_cast<unsigned char>(lower[end]) > ' ')
+                ++end;
+        }
+        if (end > j) out.replace(j, std::min(end, out.size()) - j, "***");
+    }
+    return out;
 }
 
 }  // namespace mt

@@ -63,6 +63,9 @@ std::string CipherSchemeOf(const std::string& algorithm);
 // ("leDefault"); otherwise each algorithm is tried and the first that opens the file wins; when
 // none does, the last failure is raised.
 void OpenWithPassword(TSqliteConnection& connection, const std::string& password);
+// The text with the values of key settings replaced by "***" ("pragma key = '…'", "rekey",
+// "hexkey", "attach … key '…'", "?key=…" in a file URI), for logging statements.
+std::string MaskSqlKeys(const std::string& sql);
 // Whether the file starts with the plain SQLite header (an encrypted file does not).
 bool HasPlainSqliteHeader(const std::string& file);
 

@@ -39,6 +39,12 @@ void TSqliteQuery::Open(const std::string& sql, const std::vector<std::string>& 
     Next();
 }
 
+void TSqliteQuery::Adopt(sqlite3_stmt* stmt) {
+    Close();
+    stmt_ = stmt;
+    eof_ = stmt_ == nullptr;
+}
+
 void TSqliteQuery::Close() {
     if (stmt_) sqlite3_finalize(stmt_);
     stmt_ = nullptr;
@@ -69,6 +75,21 @@ int TSqliteQuery::FieldIndex(const std::string& name) const {
     for (int i = 0; i < FieldCount(); ++i)
         if (SameText(FieldName(i), name)) return i;
     return -1;
+}
+
+std::string TSqliteQuery::FieldOriginDatabase(int index) const {
+    const char* n = stmt_ ? sqlite3_column_database_name(stmt_, index) : nullptr;
+    return n ? n : "";
+}
+
+std::string TSqliteQuery::FieldOriginTable(int index) const {
+    const char* n = stmt_ ? sqlite3_column_table_name(stmt_, index) : nullptr;
+    return n ? n : "";
+}
+
+std::string TSqliteQuery::FieldOriginName(int index) const {
+    const char* n = stmt_ ? sqlite3_column_origin_name(stmt_, index) : nullptr;
+    return n ? n : "";
 }
 
 TSqliteValueType TSqliteQuery::ValueType(int index) const {
@@ -109,5 +130,7 @@ std::string TSqliteQuery::AsString(const std::string& name) const {
 std::int64_t TSqliteQuery::AsInteger(int index) const {
     return stmt_ && !eof_ ? sqlite3_column_int64(stmt_, index) : 0;
 }
+
+double TSqliteQuery::AsFloat(int index) const { return stmt_ && !eof_ ? sqlite3_column_double(stmt_, index) : 0; }
 
 }  // namespace mt

@@ -22,8 +22,11 @@ public:
 
     // Prepares the statement and steps to the first row; raises the engine's message.
     void Open(const std::string& sql, const std::vector<std::string>& params = {});
+    // Takes over a statement already stepped once to its first row (from a script run).
+    void Adopt(sqlite3_stmt* stmt);
     void Close();
     bool Active() const { return stmt_ != nullptr; }
+    TSqliteConnection& Connection() const { return connection_; }
     // True when the query has no current row (past the last one, or empty).
     bool Eof() const { return eof_; }
     void Next();
@@ -33,6 +36,10 @@ public:
     // Declared type of a result column taken straight from a table column ("" otherwise).
     std::string FieldDeclaredType(int index) const;
     int FieldIndex(const std::string& name) const;  // -1 when absent (names matched without case)
+    // Where a result column comes from: database ("main"), table and column; "" for an expression.
+    std::string FieldOriginDatabase(int index) const;
+    std::string FieldOriginTable(int index) const;
+    std::string FieldOriginName(int index) const;
 
     TSqliteValueType ValueType(int index) const;
     bool IsNull(int index) const { return ValueType(index) == TSqliteValueType::svtNull; }
@@ -41,6 +48,7 @@ public:
     std::string AsString(int index) const;
     std::string AsString(const std::string& name) const;
     std::int64_t AsInteger(int index) const;
+    double AsFloat(int index) const;
 
 private:
     TSqliteConnection& connection_;

@@ -9,7 +9,7 @@
 namespace mt {
 
 bool TUniSqlExecutor::Execute(const std::string& sql) {
-    TLog::Global().Debug(sql);
+    TLog::Global().Debug(MaskSqlKeys(sql));
     success_ = true;
     sqlite3* db = connection_ ? connection_->Handle() : nullptr;
     if (!db) throw Exception("Connection is not opened");

@@ -226,3 +226,17 @@ TEST(FactoryTest, ClassesByQualifiedName) {
     EXPECT_EQ(ErrorOf([] { TDBObjectFactory::CreateHelper("Wrong"); }),
               "Cast Error: TObject to TDBHelper, Real type: TSqliteDBDictionary");
 }
+
+TEST(SqliteConnection, KeysAreMaskedInLoggedStatements) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"PRAGMA key = 'se''cret';", "PRAGMA key = '***';"},
+        {"pragma rekey=\"new\"", "pragma rekey=\"***\""},
+        {"pragma hexkey=0A1B; select 1", "pragma hexkey=***; select 1"},
+        {"ATTACH 'b.db' AS b KEY 'pw'", "ATTACH 'b.db' AS b KEY '***'"},
+        {"attach 'file:b.db?cipher=sqlcipher&key=pw&legacy=4' as b",
+         "attach 'file:b.db?cipher=sqlcipher&key=***&legacy=4' as b"},
+        {"create table t(id integer primary key (id), monkey text)",
+         "create table t(id integer primary key (id), monkey text)"},
+    };
+    for (const auto& [sql, masked] : cases) EXPECT_EQ(MaskSqlKeys(sql), masked) << sql;
+}

@@ -2,6 +2,7 @@
 // logon and start dialogs and every page of the four export wizards, filled as a user would.
 // Usage: marrowtab_screenshots OUTPUT_DIR DATABASE
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -23,10 +25,12 @@
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"
+#include "ui/main/UCreateTableCommand.h"
 #include "ui/main/UDBLogonForm.h"
 #include "ui/main/UMainForm.h"
 #include "ui/main/USqlForm.h"
 #include "ui/main/UStartTaskDlg.h"
+#include "ui/main/UViewDataForm.h"
 #include "ui/main/UWindowClasses.h"
 #include "ui/wizard/UConvertWizard.h"
 #include "ui/wizard/UFileNameEdit.h"
@@ -104,6 +108,22 @@ void ShootWizard(const std::string& convertType, const std::string& outFile) {
     pages.back()->close();
 }
 
+// Saves the modal window that act opens, then closes it.
+void ShootModal(const std::string& name, const std::function<void()>& act) {
+    QTimer timer;
+    timer.setInterval(100);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        timer.stop();
+        Save(modal, name);
+        modal->close();
+    });
+    timer.start();
+    act();
+    timer.stop();
+}
+
 // The main window's first start: the logon dialog, the start dialog, then the window logged on,
 // with a query window open.
 void ShootMainWindow(TMainForm& form, const std::string& database) {
@@ -131,13 +151,33 @@ void ShootMainWindow(TMainForm& form, const std::string& database) {
     while (stage < 2 && waited.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 50);
     timer.stop();
     if (stage < 2) std::fprintf(stderr, "the logon and start dialogs did not both appear (stage %d)\n", stage);
+    // The tree with a table selected.
+    auto* tree = form.findChild<QTreeWidget*>("tvObjects");
+    if (QTreeWidgetItem* root = tree->topLevelItem(0)) {
+        root->child(0)->setExpanded(true);
+        root->child(1)->setExpanded(true);
+        if (root->child(0)->childCount() > 0) tree->setCurrentItem(root->child(0)->child(0));
+    }
     Save(&form, "main-window");
     form.SqlQuery();
     if (auto* sql = form.findChild<TSqlForm*>()) {
-        sql->SetStatement("select * from customers where city = 'Lisboa'");
+        sql->SetSqlText(
+            "-- Customers of one city\nselect id, name, city, email\nfrom customers\nwhere city = 'Lisboa'\norder by "
+            "name;");
         sql->Run();
+        QElapsedTimer running;
+        running.start();
+        while (sql->IsRunning() && running.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     Save(&form, "main-window-query");
+    ShootModal("create-table-orders",
+               [&] { ShowTableStruct(&form, *TDBConvertApp::DBInstance().SourceDBFactory(), "", "orders"); });
+    ShootModal("create-table-new", [&] {
+        TNewTableCreator creator;
+        creator.Execute(&form, *TDBConvertApp::DBInstance().SourceDBFactory());
+    });
+    ShootModal("database-information", [&] { form.findChild<QAction*>("actDBInfo")->trigger(); });
+    ShootModal("view-data", [&] { ShowDataViewer(&form, "select * from orders"); });
 }
 
 }  // namespace

@@ -60,12 +60,12 @@ TSqlForm* TDBConvertFormManager::OpenQueryWindow(const std::string& prefix) {
 TSqlForm* TDBConvertFormManager::OpenSqlFileWindow(const std::string& fileName, const std::string& prefix) {
     const std::string name = std::filesystem::path(fileName).filename().string();
     return OpenSqlForm(QString::fromStdString(prefix + " " + name),
-                       [&](TSqlForm& form) { form.LoadFromFile(fileName); });
+                       [&](TSqlForm& form) { form.LoadSqlFile(fileName); });
 }
 
 TSqlForm* TDBConvertFormManager::OpenDataWindow(const std::string& statement, const std::string& prefix) {
     TSqlForm* form =
-        OpenSqlForm(QString::fromStdString(prefix + " " + statement), [&](TSqlForm& f) { f.SetStatement(statement); });
+        OpenSqlForm(QString::fromStdString(prefix + " " + statement), [&](TSqlForm& f) { f.SetSqlText(statement); });
     if (form) form->Run();
     return form;
 }

@@ -381,6 +381,8 @@ void TMainForm::Logon() {
 }
 
 void TMainForm::Logoff() {
+    // A statement still running in a SQL window must end before its connection closes.
+    for (TSqlForm* sql : findChildren<TSqlForm*>()) sql->StopExecute(true);
     if (!facade_->Logoff()) return;
     SetLoggedOn(false);
     objectView_->ClearView();

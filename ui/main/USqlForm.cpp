@@ -1,187 +1,494 @@
 #include "ui/main/USqlForm.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
 #include <QFontDatabase>
-#include <QGuiApplication>
+#include <QFontDialog>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
-#include <QTableView>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <fstream>
 #include <sstream>
 
 #include "app/base/UErrors.h"
+#include "app/base/ULog.h"
+#include "app/base/UStrUtils.h"
+#include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"
 #include "db/USqliteQuery.h"
+#include "ui/main/UPanDBGrid.h"
+#include "ui/main/UQueryResultModel.h"
+#include "ui/main/USqlHighlighter.h"
+#include "ui/main/USqlMruList.h"
+#include "ui/main/UTextViewForm.h"
+#include "ui/wizard/UFileNameEdit.h"
+#include "ui/wizard/UMessages.h"
 
 namespace mt::ui {
 
-TQueryResultModel::TQueryResultModel(QObject* parent) : QAbstractTableModel(parent) {}
-TQueryResultModel::~TQueryResultModel() = default;
+namespace {
 
-void TQueryResultModel::SetQuery(std::unique_ptr<TSqliteQuery> query) {
-    beginResetModel();
-    rows_.clear();
-    headers_.clear();
-    query_ = std::move(query);
-    for (int i = 0; i < query_->FieldCount(); ++i) headers_ << QString::fromStdString(query_->FieldName(i));
-    endResetModel();
-    if (canFetchMore()) fetchMore();
+constexpr const char* kSqlFilter = "Sql file (*.sql)|*.sql";
+constexpr int kMaxColumnWidth = 200;
+
+QIcon ThemeIcon(const QWidget* w, const char* name, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(name, w->style()->standardIcon(fallback));
 }
 
-void TQueryResultModel::Clear() {
-    beginResetModel();
-    rows_.clear();
-    headers_.clear();
-    query_.reset();
-    endResetModel();
-}
-
-int TQueryResultModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int TQueryResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : headers_.size(); }
-
-QVariant TQueryResultModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-    const auto& row = rows_[static_cast<size_t>(index.row())];
-    return index.column() < static_cast<int>(row.size()) ? row[static_cast<size_t>(index.column())] : QString();
-}
-
-QVariant TQueryResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Horizontal) return section < headers_.size() ? headers_[section] : QVariant();
-    return section + 1;
-}
-
-bool TQueryResultModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && query_ && query_->Active() && !query_->Eof();
-}
-
-void TQueryResultModel::fetchMore(const QModelIndex& parent) {
-    if (!canFetchMore(parent)) return;
-    // Read the block first: a failing step must not leave the view with announced rows missing.
-    std::vector<std::vector<QString>> block;
-    QString error;
-    try {
-        while (block.size() < kBlockSize && !query_->Eof()) {
-            std::vector<QString> row;
-            row.reserve(static_cast<size_t>(headers_.size()));
-            for (int i = 0; i < headers_.size(); ++i) row.push_back(QString::fromStdString(query_->AsString(i)));
-            block.push_back(std::move(row));
-            query_->Next();
-        }
-    } catch (const std::exception& e) {
-        error = QString::fromStdString(e.what());
-        query_->Close();
+std::string SkipLeadingComments(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) <= ' ') ++i;
+        else if (text.compare(i, 2, "--") == 0) i = std::min(text.find('\n', i), text.size());
+        else if (text.compare(i, 2, "/*") == 0) {
+            const std::size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? text.size() : end + 2;
+        } else break;
     }
-    if (!block.empty()) {
-        const int first = static_cast<int>(rows_.size());
-        beginInsertRows({}, first, first + static_cast<int>(block.size()) - 1);
-        for (auto& row : block) rows_.push_back(std::move(row));
-        endInsertRows();
-    }
-    if (!error.isEmpty()) emit fetchFailed(error);
+    return text.substr(i);
 }
 
-TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
+QString Seconds(const QElapsedTimer& timer) { return QString::number(timer.elapsed() / 1000.0, 'f', 3); }
+
+}  // namespace
+
+TSqlForm::TSqlForm(QWidget* parent)
+    : QWidget(parent), mruList_(std::make_unique<TSqlMruList>()), textView_(std::make_unique<TTextViewForm>(this)) {
     setObjectName("SqlForm");
     edtSql_ = new QPlainTextEdit(this);
     edtSql_->setObjectName("edtSql");
-    edtSql_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     edtSql_->setAccessibleName("SQL");
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(13);
+    edtSql_->setFont(font);
     edtSql_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edtSql_->setTabStopDistance(4 * edtSql_->fontMetrics().horizontalAdvance(' '));
+    highlighter_ = new TSqlHighlighter(edtSql_->document());
+    connect(edtSql_, &QPlainTextEdit::cursorPositionChanged, this, &TSqlForm::HighlightBrackets);
 
     model_ = new TQueryResultModel(this);
-    grdResult_ = new QTableView(this);
+    grdResult_ = new TPanDBGrid(this);
     grdResult_->setObjectName("grdResult");
     grdResult_->setAccessibleName("Result");
-    grdResult_->setModel(model_);
-    grdResult_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdResult_->verticalHeader()->setDefaultSectionSize(grdResult_->fontMetrics().height() + 6);
+    grdResult_->SetResult(model_);
+    connect(model_, &TQueryResultModel::fetchFailed, this, [this](const QString& message) {
+        AddMessage(message, true);
+        memMessage_->show();
+    });
+    connect(model_, &TQueryResultModel::pendingUpdatesChanged, this, &TSqlForm::UpdateNavigator);
+    connect(grdResult_, &TPanDBGrid::largeValueClicked, this, &TSqlForm::ShowLargeValue);
 
-    lblMessage_ = new QLabel(this);
-    lblMessage_->setObjectName("lblMessage");
-    lblMessage_->setAccessibleName("Message");
-    lblMessage_->setWordWrap(true);
-    lblMessage_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    lblMessage_->hide();
-    connect(model_, &TQueryResultModel::fetchFailed, this, &TSqlForm::ShowMessage);
+    memMessage_ = new QTextEdit(this);
+    memMessage_->setObjectName("memMessage");
+    memMessage_->setAccessibleName("Messages");
+    memMessage_->setReadOnly(true);
 
+    CreateActions();
+    navigator_ = CreateNavigator();
+    pnlResult_ = new QWidget(this);
+    pnlResult_->setObjectName("pnlResult");
+    auto* resultLayout = new QVBoxLayout(pnlResult_);
+    resultLayout->setContentsMargins(0, 0, 0, 0);
+    resultLayout->setSpacing(0);
+    resultLayout->addWidget(navigator_);
+    resultLayout->addWidget(grdResult_, 1);
+    pnlResult_->hide();
+    memMessage_->hide();
+
+    auto* results = new QSplitter(Qt::Vertical, this);
+    results->addWidget(pnlResult_);
+    results->addWidget(memMessage_);
+    results->setStretchFactor(0, 3);
     auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName("splSql");
+    splitter->setChildrenCollapsible(false);
     splitter->addWidget(edtSql_);
-    splitter->addWidget(grdResult_);
+    splitter->addWidget(results);
     splitter->setStretchFactor(1, 2);
-    auto* run = new QAction(QIcon::fromTheme("media-playback-start", style()->standardIcon(QStyle::SP_MediaPlay)),
-                            "&Run", this);
-    run->setObjectName("actRun");
-    run->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)});
-    run->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    run->setToolTip("Run the statements (F5, Ctrl+Enter)");
-    connect(run, &QAction::triggered, this, &TSqlForm::Run);
-    addAction(run);
-    // The command is visible, not only a key.
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName("stbSql");
+    status->setSizeGripEnabled(false);
+    stbPanel_ = new QLabel(status);
+    stbPanel_->setObjectName("stbPanel");
+    status->addWidget(stbPanel_, 1);
+
     auto* bar = new QToolBar(this);
     bar->setObjectName("tbSql");
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->addAction(run);
+    for (const char* name : {"actOpenSql", "actSaveSql", "actClear", "", "actRun", "actStop", "", "actWordWrap"}) {
+        if (!*name) bar->addSeparator();
+        else bar->addAction(findChild<QAction*>(name));
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(splitter, 1);
-    layout->addWidget(lblMessage_);
+    layout->addWidget(status);
     setWindowIcon(QIcon::fromTheme("text-x-script", style()->standardIcon(QStyle::SP_FileIcon)));
     setFocusProxy(edtSql_);
 }
 
-TSqlForm::~TSqlForm() = default;
+TSqlForm::~TSqlForm() { runner_.Stop(); }
 
-void TSqlForm::LoadFromFile(const std::string& fileName) {
+void TSqlForm::CreateActions() {
+    auto add = [this](const char* name, const QString& caption, const QString& hint, const QIcon& icon,
+                      const std::function<void()>& run) {
+        auto* a = new QAction(icon, caption, this);
+        a->setObjectName(name);
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, [run] { run(); });
+        addAction(a);
+        return a;
+    };
+    add("actOpenSql", "&Open Sql File", "Open Sql File", ThemeIcon(this, "document-open", QStyle::SP_DialogOpenButton),
+        [this] {
+            const QString file = ChooseSqlFile(false);
+            if (file.isEmpty()) return;
+            try {
+                LoadSqlFile(file.toStdString());
+            } catch (const std::exception& e) {
+                ShowError(this, e.what());
+            }
+        })
+        ->setShortcut(QKeySequence::Open);
+    add("actSaveSql", "&Save Sql", "Save Sql", ThemeIcon(this, "document-save", QStyle::SP_DialogSaveButton), [this] {
+        if (edtSql_->toPlainText().isEmpty()) return;
+        const QString file = ChooseSqlFile(true);
+        if (!file.isEmpty()) SaveSqlFile(file.toStdString());
+    })->setShortcut(QKeySequence::Save);
+    add("actClear", "C&lear", "Clear Text", ThemeIcon(this, "edit-clear", QStyle::SP_LineEditClearButton),
+        [this] { edtSql_->clear(); });
+    actRun_ = add("actRun", "&Run", "Execute (F5, F8, Ctrl+Enter)",
+                  ThemeIcon(this, "media-playback-start", QStyle::SP_MediaPlay), [this] { Run(); });
+    actRun_->setShortcuts(
+        {QKeySequence(Qt::Key_F5), QKeySequence(Qt::Key_F8), QKeySequence(Qt::CTRL | Qt::Key_Return)});
+    actStop_ = add("actStop", "S&top Execute", "Stop Fetch (Esc)",
+                   ThemeIcon(this, "process-stop", QStyle::SP_BrowserStop), [this] { StopExecute(); });
+    actStop_->setShortcut(QKeySequence(Qt::Key_Escape));
+    actStop_->setEnabled(false);
+    QAction* wrap = add(
+        "actWordWrap", "&Word Wrap", "Word Wrap", ThemeIcon(this, "format-text-wrap", QStyle::SP_ArrowRight), [this] {
+            edtSql_->setLineWrapMode(findChild<QAction*>("actWordWrap")->isChecked() ? QPlainTextEdit::WidgetWidth
+                                                                                     : QPlainTextEdit::NoWrap);
+        });
+    wrap->setCheckable(true);
+
+    // The grid's pop-up menu.
+    auto* menu = new QMenu(this);
+    menu->setObjectName("pmGrid");
+    QAction* font = menu->addAction("&Font...", this, [this] {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, grdResult_->font(), this);
+        if (ok) grdResult_->setFont(chosen);
+    });
+    font->setObjectName("actGridFont");
+    QAction* copy = menu->addAction("&Copy", this, [this] { grdResult_->Copy(); });
+    copy->setObjectName("actGridCopy");
+    copy->setToolTip("Copy From Grid");
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    QAction* paste = menu->addAction("&Paste", this, [this] { grdResult_->Paste(); });
+    paste->setObjectName("actGridPaste");
+    paste->setToolTip("Paste To Grid");
+    paste->setShortcut(QKeySequence::Paste);
+    paste->setShortcutContext(Qt::WidgetShortcut);
+    grdResult_->addAction(copy);
+    grdResult_->addAction(paste);
+    grdResult_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdResult_, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& pos) { menu->popup(grdResult_->viewport()->mapToGlobal(pos)); });
+}
+
+QToolBar* TSqlForm::CreateNavigator() {
+    auto* bar = new QToolBar(this);
+    bar->setObjectName("navResult");
+    bar->setAccessibleName("Record Navigator");
+    bar->setIconSize(QSize(16, 16));
+    auto add = [&](const char* name, const QString& hint, const char* icon, QStyle::StandardPixmap fallback,
+                   const std::function<void()>& run) {
+        QAction* a = bar->addAction(ThemeIcon(this, icon, fallback), hint, this, [run] { run(); });
+        a->setObjectName(name);
+        a->setToolTip(hint);
+        return a;
+    };
+    auto go = [this](int row) {
+        if (model_->rowCount() == 0) return;
+        const int column = std::max(0, grdResult_->currentIndex().column());
+        grdResult_->setCurrentIndex(model_->index(std::clamp(row, 0, model_->rowCount() - 1), column));
+    };
+    add("navFirst", "First record", "go-first", QStyle::SP_MediaSkipBackward, [go] { go(0); });
+    add("navPrior", "Prior record", "go-previous", QStyle::SP_MediaSeekBackward,
+        [this, go] { go(grdResult_->currentIndex().row() - 1); });
+    add("navNext", "Next record", "go-next", QStyle::SP_MediaSeekForward,
+        [this, go] { go(grdResult_->currentIndex().row() + 1); });
+    add("navLast", "Last record", "go-last", QStyle::SP_MediaSkipForward, [this, go] {
+        model_->FetchAll();
+        go(model_->rowCount() - 1);
+    });
+    bar->addSeparator();
+    add("navInsert", "Insert record", "list-add", QStyle::SP_FileDialogNewFolder, [this] {
+        const int row = model_->InsertRow(grdResult_->currentIndex().row());
+        if (row >= 0) grdResult_->setCurrentIndex(model_->index(row, 0));
+    });
+    add("navDelete", "Delete record", "list-remove", QStyle::SP_TrashIcon,
+        [this] { model_->DeleteRow(grdResult_->currentIndex().row()); });
+    add("navPost", "Post edit", "dialog-ok-apply", QStyle::SP_DialogApplyButton, [this] { Post(); });
+    add("navCancel", "Cancel edit", "dialog-cancel", QStyle::SP_DialogCancelButton,
+        [this] { model_->CancelUpdates(); });
+    add("navRefresh", "Refresh data", "view-refresh", QStyle::SP_BrowserReload, [this] { Run(); });
+    return bar;
+}
+
+void TSqlForm::UpdateNavigator() {
+    const bool editable = model_->IsEditable() && !running_;
+    const bool pending = model_->HasPendingUpdates();
+    for (const char* name : {"navInsert", "navDelete"}) navigator_->findChild<QAction*>(name)->setEnabled(editable);
+    for (const char* name : {"navPost", "navCancel"})
+        navigator_->findChild<QAction*>(name)->setEnabled(editable && pending);
+    navigator_->findChild<QAction*>("navRefresh")->setEnabled(!running_);
+}
+
+QString TSqlForm::ChooseSqlFile(bool save) {
+    QFileDialog dlg(this, save ? "Save Sql" : "Open Sql File");
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dlg.setNameFilter(TFileNameEdit::ToQtFilter(kSqlFilter));
+    dlg.setDefaultSuffix("sql");
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    return dlg.selectedFiles().first();
+}
+
+void TSqlForm::LoadSqlFile(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw Exception("Cannot open \"" + fileName + "\"");
     std::ostringstream text;
     text << in.rdbuf();
     edtSql_->setPlainText(QString::fromStdString(text.str()));
     fileName_ = fileName;
+    mruList_->AddFile(fileName);
 }
 
-void TSqlForm::SetStatement(const std::string& sql) { edtSql_->setPlainText(QString::fromStdString(sql)); }
+void TSqlForm::SaveSqlFile(const std::string& fileName) {
+    const std::string text = SqlText();
+    if (text.empty()) return;
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        ShowError(this, "Cannot write \"" + fileName + "\"");
+        return;
+    }
+    fileName_ = fileName;
+    mruList_->AddFile(fileName);
+    ShowMessage(this, "Sql File \"" + fileName + "\" Saved");
+}
 
-std::string TSqlForm::Statement() const { return edtSql_->toPlainText().toStdString(); }
+void TSqlForm::SetSqlText(const std::string& sql) { edtSql_->setPlainText(QString::fromStdString(sql)); }
 
-QString TSqlForm::MessageText() const { return lblMessage_->isHidden() ? QString() : lblMessage_->text(); }
+std::string TSqlForm::SqlText() const { return edtSql_->toPlainText().toStdString(); }
 
-void TSqlForm::ShowMessage(const QString& text) {
-    lblMessage_->setText(text);
-    lblMessage_->setVisible(!text.isEmpty());
+QString TSqlForm::MessageText() const {
+    if (memMessage_->isHidden()) return {};
+    QStringList lines;
+    for (const auto& [line, error] : messages_) lines << line;
+    return lines.join('\n');
+}
+
+QString TSqlForm::StatusText() const { return stbPanel_->text(); }
+
+void TSqlForm::AddMessage(const QString& text, bool error) {
+    messages_.emplace_back(text, error);
+    ShowMessages();
+}
+
+void TSqlForm::ShowMessages() {
+    QString html;
+    for (const auto& [line, error] : messages_) {
+        const QString escaped = line.toHtmlEscaped();
+        html +=
+            (error ? "<div style=\"color:#c00000\">" : "<div>") + (escaped.isEmpty() ? "&nbsp;" : escaped) + "</div>";
+    }
+    memMessage_->setHtml(html);
+}
+
+bool TSqlForm::IsRunning() const { return running_; }
+
+void TSqlForm::SetRunning(bool running) {
+    running_ = running;
+    actRun_->setEnabled(!running);
+    actStop_->setEnabled(running);
+    edtSql_->setReadOnly(running);
+    edtSql_->viewport()->setCursor(running ? Qt::WaitCursor : Qt::IBeamCursor);
+    UpdateNavigator();
 }
 
 void TSqlForm::Run() {
+    if (running_) return;
+    stbPanel_->clear();
+    messages_.clear();
+    AddMessage("Executing...", false);
     model_->Clear();
-    ShowMessage({});
+    started_.start();
     if (!factory_ || !factory_->GetConnection().Connected()) {
-        ShowMessage("Not logged on to a database.");
+        messages_.clear();
+        AddMessage("Not logged on to a database.", true);
+        pnlResult_->hide();
+        memMessage_->show();
         return;
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        auto query = std::make_unique<TSqliteQuery>(factory_->GetConnection());
-        query->Open(Statement());
-        const bool hasColumns = query->FieldCount() > 0;
-        if (hasColumns) model_->SetQuery(std::move(query));
-        else ShowMessage("Statement executed.");
-    } catch (const std::exception& e) {
-        ShowMessage(QString::fromStdString(e.what()));
+    const QTextCursor cursor = edtSql_->textCursor();
+    // A selection's paragraph separators are line breaks to the database.
+    std::string text =
+        cursor.hasSelection() ? cursor.selectedText().replace(QChar(0x2029), '\n').toStdString() : SqlText();
+    countRecords_ = factory_->GetDictionary().WantRecordCount(text);
+    TLog::Global().Debug(MaskSqlKeys(text));
+    pnlResult_->hide();
+    memMessage_->show();
+
+    parser_.SetText(text);
+    parser_.CollectDefines();
+    parser_.ApplyDefines();
+    parser_.AskMacros(&TDefinedValuesParser::AskValue);
+    text = parser_.Text();
+
+    // Comments before the statement do not make a query a script.
+    const std::string lowered = LowerCase(Trim(SkipLeadingComments(text)));
+    TSqlRunRequest request;
+    request.script = lowered.rfind("select", 0) != 0 && lowered.rfind("pragma", 0) != 0;
+    if (request.script) {
+        request.text = TDefinedValuesParser::WithoutDefineLines(text);
+        countRecords_ = false;
+    } else {
+        request.text = text;
+        if (lowered.rfind("pragma", 0) == 0 || lowered.find(" pivot") != std::string::npos) countRecords_ = false;
+        request.countRecords = countRecords_;
     }
-    QGuiApplication::restoreOverrideCursor();
+    SetRunning(true);
+    runner_.Start(
+        factory_->GetConnection(), std::move(request),
+        [this](std::int64_t affected) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, affected] {
+                    if (!running_ || messages_.empty()) return;
+                    messages_.front().first = "Executing... " + QString::number(affected) + " Affected";
+                    ShowMessages();
+                },
+                Qt::QueuedConnection);
+        },
+        [this](TSqlRunOutcome outcome) {
+            // The outcome moves to the window's thread; the window may be gone by then.
+            auto shared = std::make_shared<TSqlRunOutcome>(std::move(outcome));
+            QMetaObject::invokeMethod(
+                this, [this, shared] { Finish(std::move(*shared)); }, Qt::QueuedConnection);
+        });
+}
+
+void TSqlForm::Finish(TSqlRunOutcome outcome) {
+    SetRunning(false);
+    if (!messages_.empty()) messages_.erase(messages_.begin());
+    if (outcome.cancelled) AddMessage("Execution cancelled by the user.", true);
+    if (!outcome.error.empty()) {
+        AddMessage(QString::fromStdString(outcome.error), true);
+        AddMessage({}, true);
+    }
+    if (outcome.query) {
+        model_->SetQuery(std::move(outcome.query), std::move(outcome.firstRows), true);
+        pnlResult_->show();
+        memMessage_->setVisible(!messages_.empty());
+        grdResult_->NarrowColumns(kMaxColumnWidth);
+        QString status;
+        if (countRecords_ && outcome.recordCount >= 0) status = QString::number(outcome.recordCount) + " record(s)  ";
+        stbPanel_->setText(status + Seconds(started_) + " second(s)");
+        if (outcome.affected > 0) AddMessage(QString::number(outcome.affected) + " Affected", false);
+    } else {
+        pnlResult_->hide();
+        memMessage_->show();
+        AddMessage(QString::number(outcome.affected) + " Affected", false);
+        AddMessage(Seconds(started_) + " seconds. ", false);
+    }
+    ShowMessages();
+    UpdateNavigator();
+    emit runFinished();
+}
+
+void TSqlForm::StopExecute(bool wait) {
+    if (wait) runner_.Stop();
+    else runner_.Cancel();
+}
+
+void TSqlForm::Post() {
+    if (!model_->HasPendingUpdates()) return;
+    try {
+        model_->ApplyUpdates();
+    } catch (const std::exception& e) {
+        AddMessage(QString::fromStdString(e.what()), true);
+        AddMessage({}, true);
+        memMessage_->show();
+    }
+}
+
+void TSqlForm::ShowLargeValue(const QModelIndex& index) {
+    const QVariant value = model_->Value(index.row(), index.column());
+    if (value.typeId() == QMetaType::QByteArray) textView_->SetBytes(value.toByteArray());
+    else textView_->SetText(value.toString());
+    textView_->exec();
+}
+
+void TSqlForm::HighlightBrackets() {
+    QList<QTextEdit::ExtraSelection> selections;
+    const QString text = edtSql_->toPlainText();
+    const int pos = edtSql_->textCursor().position();
+    static const QString open = "([{", close = ")]}";
+    // The bracket before or after the cursor and its partner.
+    for (int at : {pos - 1, pos}) {
+        if (at < 0 || at >= text.size()) continue;
+        const int o = static_cast<int>(open.indexOf(text[at])), c = static_cast<int>(close.indexOf(text[at]));
+        if (o < 0 && c < 0) continue;
+        const QChar self = text[at], partner = o >= 0 ? close[o] : open[c];
+        const int step = o >= 0 ? 1 : -1;
+        int depth = 0, match = -1;
+        for (int i = at; i >= 0 && i < text.size(); i += step) {
+            if (text[i] == self) ++depth;
+            else if (text[i] == partner && --depth == 0) {
+                match = i;
+                break;
+            }
+        }
+        for (int p : {at, match}) {
+            if (p < 0) continue;
+            QTextEdit::ExtraSelection s;
+            s.cursor = QTextCursor(edtSql_->document());
+            s.cursor.setPosition(p);
+            s.cursor.setPosition(p + 1, QTextCursor::KeepAnchor);
+            s.format.setBackground(match < 0 ? QColor(255, 200, 200) : QColor(200, 230, 255));
+            selections << s;
+        }
+        break;
+    }
+    edtSql_->setExtraSelections(selections);
+}
+
+void TSqlForm::closeEvent(QCloseEvent* event) {
+    runner_.Stop();
+    model_->Clear();
+    QWidget::closeEvent(event);
 }
 
 }  // namespace mt::ui

@@ -1,53 +1,36 @@
 #pragma once
-// The SQL window: an editor, the rows of the last statement and a message area. Rows are read
-// from the open statement in blocks as the grid scrolls, never all at once.
-#include <QAbstractTableModel>
-#include <QStringList>
+// The SQL window: an editor with SQL colouring, the rows of the last run in an editable grid (or
+// the rows it changed in a message area), and a status line. A run happens on a thread of its
+// own, so the window stays responsive and Stop interrupts it; rows are read in blocks as the grid
+// scrolls, never all at once.
+#include <QElapsedTimer>
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ui/main/UDefinedValuesParser.h"
+#include "ui/main/USqlRunner.h"
+
+class QAction;
 class QLabel;
 class QPlainTextEdit;
-class QTableView;
+class QSplitter;
+class QTextEdit;
+class QToolBar;
 
 namespace mt {
 class TDBObjectFactory;
-class TSqliteQuery;
-}  // namespace mt
+}
 
 namespace mt::ui {
 
-// Rows of an open query, read kBlockSize at a time on demand.
-class TQueryResultModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    static constexpr int kBlockSize = 256;
-
-    explicit TQueryResultModel(QObject* parent = nullptr);
-    ~TQueryResultModel() override;
-
-    // Takes an opened query (positioned on its first row) and reads the first block.
-    void SetQuery(std::unique_ptr<TSqliteQuery> query);
-    void Clear();
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
-
-signals:
-    // Reading a row failed; no more rows are read.
-    void fetchFailed(const QString& message);
-
-private:
-    std::unique_ptr<TSqliteQuery> query_;
-    QStringList headers_;
-    std::vector<std::vector<QString>> rows_;
-};
+class TPanDBGrid;
+class TQueryResultModel;
+class TSqlHighlighter;
+class TSqlMruList;
+class TTextViewForm;
 
 class TSqlForm : public QWidget {
     Q_OBJECT
@@ -57,25 +40,66 @@ public:
 
     void SetFactory(TDBObjectFactory* factory) { factory_ = factory; }
     // Puts the file's text into the editor; raises when it cannot be read.
-    void LoadFromFile(const std::string& fileName);
-    void SetStatement(const std::string& sql);
-    std::string Statement() const;
-    // Runs the editor's statement; rows go to the grid, errors to the message area.
+    void LoadSqlFile(const std::string& fileName);
+    void SetSqlText(const std::string& sql);
+    std::string SqlText() const;
+    // Saves the editor's text (nothing when it is empty) and says so.
+    void SaveSqlFile(const std::string& fileName);
+
+    // Starts a run of the selection, or of the whole text; runFinished follows.
     void Run();
+    bool IsRunning() const;
+    // Interrupts the running statement; with wait, returns once it has ended.
+    void StopExecute(bool wait = false);
+    // The navigator's Post: writes the grid's cached changes.
+    void Post();
 
     const std::string& FileName() const { return fileName_; }
+    // The message area's lines, or empty while the grid shows the result.
     QString MessageText() const;
+    QString StatusText() const;
     TQueryResultModel& Result() const { return *model_; }
+    TPanDBGrid& Grid() const { return *grdResult_; }
+    QPlainTextEdit& Editor() const { return *edtSql_; }
+
+signals:
+    void runFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    void ShowMessage(const QString& text);
+    void CreateActions();
+    QToolBar* CreateNavigator();
+    void AddMessage(const QString& text, bool error);
+    void ShowMessages();
+    void Finish(TSqlRunOutcome outcome);
+    void SetRunning(bool running);
+    void UpdateNavigator();
+    void ShowLargeValue(const QModelIndex& index);
+    void HighlightBrackets();
+    QString ChooseSqlFile(bool save);
 
     TDBObjectFactory* factory_ = nullptr;
     std::string fileName_;
     QPlainTextEdit* edtSql_;
-    QTableView* grdResult_;
-    QLabel* lblMessage_;
+    TSqlHighlighter* highlighter_;
+    TPanDBGrid* grdResult_;
     TQueryResultModel* model_;
+    QWidget* pnlResult_;
+    QTextEdit* memMessage_;
+    QLabel* stbPanel_;
+    QToolBar* navigator_;
+    QAction* actRun_ = nullptr;
+    QAction* actStop_ = nullptr;
+    std::unique_ptr<TSqlMruList> mruList_;
+    std::unique_ptr<TTextViewForm> textView_;
+    TDefinedValuesParser parser_;
+    TSqlRunner runner_;
+    bool running_ = false;
+    bool countRecords_ = false;
+    std::vector<std::pair<QString, bool>> messages_;  // line, in red
+    QElapsedTimer started_;
 };
 
 }  // namespace mt::ui

@@ -1,5 +1,6 @@
 #include "ui/wizard/UFieldMapController.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 
 #include "app/base/UStrUtils.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
 #include "engine/UDateFormatParser.h"
 #include "engine/USourceOptions.h"
 #include "session/UFileDestOptions.h"
@@ -17,6 +20,7 @@
 #include "ui/wizard/UGridCells.h"
 #include "ui/wizard/UItemMapUIPackage.h"
 #include "ui/wizard/UMessages.h"
+#include "ui/wizard/UWizardServices.h"
 
 namespace mt::ui {
 
@@ -275,6 +279,21 @@ public:
         package.grdTables->hideColumn(4);
         package.grdTables->hideColumn(5);
         package.grdTables->horizontalHeader()->setStretchLastSection(true);
+        // The rows of a listed table, from its "..." button or Ctrl+Enter.
+        QTableWidget* grid = package.grdTables;
+        auto view = [grid](int row) {
+            if (row < 0 || row >= grid->rowCount()) return;
+            TDBObjectFactory* factory = SourceDBFactory();
+            if (!factory) return;
+            ViewSourceData(grid, factory->GetDictionary().GetSelectAllSQL("", CellText(grid, row, 1)));
+        };
+        grid->setItemDelegateForColumn(1, new TEllipsisButtonDelegate(view, grid));
+        auto* action = new QAction("View Data", grid);
+        action->setObjectName("actViewItemData");
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+        action->setShortcutContext(Qt::WidgetShortcut);
+        QObject::connect(action, &QAction::triggered, grid, [grid, view] { view(grid->currentRow()); });
+        grid->addAction(action);
     }
     bool Validate() override {
         for (int row = 0; row < package.grdTables->rowCount(); ++row)

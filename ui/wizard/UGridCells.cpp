@@ -1,6 +1,10 @@
 #include "ui/wizard/UGridCells.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
 #include <algorithm>
 
 #include "engine/USourceOptions.h"
@@ -81,6 +85,39 @@ void FillSampleGrid(QTableWidget* grid, const TSourceOptions& source) {
     }
     grid->setColumnWidth(0, metrics.horizontalAdvance(QString::number(rows.size())) + 16);
     for (int c = 1; c < grid->columnCount(); ++c) grid->setColumnWidth(c, std::min(widths[c], kMaxWidth));
+}
+
+TEllipsisButtonDelegate::TEllipsisButtonDelegate(std::function<void(int row)> command, QObject* parent)
+    : QStyledItemDelegate(parent), command_(std::move(command)) {}
+
+QRect TEllipsisButtonDelegate::ButtonRect(const QRect& cell) {
+    const int width = std::min(cell.height() + 6, cell.width() / 2);
+    return QRect(cell.right() - width + 1, cell.top() + 1, width - 1, cell.height() - 2);
+}
+
+void TEllipsisButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    QStyleOptionViewItem text = option;
+    text.rect.setRight(ButtonRect(option.rect).left() - 1);
+    QStyledItemDelegate::paint(painter, text, index);
+    QStyleOptionButton button;
+    button.rect = ButtonRect(option.rect);
+    button.text = "...";
+    button.state = QStyle::State_Enabled | QStyle::State_Raised;
+    QWidget* widget = const_cast<QWidget*>(option.widget);
+    (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+}
+
+bool TEllipsisButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && ButtonRect(option.rect).contains(mouse->position().toPoint())) {
+            command_(index.row());
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 }  // namespace mt::ui

@@ -21,6 +21,19 @@ void ShowMessage(QWidget* parent, const std::string& text) {
     QMessageBox::information(Owner(parent), QApplication::applicationDisplayName(), QString::fromStdString(text));
 }
 
+void ShowError(QWidget* parent, const std::string& text) {
+    if (Sink().error) return Sink().error(text);
+    if (Sink().message) return Sink().message(text);
+    QMessageBox::critical(Owner(parent), QApplication::applicationDisplayName(), QString::fromStdString(text));
+}
+
+bool Confirm(QWidget* parent, const std::string& text) {
+    if (Sink().confirm) return Sink().confirm(text);
+    if (Sink().question) return Sink().question(text);
+    return QMessageBox::question(Owner(parent), QApplication::applicationDisplayName(), QString::fromStdString(text),
+                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
+}
+
 bool AskYesNo(QWidget* parent, const std::string& text) {
     if (Sink().question) return Sink().question(text);
     return QMessageBox::question(Owner(parent), QApplication::applicationDisplayName(), QString::fromStdString(text),

@@ -14,4 +14,17 @@ TConvertSessionObjectFactory& SessionFactory() {
 
 TDBObjectFactory* SourceDBFactory() { return TDBConvertApp::DBInstance().SourceDBFactory(); }
 
+namespace {
+TDataViewer& Viewer() {
+    static TDataViewer viewer;
+    return viewer;
+}
+}  // namespace
+
+void SetDataViewer(TDataViewer viewer) { Viewer() = std::move(viewer); }
+
+void ViewSourceData(QWidget* parent, const std::string& statement) {
+    if (Viewer()) Viewer()(parent, statement);
+}
+
 }  // namespace mt::ui

@@ -1,6 +1,11 @@
 #pragma once
-// What the wizard's objects reach of the running application: its session object factory and the
-// source database.
+// What the wizard's objects reach of the running application: its session object factory, the
+// source database, and the data viewer of the main window.
+#include <functional>
+#include <string>
+
+class QWidget;
+
 namespace mt {
 class TConvertSessionObjectFactory;
 class TDBObjectFactory;
@@ -12,5 +17,10 @@ namespace mt::ui {
 TConvertSessionObjectFactory& SessionFactory();
 // Null when the program has no source database.
 TDBObjectFactory* SourceDBFactory();
+
+// Shows the rows of a statement over the source database; the main window installs the viewer.
+using TDataViewer = std::function<void(QWidget* parent, const std::string& statement)>;
+void SetDataViewer(TDataViewer viewer);
+void ViewSourceData(QWidget* parent, const std::string& statement);
 
 }  // namespace mt::ui

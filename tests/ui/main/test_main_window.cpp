@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -29,6 +30,7 @@
 #include "ui/main/UExportKinds.h"
 #include "ui/main/UFormManager.h"
 #include "ui/main/UMainForm.h"
+#include "ui/main/UQueryResultModel.h"
 #include "ui/main/USqlForm.h"
 #include "ui/main/UTabRenameDlg.h"
 #include "ui/wizard/UFileNameEdit.h"
@@ -270,6 +272,7 @@ TEST_F(MainWindowTest, SqlWindowsReadRowsInBlocksAndShowErrors) {
     TSqlForm* data = form.FormManager().OpenDataWindow("select * from t order by id", "");
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(form.FormManager().Pager().TabCaption(0).toStdString(), " select * from t order by id");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !data->IsRunning(); }, 10000));
     TQueryResultModel& rows = data->Result();
     EXPECT_EQ(rows.columnCount(), 2);
     EXPECT_EQ(rows.headerData(1, Qt::Horizontal).toString().toStdString(), "name");
@@ -285,11 +288,12 @@ TEST_F(MainWindowTest, SqlWindowsReadRowsInBlocksAndShowErrors) {
     test::WriteText(sqlFile, "select count(*) from t");
     TSqlForm* file = form.FormManager().OpenSqlFileWindow(sqlFile, "");
     EXPECT_EQ(form.FormManager().Pager().TabCaption(1).toStdString(), " count.sql");
-    EXPECT_EQ(file->Statement(), "select count(*) from t");
+    EXPECT_EQ(file->SqlText(), "select count(*) from t");
 
     TSqlForm* query = form.FormManager().OpenQueryWindow("");
-    query->SetStatement("select * from missing");
+    query->SetSqlText("select * from missing");
     query->Run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !query->IsRunning(); }, 10000));
     EXPECT_TRUE(query->MessageText().contains("no such table")) << query->MessageText().toStdString();
     EXPECT_EQ(query->Result().rowCount(), 0);
     form.FormManager().CloseAllForms();

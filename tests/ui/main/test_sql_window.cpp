@@ -1,0 +1,430 @@
+// The database tools of the main window: the object tree with its commands, the SQL window (defined
+// values, scripts, cancelling, the result grid's copy modes, posting cached edits, big results)
+// and the data viewer.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <fstream>
+
+#include "MainFormTestUtil.h"
+#include "app/UMarrowtab.h"
+#include "app/base/UAppConfig.h"
+#include "db/DbTestUtil.h"
+#include "db/USqliteConnection.h"
+#include "db/USqliteQuery.h"
+#include "support/TestEnv.h"
+#include "ui/main/UDefinedValuesParser.h"
+#include "ui/main/UFormManager.h"
+#include "ui/main/UMainForm.h"
+#include "ui/main/UPanDBGrid.h"
+#include "ui/main/UQueryResultModel.h"
+#include "ui/main/USqlForm.h"
+#include "ui/main/USqlHighlighter.h"
+#include "ui/main/USqlRunner.h"
+#include "ui/main/UViewDataForm.h"
+#include "ui/wizard/UMessages.h"
+#include "ui/wizard/UWizardServices.h"
+
+using namespace mt;
+using namespace mt::ui;
+
+namespace {
+
+std::int64_t Count(const std::string& db, const std::string& sql) {
+    TSqliteConnection c;
+    c.database = db;
+    c.Open();
+    TSqliteQuery q(c);
+    q.Open(sql);
+    return q.AsInteger(0);
+}
+
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+class SqlWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::GuiApp();
+        SetProcessArguments("/usr/bin/marrowtab", {});
+        TMarrowtab::Instance();
+        AppConfig().showLaunch = false;
+        db_ = dir_.File("shop.db");
+        test::MakeDatabase(db_,
+                           "create table customers(id integer primary key, name text not null unique);"
+                           "insert into customers values (1, 'Ann'), (2, 'Bob'), (3, 'Cy');"
+                           "create table t(x integer);"
+                           "create table \"x\"\"; DROP TABLE t; --\"(a);"
+                           "create view v_customers as select name from customers;");
+        test::SetLogonDatabase({});
+        TMessageSink sink;
+        sink.message = [this](const std::string& text) { messages_.push_back(text); };
+        sink.error = [this](const std::string& text) { messages_.push_back("error: " + text); };
+        sink.confirm = [this](const std::string& text) {
+            messages_.push_back("confirm: " + text);
+            return confirmAnswer_;
+        };
+        sink.input = [this](const std::string& title, const std::string& prompt) -> std::optional<std::string> {
+            messages_.push_back(title + ": " + prompt);
+            return inputAnswer_;
+        };
+        SetMessageSink(sink);
+    }
+    void TearDown() override {
+        SetMessageSink({});
+        test::SetLogonDatabase({});
+        TApp::FreeInstance();
+    }
+    void LogOn(TMainForm& form) {
+        test::SetLogonDatabase(db_);
+        form.show();
+        QCoreApplication::processEvents();
+        if (!form.IsLoggedOn()) form.Logon();
+        ASSERT_TRUE(form.IsLoggedOn());
+    }
+    static void Wait(TSqlForm& sql) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sql.IsRunning(); }, 20000));
+    }
+    TSqlForm& RunSql(TMainForm& form, const std::string& text) {
+        TSqlForm* sql = form.FormManager().OpenQueryWindow("");
+        sql->SetSqlText(text);
+        sql->Run();
+        Wait(*sql);
+        return *sql;
+    }
+
+    test::TempDir dir_;
+    std::string db_;
+    std::vector<std::string> messages_;
+    bool confirmAnswer_ = true;
+    std::optional<std::string> inputAnswer_;
+};
+
+QTreeWidgetItem* Node(QTreeWidget* tree, const QString& caption) {
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == caption) return root->child(i);
+    return nullptr;
+}
+
+QStringList Children(QTreeWidgetItem* node) {
+    QStringList names;
+    for (int i = 0; node && i < node->childCount(); ++i) names << node->child(i)->text(0);
+    return names;
+}
+
+QAction* MenuAction(const TMainForm& form, const char* name) {
+    for (QAction* a : form.findChild<QMenu*>("pmObjects")->actions())
+        if (a->objectName() == name) return a;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(DefinedValuesParser, DefinesMacrosAndTheTextTheDatabaseGets) {
+    struct Case {
+        std::string text, applied, defines;
+        std::vector<std::string> macros;
+    };
+    const Case cases[] = {
+        {"DEFINE tbl = customers\nselect * from &&tbl",
+         "DEFINE tbl = customers\nselect * from customers",
+         "tbl=customers",
+         {}},
+        // Names of defines compare without case; the reference must be the whole name.
+        {"DEFINE a=1 B = \"two words\"\nselect &&a, &&b, &&a2, &&A",
+         "DEFINE a=1 B = \"two words\"\nselect 1, two words, &&a2, 1",
+         "a=1;B=two words",
+         {"a2"}},
+        // "&" between operands is the bitwise operator; "&name" elsewhere is a macro.
+        {"select x&y, x & y, (1)&z from t where id = &id and n = '&&n'", "", "", {"id", "n"}},
+    };
+    for (const Case& c : cases) {
+        TDefinedValuesParser parser;
+        parser.SetText(c.text);
+        parser.CollectDefines();
+        parser.ApplyDefines();
+        std::string defines;
+        for (const auto& [n, v] : parser.Defines().Items()) defines += (defines.empty() ? "" : ";") + n + "=" + v;
+        EXPECT_EQ(defines, c.defines) << c.text;
+        if (!c.applied.empty()) {
+            EXPECT_EQ(parser.Text(), c.applied) << c.text;
+        }
+        EXPECT_EQ(parser.Macros(), c.macros) << c.text;
+    }
+    TDefinedValuesParser parser;
+    parser.SetText("select &&col from t where a = &v and b = &V");
+    parser.AskMacros([](const std::string& name) { return name == "col" ? std::string("name") : "7"; });
+    EXPECT_EQ(parser.Text(), "select name from t where a = 7 and b = 7");
+    EXPECT_EQ(TDefinedValuesParser::WithoutDefineLines("DEFINE a=1\n  DEFINE b=2\nselect 1\nDEFINED x"),
+              "\n\nselect 1\nDEFINED x");
+}
+
+TEST(SqlRunner, ScriptsCountChangedRowsAndStopAtTheFirstError) {
+    test::TempDir dir;
+    const std::string db = dir.File("s.db");
+    test::MakeDatabase(db, "create table t(x integer primary key);");
+    TSqliteConnection c;
+    c.database = db;
+    c.Open();
+    std::string script = "begin;\n";
+    for (int i = 1; i <= 2500; ++i) script += "insert into t values (" + std::to_string(i) + ");\n";
+    script += "commit;";
+    std::vector<std::int64_t> progress;
+    TSqlRunRequest request{script, true, false};
+    TSqlRunOutcome out = TSqlRunner::Run(c, request, [&](std::int64_t n) { progress.push_back(n); });
+    EXPECT_EQ(progress, (std::vector<std::int64_t>{1000, 2000}));
+    EXPECT_EQ(out.affected, 2500);
+    EXPECT_TRUE(out.error.empty()) << out.error;
+    EXPECT_FALSE(out.query);
+
+    // The failing statement ends the script; the last statement's rows are the result.
+    out = TSqlRunner::Run(c, {"delete from t where x <= 10; insert into nosuch values (1); delete from t", true, false},
+                          {});
+    EXPECT_EQ(out.error, "no such table: nosuch");
+    EXPECT_EQ(out.affected, 10);
+    out = TSqlRunner::Run(
+        c, {"update t set x = -x where x = 11;\nselect x from t order by x limit 3; -- done", true, false}, {});
+    ASSERT_TRUE(out.query);
+    ASSERT_EQ(out.firstRows.size(), 3u);
+    EXPECT_EQ(out.firstRows[0][0].toLongLong(), -11);
+    EXPECT_EQ(out.affected, 1);
+}
+
+TEST_F(SqlWindowTest, TreeListsTablesAndViewsAndDropsByTheExactName) {
+    TMainForm form;
+    LogOn(form);
+    auto* tree = form.findChild<QTreeWidget*>("tvObjects");
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), db_);
+    EXPECT_EQ(Children(Node(tree, "Tables")), QStringList({"customers", "t", "x\"; DROP TABLE t; --"}));
+    EXPECT_EQ(Children(Node(tree, "Views")), QStringList({"v_customers"}));
+    QStringList captions;
+    for (QAction* a : form.findChild<QMenu*>("pmObjects")->actions())
+        if (!a->isSeparator()) captions << a->text().remove('&');
+    EXPECT_EQ(captions.mid(0, 5),
+              QStringList({"Refresh", "Create Table", "Drop Table", "View Table Struct", "View Table Data"}));
+
+    // A view: no drop, no structure; a table: both.
+    tree->setCurrentItem(Node(tree, "Views")->child(0));
+    EXPECT_FALSE(MenuAction(form, "actDropTable")->isEnabled());
+    EXPECT_FALSE(MenuAction(form, "actViewTableStruct")->isEnabled());
+    tree->setCurrentItem(Node(tree, "Tables")->child(2));
+    EXPECT_TRUE(MenuAction(form, "actDropTable")->isEnabled());
+
+    confirmAnswer_ = false;
+    MenuAction(form, "actDropTable")->trigger();
+    EXPECT_EQ(messages_.back(), "confirm: Drop table x\"; DROP TABLE t; --?");
+    EXPECT_EQ(Node(tree, "Tables")->childCount(), 3);
+    confirmAnswer_ = true;
+    MenuAction(form, "actDropTable")->trigger();
+    EXPECT_EQ(Children(Node(tree, "Tables")), QStringList({"customers", "t"}));
+    EXPECT_EQ(Count(db_, "select count(*) from sqlite_master where name in ('t', 'customers')"), 2);
+
+    tree->setCurrentItem(Node(tree, "Tables"));
+    EXPECT_FALSE(MenuAction(form, "actDropTable")->isEnabled());
+
+    // Logging off and on again keeps one set of the tree's commands.
+    form.Logoff();
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    LogOn(form);
+    int refresh = 0;
+    for (QAction* a : form.findChild<QMenu*>("pmObjects")->actions()) refresh += a->objectName() == "actRefreshTree";
+    EXPECT_EQ(refresh, 1);
+}
+
+TEST_F(SqlWindowTest, DefinedValuesAndMacrosRunAndScriptErrorsShowInTheMessages) {
+    TMainForm form;
+    LogOn(form);
+    TSqlForm& define = RunSql(form, "DEFINE tbl = customers\nselect * from &&tbl order by id");
+    EXPECT_EQ(define.Result().rowCount(), 3);
+    EXPECT_EQ(define.Result().Text(1, 1).toStdString(), "Bob");
+
+    inputAnswer_ = "2";
+    TSqlForm& macro = RunSql(form, "select name from customers where id = &id");
+    EXPECT_EQ(messages_.back(), "Set Value: Enter value for \"id\"");
+    ASSERT_EQ(macro.Result().rowCount(), 1);
+    EXPECT_EQ(macro.Result().Text(0, 0).toStdString(), "Bob");
+    EXPECT_EQ(macro.StatusText().toStdString().rfind("1 record(s)  ", 0), 0u) << macro.StatusText().toStdString();
+
+    TSqlForm& script =
+        RunSql(form, "insert into t values (1);\ninsert into nosuch values (2);\ninsert into t values (3);");
+    const QString text = script.MessageText();
+    EXPECT_TRUE(text.startsWith("no such table: nosuch\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\n1 Affected\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Executing..."));
+    EXPECT_EQ(Count(db_, "select count(*) from t"), 1);
+
+    TSqlForm& pragma = RunSql(form, "pragma table_info(customers)");
+    EXPECT_EQ(pragma.Result().rowCount(), 2);
+    EXPECT_FALSE(pragma.StatusText().contains("record(s)")) << pragma.StatusText().toStdString();
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, LongStatementIsCancelledWhileTheWindowResponds) {
+    TMainForm form;
+    LogOn(form);
+    TSqlForm* sql = form.FormManager().OpenQueryWindow("");
+    sql->SetSqlText(
+        "with recursive c(x) as (select 1 union all select x + 1 from c) "
+        "select count(*) from c where x < 0");
+    sql->Run();
+    ASSERT_TRUE(sql->IsRunning());
+    // Events keep flowing while it runs.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    QTest::qWait(200);
+    EXPECT_GT(ticks, 5);
+    EXPECT_TRUE(sql->IsRunning());
+    QTest::keyClick(&sql->Editor(), Qt::Key_Escape);
+    Wait(*sql);
+    EXPECT_TRUE(sql->MessageText().startsWith("Execution cancelled by the user.")) << sql->MessageText().toStdString();
+    EXPECT_FALSE(sql->Result().HasQuery());
+
+    // The connection is usable afterwards.
+    TSqlForm& again = RunSql(form, "select count(*) from customers");
+    EXPECT_EQ(again.Result().Text(0, 0).toStdString(), "3");
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, CopyFollowsTheSelectionMode) {
+    TMainForm form;
+    LogOn(form);
+    TSqlForm& sql = RunSql(form, "select id, name from customers order by id");
+    TPanDBGrid& grid = sql.Grid();
+    grid.horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(grid.CopyText().toStdString(), "name\r\nAnn\r\nBob\r\nCy\r\n");
+    grid.setCurrentIndex(sql.Result().index(1, 0));
+    grid.verticalHeader()->sectionClicked(1);
+    EXPECT_EQ(grid.CopyText().toStdString(), "2\tBob");
+    grid.setCurrentIndex(sql.Result().index(2, 1));
+    emit grid.clicked(sql.Result().index(2, 1));
+    EXPECT_EQ(grid.SelectOptions().mode, TGridSelectMode::gsmCell);
+    EXPECT_EQ(grid.CopyText().toStdString(), "Cy");
+    // The corner twice: still everything.
+    grid.selectAll();
+    grid.selectAll();
+    EXPECT_EQ(grid.SelectOptions().mode, TGridSelectMode::gsmAll);
+    grid.Copy();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "id\tname\r\n1\tAnn\r\n2\tBob\r\n3\tCy\r\n");
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+
+    TSqlForm& empty = RunSql(form, "select id from customers where id < 0");
+    empty.Grid().selectAll();
+    EXPECT_EQ(empty.Grid().CopyText().toStdString(), "");
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, EditsReachTheDatabaseOnlyOnPostAndAFailedPostChangesNothing) {
+    TMainForm form;
+    LogOn(form);
+    TSqlForm& sql = RunSql(form, "select id, name from customers order by id");
+    TQueryResultModel& rows = sql.Result();
+    ASSERT_TRUE(rows.IsEditable());
+    ASSERT_TRUE(rows.setData(rows.index(0, 1), "Anna"));
+    EXPECT_EQ(Count(db_, "select count(*) from customers where name = 'Anna'"), 0);
+    // The second change breaks the unique name: the whole post is undone.
+    ASSERT_TRUE(rows.setData(rows.index(2, 1), "Bob"));
+    sql.Post();
+    EXPECT_TRUE(sql.MessageText().contains("UNIQUE constraint failed: customers.name"))
+        << sql.MessageText().toStdString();
+    EXPECT_EQ(Count(db_, "select count(*) from customers where name in ('Ann', 'Bob', 'Cy')"), 3);
+    EXPECT_FALSE(rows.HasPendingUpdates());
+    EXPECT_EQ(rows.Text(0, 1).toStdString(), "Ann");
+
+    ASSERT_TRUE(rows.setData(rows.index(0, 1), "Anna"));
+    rows.DeleteRow(2);
+    const int added = rows.InsertRow(-1);
+    rows.setData(rows.index(added, 0), "9");
+    rows.setData(rows.index(added, 1), "Dee");
+    sql.Post();
+    EXPECT_FALSE(rows.HasPendingUpdates());
+    EXPECT_EQ(Count(db_,
+                    "select count(*) from customers where (id, name) in (values (1, 'Anna'), (2, 'Bob'), "
+                    "(9, 'Dee'))"),
+              3);
+    EXPECT_EQ(Count(db_, "select count(*) from customers"), 3);
+
+    // A join cannot be written back.
+    TSqlForm& join = RunSql(form, "select c.name, t.x from customers c, t");
+    EXPECT_FALSE(join.Result().IsEditable());
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, AMillionRowTableShowsItsFirstRowsWithoutReadingTheRest) {
+    const std::string big = dir_.File("big.db");
+    test::MakeDatabase(big,
+                       "create table big(id integer primary key, a text, b text, c real, d integer);"
+                       "with recursive n(x) as (select 1 union all select x + 1 from n where x < 1000000) "
+                       "insert into big select x, 'name ' || x, hex(randomblob(16)), x / 7.0, x % 97 from n;");
+    db_ = big;
+    TMainForm form;
+    LogOn(form);
+    const long before = ResidentKiB();
+    TSqlForm* sql = form.FormManager().OpenDataWindow("select * from big", "");
+    Wait(*sql);
+    sql->show();
+    QCoreApplication::processEvents();
+    const long after = ResidentKiB();
+    EXPECT_EQ(sql->Result().Text(0, 1).toStdString(), "name 1");
+    EXPECT_LE(sql->Result().rowCount(), 4 * TQueryResultModel::kBlockSize);
+    EXPECT_TRUE(sql->StatusText().startsWith("1000000 record(s)  ")) << sql->StatusText().toStdString();
+    // All rows as texts would take hundreds of MiB; the first blocks take well under 32.
+    EXPECT_LT(after - before, 32 * 1024) << "resident growth KiB: " << after - before;
+    std::cout << "[ measure ] resident growth opening 1,000,000 rows: " << (after - before) << " KiB\n";
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, DataViewerCountsAndShowsTheRows) {
+    TMainForm form;
+    LogOn(form);
+    TViewDataForm view;
+    view.SetFactory(TMarrowtab::DBInstance().SourceDBFactory());
+    view.OpenData("select * from [customers]");
+    EXPECT_EQ(view.RecordCountText().toStdString(), "3 Records");
+    EXPECT_EQ(view.Result().rowCount(), 3);
+    EXPECT_THROW(view.OpenData("select * from nosuch"), std::exception);
+
+    // The mapping page reaches the same window through the viewer the main window installs.
+    SetDataViewer(&ShowDataViewer);
+    QString count;
+    test::OnNextModal([&](QWidget* modal) {
+        if (auto* label = modal->findChild<QLabel*>("lblCount")) count = label->text();
+        modal->close();
+    });
+    ViewSourceData(&form, "select * from [customers] where id > 1");
+    EXPECT_EQ(count.toStdString(), "2 Records");
+    SetDataViewer({});
+}
+
+TEST(SqlHighlighter, ColoursKeywordsTextsNumbersAndComments) {
+    QTextDocument doc;
+    TSqlHighlighter highlighter(&doc);
+    doc.setPlainText("select 'it''s', 42, \"from\" -- note\n/* a\nb */ from t");
+    highlighter.rehighlight();
+    const QTextBlock first = doc.firstBlock();
+    EXPECT_EQ(TSqlHighlighter::KindAt(first, 0), TSqlHighlighter::skKeyword);
+    EXPECT_EQ(TSqlHighlighter::KindAt(first, 10), TSqlHighlighter::skString);
+    EXPECT_EQ(TSqlHighlighter::KindAt(first, 16), TSqlHighlighter::skNumber);
+    EXPECT_EQ(TSqlHighlighter::KindAt(first, 21), TSqlHighlighter::skNone);  // a quoted name
+    EXPECT_EQ(TSqlHighlighter::KindAt(first, 28), TSqlHighlighter::skComment);
+    const QTextBlock third = first.next().next();
+    EXPECT_EQ(TSqlHighlighter::KindAt(third, 0), TSqlHighlighter::skComment);
+    EXPECT_EQ(TSqlHighlighter::KindAt(third, 5), TSqlHighlighter::skKeyword);
+}

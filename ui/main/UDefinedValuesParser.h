@@ -1,0 +1,39 @@
+#pragma once
+// Client-side substitution in the SQL window: "DEFINE name = value" lines define values that
+// replace "&&name" references before the text reaches the database; the macros left over
+// ("&&name" not defined, "&name") are asked for.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/base/UNameValueList.h"
+
+namespace mt::ui {
+
+class TDefinedValuesParser {
+public:
+    void SetText(std::string text) { text_ = std::move(text); }
+    const std::string& Text() const { return text_; }
+    const TNameValueList& Defines() const { return defines_; }
+
+    void CollectDefines();
+    void ApplyDefines();
+    // The macros still in the text, in order of first use, each once (names compared without
+    // case). Quoted texts, quoted names and comments are skipped; "a&b" is an operator.
+    std::vector<std::string> Macros() const;
+    // Replaces every reference of the macro with the value.
+    void SetMacro(const std::string& name, const std::string& value);
+    // Asks for every macro in turn through ask and substitutes the answers.
+    void AskMacros(const std::function<std::string(const std::string& name)>& ask);
+
+    // The value typed into "Set Value"; empty when cancelled.
+    static std::string AskValue(const std::string& name);
+    // The text without its DEFINE lines, as the database gets it.
+    static std::string WithoutDefineLines(const std::string& text);
+
+private:
+    std::string text_;
+    TNameValueList defines_;
+};
+
+}  // namespace mt::ui

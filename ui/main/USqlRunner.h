@@ -1,0 +1,60 @@
+#pragma once
+// Runs the SQL window's text on a thread of its own, so the window stays responsive and Cancel
+// can interrupt the statement (sqlite3_interrupt is the one call safe from another thread).
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui/main/UQueryResultModel.h"
+
+namespace mt {
+class TSqliteConnection;
+class TSqliteQuery;
+}  // namespace mt
+
+namespace mt::ui {
+
+struct TSqlRunRequest {
+    std::string text;
+    bool script = false;  // statements in order; else one query
+    bool countRecords = false;
+};
+
+struct TSqlRunOutcome {
+    std::unique_ptr<TSqliteQuery> query;  // open when the text returned a result set
+    std::vector<TResultRow> firstRows;    // the query's first block, read on the thread
+    std::int64_t recordCount = -1;        // -1 when not counted
+    std::int64_t affected = 0;            // rows changed by statements that returned no rows
+    std::string error;
+    bool cancelled = false;
+};
+
+class TSqlRunner {
+public:
+    ~TSqlRunner();
+    // progress gets the changed-row count at every multiple of 1000; done gets the outcome. Both
+    // are called on the runner's thread.
+    void Start(TSqliteConnection& connection, TSqlRunRequest request, std::function<void(std::int64_t)> progress,
+               std::function<void(TSqlRunOutcome)> done);
+    bool Running() const { return running_; }
+    void Cancel();
+    // Cancels and waits for the thread to end.
+    void Stop();
+
+    // The same work on the calling thread.
+    static TSqlRunOutcome Run(TSqliteConnection& connection, const TSqlRunRequest& request,
+                              const std::function<void(std::int64_t)>& progress,
+                              const std::atomic<bool>* cancelled = nullptr);
+
+private:
+    TSqliteConnection* connection_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> cancelled_{false};
+};
+
+}  // namespace mt::ui

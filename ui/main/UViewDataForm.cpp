@@ -1,0 +1,116 @@
+#include "ui/main/UViewDataForm.h"
+
+#include <sqlite3.h>
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/base/UErrors.h"
+#include "app/base/UStrUtils.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
+#include "db/USqliteConnection.h"
+#include "db/USqliteQuery.h"
+#include "ui/main/UPanDBGrid.h"
+#include "ui/main/UQueryResultModel.h"
+#include "ui/wizard/UMessages.h"
+#include "ui/wizard/UWizardServices.h"
+
+namespace mt::ui {
+
+TViewDataForm::TViewDataForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("ViewDataForm");
+    setWindowTitle("View Data");
+    model_ = new TQueryResultModel(this);
+    model_->SetBlockSize(kFetchRows);
+    grdData_ = new TPanDBGrid(this);
+    grdData_->setObjectName("grdData");
+    grdData_->setAccessibleName("Data");
+    grdData_->SetResult(model_);
+    grdData_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    auto* navigator = new QToolBar(this);
+    navigator->setObjectName("navData");
+    navigator->setAccessibleName("Record Navigator");
+    navigator->setIconSize(QSize(16, 16));
+    auto go = [this](int row) {
+        if (model_->rowCount() == 0) return;
+        grdData_->setCurrentIndex(
+            model_->index(std::clamp(row, 0, model_->rowCount() - 1), std::max(0, grdData_->currentIndex().column())));
+    };
+    navigator->addAction(style()->standardIcon(QStyle::SP_MediaSkipBackward), "First record", this, [go] { go(0); });
+    navigator->addAction(style()->standardIcon(QStyle::SP_MediaSeekBackward), "Prior record", this,
+                         [this, go] { go(grdData_->currentIndex().row() - 1); });
+    navigator->addAction(style()->standardIcon(QStyle::SP_MediaSeekForward), "Next record", this,
+                         [this, go] { go(grdData_->currentIndex().row() + 1); });
+    navigator->addAction(style()->standardIcon(QStyle::SP_MediaSkipForward), "Last record", this, [this, go] {
+        model_->FetchAll();
+        go(model_->rowCount() - 1);
+    });
+    lblCount_ = new QLabel(this);
+    lblCount_->setObjectName("lblCount");
+    auto* top = new QHBoxLayout;
+    top->addWidget(navigator);
+    top->addStretch(1);
+    top->addWidget(lblCount_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setObjectName("btnClose");
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(model_, &TQueryResultModel::fetchFailed, this,
+            [this](const QString& m) { ShowError(this, m.toStdString()); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grdData_, 1);
+    layout->addWidget(buttons);
+    resize(760, 480);
+}
+
+TViewDataForm::~TViewDataForm() = default;
+
+void TViewDataForm::OpenData(const std::string& statement) {
+    model_->Clear();
+    lblCount_->clear();
+    if (!factory_) throw Exception("Not logged on to a database.");
+    TSqliteConnection& connection = factory_->GetConnection();
+    if (factory_->GetDictionary().WantRecordCount(statement)) {
+        // A failing count only leaves the count out.
+        try {
+            TSqliteQuery count(connection);
+            count.Open("select count(*) from (\n" + statement + "\n)");
+            lblCount_->setText(QString::number(count.AsInteger(0)) + " Records");
+        } catch (const std::exception&) {
+            lblCount_->clear();
+        }
+    }
+    auto query = std::make_unique<TSqliteQuery>(connection);
+    query->Open(statement);
+    model_->SetQuery(std::move(query));
+    grdData_->NarrowColumns(200);
+}
+
+bool TViewDataForm::ShowData(const std::string& statement) {
+    OpenData(statement);
+    exec();
+    model_->Clear();
+    return true;
+}
+
+QString TViewDataForm::RecordCountText() const { return lblCount_->text(); }
+
+void ShowDataViewer(QWidget* parent, const std::string& statement) {
+    TViewDataForm form(parent);
+    form.SetFactory(SourceDBFactory());
+    try {
+        form.ShowData(statement);
+    } catch (const std::exception& e) {
+        ShowError(parent, e.what());
+    }
+}
+
+}  // namespace mt::ui

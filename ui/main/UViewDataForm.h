@@ -1,0 +1,47 @@
+#pragma once
+// "View Data": a table's rows in a modal window, read in small blocks as the grid scrolls, with
+// the record count from a count statement.
+#include <QDialog>
+#include <string>
+
+class QLabel;
+
+namespace mt {
+class TDBObjectFactory;
+}
+
+namespace mt::ui {
+
+class TPanDBGrid;
+class TQueryResultModel;
+
+class TViewDataForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kFetchRows = 50;
+
+    explicit TViewDataForm(QWidget* parent = nullptr);
+    ~TViewDataForm() override;
+
+    void SetFactory(TDBObjectFactory* factory) { factory_ = factory; }
+    // Opens the statement and shows the rows modally; raises the database's message when the
+    // statement fails.
+    bool ShowData(const std::string& statement);
+    // Opens the statement without showing the window (ShowData's first half).
+    void OpenData(const std::string& statement);
+
+    QString RecordCountText() const;
+    TQueryResultModel& Result() const { return *model_; }
+    TPanDBGrid& Grid() const { return *grdData_; }
+
+private:
+    TDBObjectFactory* factory_ = nullptr;
+    TPanDBGrid* grdData_;
+    TQueryResultModel* model_;
+    QLabel* lblCount_;
+};
+
+// Shows the rows of a statement over the program's source database.
+void ShowDataViewer(QWidget* parent, const std::string& statement);
+
+}  // namespace mt::ui
