@@ -1,8 +1,12 @@
 #include "ui/main/UPanDBGrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QStyle>
+#include <QToolBar>
+#include <functional>
 
 #include "ui/main/UQueryResultModel.h"
 
@@ -41,6 +45,42 @@ TPanDBGrid::TPanDBGrid(QWidget* parent) : QTableView(parent) {
         if (model_->IsBlob(index.row(), index.column()) || text.size() > kLongText || text.contains('\n'))
             emit largeValueClicked(index);
     });
+}
+
+void TPanDBGrid::GoToRow(int row) {
+    if (!model_ || model_->rowCount() == 0) return;
+    setCurrentIndex(model_->index(std::clamp(row, 0, model_->rowCount() - 1), std::max(0, currentIndex().column())));
+}
+
+QToolBar* TPanDBGrid::NewNavigator(QWidget* parent) {
+    auto* bar = new QToolBar(parent);
+    bar->setAccessibleName("Record Navigator");
+    bar->setIconSize(QSize(16, 16));
+    struct TMove {
+        const char* name;
+        const char* hint;
+        const char* icon;
+        QStyle::StandardPixmap fallback;
+        std::function<void()> run;
+    };
+    const TMove moves[] = {
+        {"navFirst", "First record", "go-first", QStyle::SP_MediaSkipBackward, [this] { GoToRow(0); }},
+        {"navPrior", "Prior record", "go-previous", QStyle::SP_MediaSeekBackward,
+         [this] { GoToRow(currentIndex().row() - 1); }},
+        {"navNext", "Next record", "go-next", QStyle::SP_MediaSeekForward,
+         [this] { GoToRow(currentIndex().row() + 1); }},
+        {"navLast", "Last record", "go-last", QStyle::SP_MediaSkipForward,
+         [this] {
+             if (model_) model_->FetchAll();
+             GoToRow(model_ ? model_->rowCount() - 1 : 0);
+         }},
+    };
+    for (const TMove& move : moves) {
+        QAction* a = bar->addAction(QIcon::fromTheme(move.icon, style()->standardIcon(move.fallback)), move.hint, this,
+                                    move.run);
+        a->setObjectName(move.name);
+    }
+    return bar;
 }
 
 void TPanDBGrid::SetResult(TQueryResultModel* model) {

@@ -3,6 +3,8 @@
 // clicks (a column title, a record number, a cell, the corner) that decides what Copy takes.
 #include <QTableView>
 
+class QToolBar;
+
 namespace mt::ui {
 
 class TQueryResultModel;
@@ -33,6 +35,10 @@ public:
     void NarrowColumns(int max);
 
     void selectAll() override;
+    // Moves the current cell to the row (kept within the rows read), in the current column.
+    void GoToRow(int row);
+    // The record navigator's moves (first, prior, next, last) over the grid, on a new tool bar.
+    QToolBar* NewNavigator(QWidget* parent);
 
 signals:
     // A cell was clicked whose value the grid cannot show whole (a blob, a long or multi-line text).

@@ -216,10 +216,8 @@ void TSqlForm::CreateActions() {
 }
 
 QToolBar* TSqlForm::CreateNavigator() {
-    auto* bar = new QToolBar(this);
+    QToolBar* bar = grdResult_->NewNavigator(this);
     bar->setObjectName("navResult");
-    bar->setAccessibleName("Record Navigator");
-    bar->setIconSize(QSize(16, 16));
     auto add = [&](const char* name, const QString& hint, const char* icon, QStyle::StandardPixmap fallback,
                    const std::function<void()>& run) {
         QAction* a = bar->addAction(ThemeIcon(this, icon, fallback), hint, this, [run] { run(); });
@@ -227,20 +225,6 @@ QToolBar* TSqlForm::CreateNavigator() {
         a->setToolTip(hint);
         return a;
     };
-    auto go = [this](int row) {
-        if (model_->rowCount() == 0) return;
-        const int column = std::max(0, grdResult_->currentIndex().column());
-        grdResult_->setCurrentIndex(model_->index(std::clamp(row, 0, model_->rowCount() - 1), column));
-    };
-    add("navFirst", "First record", "go-first", QStyle::SP_MediaSkipBackward, [go] { go(0); });
-    add("navPrior", "Prior record", "go-previous", QStyle::SP_MediaSeekBackward,
-        [this, go] { go(grdResult_->currentIndex().row() - 1); });
-    add("navNext", "Next record", "go-next", QStyle::SP_MediaSeekForward,
-        [this, go] { go(grdResult_->currentIndex().row() + 1); });
-    add("navLast", "Last record", "go-last", QStyle::SP_MediaSkipForward, [this, go] {
-        model_->FetchAll();
-        go(model_->rowCount() - 1);
-    });
     bar->addSeparator();
     add("navInsert", "Insert record", "list-add", QStyle::SP_FileDialogNewFolder, [this] {
         const int row = model_->InsertRow(grdResult_->currentIndex().row());

@@ -34,24 +34,8 @@ TViewDataForm::TViewDataForm(QWidget* parent) : QDialog(parent) {
     grdData_->SetResult(model_);
     grdData_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    auto* navigator = new QToolBar(this);
+    QToolBar* navigator = grdData_->NewNavigator(this);
     navigator->setObjectName("navData");
-    navigator->setAccessibleName("Record Navigator");
-    navigator->setIconSize(QSize(16, 16));
-    auto go = [this](int row) {
-        if (model_->rowCount() == 0) return;
-        grdData_->setCurrentIndex(
-            model_->index(std::clamp(row, 0, model_->rowCount() - 1), std::max(0, grdData_->currentIndex().column())));
-    };
-    navigator->addAction(style()->standardIcon(QStyle::SP_MediaSkipBackward), "First record", this, [go] { go(0); });
-    navigator->addAction(style()->standardIcon(QStyle::SP_MediaSeekBackward), "Prior record", this,
-                         [this, go] { go(grdData_->currentIndex().row() - 1); });
-    navigator->addAction(style()->standardIcon(QStyle::SP_MediaSeekForward), "Next record", this,
-                         [this, go] { go(grdData_->currentIndex().row() + 1); });
-    navigator->addAction(style()->standardIcon(QStyle::SP_MediaSkipForward), "Last record", this, [this, go] {
-        model_->FetchAll();
-        go(model_->rowCount() - 1);
-    });
     lblCount_ = new QLabel(this);
     lblCount_->setObjectName("lblCount");
     auto* top = new QHBoxLayout;
