@@ -29,6 +29,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
   python3-openpyxl python3-xlrd python3-xlsxwriter python3-olefile python3-xlwt
   clang clang-format libclang-rt-14-dev sqlcipher locales
+  cron
 )
 # A LibreOffice already installed (the desktop one, say) serves as it is: the headless package
 # would replace it.

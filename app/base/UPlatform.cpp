@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -273,6 +274,76 @@ std::string RunHiddenCommand(const std::string& command, const std::string& work
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return output;
+}
+
+namespace {
+std::string ReadAll(int fd) {
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) text.append(buf, static_cast<std::size_t>(n));
+        else if (n < 0 && errno == EINTR) continue;
+        else break;
+    }
+    ::close(fd);
+    return text;
+}
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& argv, std::string& output, std::string& error) {
+    output.clear();
+    error.clear();
+    if (argv.empty()) return -1;
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return -1;
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return -1;
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        const int devnull = ::open("/dev/null", O_RDONLY);
+        if (devnull >= 0) ::dup2(devnull, STDIN_FILENO);
+        ::execvp(args[0], args.data());
+        const std::string message = std::string("cannot run ") + args[0] + ": " + std::strerror(errno);
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message.data(), message.size());
+        _exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    if (pid < 0) {
+        ::close(out[0]);
+        ::close(err[0]);
+        error = std::strerror(errno);
+        return -1;
+    }
+    // Standard error is small (a message); reading it second cannot stall the program.
+    output = ReadAll(out[0]);
+    error = ReadAll(err[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string CurrentUserName() {
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
+    const char* user = std::getenv("USER");
+    return user ? user : "";
+}
+
+bool ProgramOnPath(const std::string& name) {
+    if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    for (const std::string& dir : SplitText(path ? path : "/usr/bin:/bin", ':'))
+        if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    return false;
 }
 
 bool IsPortListening(int port) {

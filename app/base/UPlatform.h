@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mt {
 
@@ -79,6 +80,14 @@ private:
 // Runs the command through "/bin/sh -c" in the working folder with standard output and standard
 // error in one pipe, and returns everything it printed.
 std::string RunHiddenCommand(const std::string& command, const std::string& workingFolder);
+// Runs a program found on PATH with the arguments, without a shell, and waits for it. Its
+// standard output and standard error are collected apart. Returns the exit status, or -1 when the
+// program could not be started (error then says why).
+int RunProgram(const std::vector<std::string>& argv, std::string& output, std::string& error);
+// The login name of the user running the program.
+std::string CurrentUserName();
+// Whether a program of that name is on PATH.
+bool ProgramOnPath(const std::string& name);
 // Whether something listens on the TCP port of the loopback address.
 bool IsPortListening(int port);
 

@@ -42,6 +42,7 @@
 #include "ui/main/UUserGuide.h"
 #include "ui/main/UWorkspace.h"
 #include "ui/wizard/UFileNameEdit.h"
+#include "ui/wizard/ULogonBatchFileCreateDlg.h"
 
 namespace mt::ui {
 
@@ -142,6 +143,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     RestoreGeometry();
     SetLoggedOn(false);
     UpdateWindowCommands(0);
+    SetCreateBatchFileHandler([this] { ShowBatchFileDialog(this); });
+    SetScheduledTasksHandler([this] { ShowScheduledTasks(this); });
 }
 
 TMainForm::~TMainForm() = default;

@@ -53,8 +53,8 @@ public:
 
     bool IsLoggedOn() const { return loggedOn_; }
 
-    // "Create Batch File" and "Scheduled Tasks" run what their own modules install here; the
-    // command is hidden while nothing is installed.
+    // What "Create Batch File" and "Scheduled Tasks" run: the batch file dialog and the task list
+    // unless replaced (tests); a command with nothing installed is hidden.
     void SetCreateBatchFileHandler(std::function<void()> handler);
     void SetScheduledTasksHandler(std::function<void()> handler);
 

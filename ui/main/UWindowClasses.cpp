@@ -3,6 +3,7 @@
 #include "ui/main/USqliteLogonForm.h"
 #include "ui/main/UViewDataForm.h"
 #include "ui/wizard/UConvertWizard.h"
+#include "ui/wizard/USessionSaveDlg.h"
 #include "ui/wizard/UWizardServices.h"
 
 namespace mt::ui {
@@ -11,6 +12,7 @@ void RegisterWindowClasses() {
     RegisterLogonFormClasses();
     RegisterWizardClasses();
     SetDataViewer(&ShowDataViewer);
+    TSessionSaveDlg::SetBatchFileOffered(true);
 }
 
 }  // namespace mt::ui

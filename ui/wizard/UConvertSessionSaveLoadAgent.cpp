@@ -7,6 +7,7 @@
 #include "engine/UConvertSession.h"
 #include "session/USessionManager.h"
 #include "ui/wizard/UConvertSessionFormMapper.h"
+#include "ui/wizard/ULogonBatchFileCreateDlg.h"
 #include "ui/wizard/UMessages.h"
 #include "ui/wizard/USessionSaveDlg.h"
 
@@ -48,6 +49,7 @@ void TConvertSessionSaveLoadAgent::Load(const std::string& fileName) {
 
 bool TConvertSessionSaveLoadAgent::SaveToChosenFile() {
     std::string chosen;
+    bool makeBatchFile = false;
     if (chooseFile_) {
         chosen = chooseFile_(session_.FileName());
         if (chosen.empty()) return false;
@@ -61,9 +63,12 @@ bool TConvertSessionSaveLoadAgent::SaveToChosenFile() {
         TSessionSaveDlg dialog(session_, parent_);
         if (dialog.exec() != QDialog::Accepted) return false;
         chosen = dialog.FileName();
+        makeBatchFile = dialog.MakeBatchFile();
     }
     session_.SaveToFile(chosen);
-    return std::filesystem::exists(chosen);
+    const bool saved = std::filesystem::exists(chosen);
+    if (saved && makeBatchFile) ShowBatchFileDialog(parent_, chosen);
+    return saved;
 }
 
 }  // namespace mt::ui

@@ -367,21 +367,20 @@ TEST_F(MainWindowTest, ViewTableDataWithoutASelectionAsksForOne) {
     EXPECT_EQ(form.FormManager().TabCount(), 0);
 }
 
-TEST_F(MainWindowTest, BatchAndTaskCommandsStayHiddenUntilTheirModulesInstallThem) {
+TEST_F(MainWindowTest, ToolsMenuOffersBatchFilesAndScheduledTasks) {
     TMainForm form;
     LogOn(form);
     QAction* batch = Act(form, "actCreateBatchFile");
     QAction* tasks = Act(form, "actScheduledTasks");
-    QAction* toolsMenu = form.findChild<QMenu*>("mnuTools")->menuAction();
-    EXPECT_FALSE(batch->isVisible());
-    EXPECT_FALSE(tasks->isVisible());
-    EXPECT_FALSE(toolsMenu->isVisible());
-    int ran = 0;
-    form.SetCreateBatchFileHandler([&] { ran += 1; });
-    EXPECT_TRUE(toolsMenu->isVisible());
-    form.SetScheduledTasksHandler([&] { ran += 10; });
+    EXPECT_TRUE(form.findChild<QMenu*>("mnuTools")->menuAction()->isVisible());
     EXPECT_TRUE(batch->isVisible());
     EXPECT_TRUE(tasks->isVisible());
+    EXPECT_EQ(Plain(batch->text()).toStdString(), "Create Batch File");
+    EXPECT_EQ(Plain(tasks->text()).toStdString(), "Scheduled Tasks");
+    // The commands run what is installed (here stand-ins for the two dialogs).
+    int ran = 0;
+    form.SetCreateBatchFileHandler([&] { ran += 1; });
+    form.SetScheduledTasksHandler([&] { ran += 10; });
     batch->trigger();
     tasks->trigger();
     EXPECT_EQ(ran, 11);

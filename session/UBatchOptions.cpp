@@ -1,0 +1,101 @@
+#include "session/UBatchOptions.h"
+
+#include <filesystem>
+
+#include "app/base/UErrors.h"
+#include "app/base/UPlatform.h"
+#include "db/ULogonOption.h"
+
+namespace mt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void MakePrivate(const std::string& file, fs::perms perms) {
+    std::error_code ec;
+    fs::permissions(file, perms, fs::perm_options::replace, ec);
+    if (ec) throw Exception("Cannot set the permissions of " + file + ": " + ec.message());
+}
+
+}  // namespace
+
+bool TBatchOptions::Check() {
+    if (sessionFileName.empty()) message = "Please enter sessoin file name.";
+    else if (logFileName.empty()) message = "Please enter log file name.";
+    else if (batchFileName.empty()) message = "Please enter batch file name.";
+    else return true;
+    return false;
+}
+
+std::string TBatchOptions::AbsoluteName(const std::string& name) {
+    std::error_code ec;
+    const fs::path p = fs::absolute(fs::path(name), ec);
+    return ec ? name : p.lexically_normal().string();
+}
+
+void TBatchOptions::DeriveNames(const std::string& sessionFile, std::string& logFile, std::string& batchFile) {
+    const std::string ext = fs::path(sessionFile).extension().string();
+    auto replaced = [&](const std::string& by) {
+        if (ext.empty()) return sessionFile + by;
+        std::string name = sessionFile;
+        name.replace(name.find(ext), ext.size(), by);
+        return name;
+    };
+    logFile = replaced(".log");
+    batchFile = replaced(std::string(".") + kBatchFileExt);
+}
+
+std::string TBatchOptions::BatchFileText(const std::string& program, const std::string& modeKey,
+                                         const std::string& sessionFile, const std::string& logFile) {
+    return "#!/bin/sh\n" + ShellQuote(program) + "  " + modeKey + "=" + ShellQuote(sessionFile) +
+           " logfile=" + ShellQuote(logFile) + "\n";
+}
+
+bool TLogonBatchOptions::Check() {
+    if (sourceOption && !sourceOption->Validate()) {
+        message = sourceOption->errorText;
+        return false;
+    }
+    if (targetOption && !targetOption->Validate()) {
+        message = targetOption->errorText;
+        return false;
+    }
+    return TBatchOptions::Check();
+}
+
+void TLogonBatchOptions::CreateBatchFile() {
+    const std::string session = AbsoluteName(sessionFileName);
+    if (sourceOption) sourceOption->SaveToIni(session, "SourceDB");
+    if (targetOption) targetOption->SaveToIni(session, "TargetDB");
+    if (sourceOption || targetOption) MakePrivate(session, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string batch = AbsoluteName(batchFileName);
+    WriteFileAtomic(
+        batch,
+        BatchFileText(program.empty() ? GetExecutablePath() : program, modeKey, session, AbsoluteName(logFileName)),
+        true);
+    MakePrivate(batch, fs::perms::owner_all);
+}
+
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string MaskPasswordOption(const std::string& optionString) {
+    const std::string marker = "password=\"";
+    std::string out = optionString;
+    for (std::size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at)) {
+        const std::size_t start = at + marker.size();
+        const std::size_t end = out.find('"', start);
+        out.replace(start, (end == std::string::npos ? out.size() : end) - start, "******");
+        at = start + 6;
+    }
+    return out;
+}
+
+}  // namespace mt

@@ -1,0 +1,106 @@
+// "Create Batch File": the names it derives, the settings it shows with the password hidden, its
+// refusals, and what OK and "Create && Schedule Task" leave behind.
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <filesystem>
+
+#include "WizardFixture.h"
+#include "db/ULogonOption.h"
+#include "db/USqliteConnection.h"
+#include "session/UBatchOptions.h"
+#include "session/UTaskScheduler.h"
+#include "ui/wizard/UFileNameEdit.h"
+#include "ui/wizard/ULogonBatchFileCreateDlg.h"
+
+using namespace mt;
+using namespace mt::ui;
+
+namespace {
+
+class BatchDialogTest : public test::WizardFixture {
+protected:
+    void SetUp() override {
+        WizardFixture::SetUp();
+        option = TDBConvertApp::DBInstance().GetSourceLogonOption();
+        option->LoadFromConnection(TDBConvertApp::DBInstance().SourceDBFactory()->GetConnection());
+        option->password = "top secret";
+        TLogonBatchFileCreateDlg::SetFileOpener([this](const std::string& file) { opened.push_back(file); });
+    }
+    void TearDown() override {
+        TLogonBatchFileCreateDlg::SetFileOpener({});
+        TLogonBatchFileCreateDlg::SetSchedulerFactory({});
+        WizardFixture::TearDown();
+    }
+    static QString Text(const QWidget& dlg, const char* label) { return dlg.findChild<QLabel*>(label)->text(); }
+
+    TDBLogonOption* option = nullptr;
+    std::vector<std::string> opened;
+};
+
+}  // namespace
+
+TEST_F(BatchDialogTest, ShowsTheDatabaseWithThePasswordHiddenAndRefusesMissingNames) {
+    TLogonBatchFileCreateDlg dlg(option, nullptr);
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "Create Batch File");
+    EXPECT_EQ(Text(dlg, "lblSourceDBType").toStdString(), "Sqlite (Source DB)");
+    EXPECT_EQ(Text(dlg, "lblSourceDBOptionString").toStdString(),
+              " sqlite_database=\"" + database + "\" sqlite_password=\"******\" sqlite_unicode=\"" +
+                  option->useUnicode + "\"");
+    EXPECT_TRUE(dlg.findChild<QLabel*>("lblDestDBType")->isHidden());
+
+    const std::string session = dir.File("people.uld");
+    test::WriteText(session, "[Unload]\nConvertType=TableToExcel\n");
+    dlg.SetSessionFile(session);
+    EXPECT_EQ(dlg.findChild<TFileNameEdit*>("edtLogFile")->FileName(), dir.File("people.log"));
+    EXPECT_EQ(dlg.findChild<TFileNameEdit*>("edtBatchFile")->FileName(), dir.File("people.sh"));
+    dlg.findChild<TFileNameEdit*>("edtLogFile")->SetFileName("");
+    EXPECT_FALSE(dlg.CreateFile());
+    EXPECT_EQ(messages, std::vector<std::string>{"Please enter log file name."});
+    EXPECT_FALSE(std::filesystem::exists(dir.File("people.sh")));
+    EXPECT_FALSE(dlg.Succeeded());
+}
+
+TEST_F(BatchDialogTest, OkWritesTheScriptAndTheLogonAndOpensTheScript) {
+    const std::string session = dir.File("people.uld");
+    test::WriteText(session, "[Unload]\nConvertType=TableToExcel\n");
+    TLogonBatchFileCreateDlg dlg(option, nullptr);
+    dlg.SetSessionFile(session);
+    ASSERT_TRUE(dlg.CreateFile());
+    const std::string batch = dir.File("people.sh");
+    EXPECT_EQ(messages, std::vector<std::string>{"File " + batch + " Created."});
+    EXPECT_EQ(opened, std::vector<std::string>{batch});
+    EXPECT_TRUE(dlg.Succeeded());
+    const std::string script = test::ReadText(batch);
+    EXPECT_EQ(script.rfind("#!/bin/sh\n'", 0), 0u);
+    EXPECT_NE(script.find("  session='" + session + "' logfile='" + dir.File("people.log") + "'\n"), std::string::npos);
+    EXPECT_EQ(script.find("top secret"), std::string::npos);
+    const std::string saved = test::ReadText(session);
+    EXPECT_NE(saved.find("[SourceDB]"), std::string::npos);
+    EXPECT_NE(saved.find("Database=" + database), std::string::npos);
+    EXPECT_EQ(saved.find("top secret"), std::string::npos);
+}
+
+TEST_F(BatchDialogTest, ScheduleWithoutCronShowsTheTaskListThatSaysSo) {
+    const std::string session = dir.File("people.uld");
+    test::WriteText(session, "[Unload]\nConvertType=TableToExcel\n");
+    TLogonBatchFileCreateDlg::SetSchedulerFactory(
+        [this] { return std::make_shared<TTaskScheduler>(dir.File("no-crontab-here")); });
+    TLogonBatchFileCreateDlg dlg(option, nullptr);
+    dlg.SetSessionFile(session);
+    QString shown;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        for (QLabel* label : modal->findChildren<QLabel*>())
+            if (label->isVisible()) shown += label->text() + "\n";
+        modal->close();
+    });
+    timer.start(10);
+    ASSERT_TRUE(dlg.CreateAndSchedule());
+    timer.stop();
+    EXPECT_TRUE(shown.contains("cron, which is not installed")) << shown.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(dir.File("people.sh")));
+    EXPECT_TRUE(dlg.Succeeded());
+}
