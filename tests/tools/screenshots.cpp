@@ -14,7 +14,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/UApp.h"
@@ -25,6 +28,7 @@
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"
+#include "session/UTaskScheduler.h"
 #include "ui/main/UCreateTableCommand.h"
 #include "ui/main/UDBLogonForm.h"
 #include "ui/main/UMainForm.h"
@@ -34,7 +38,9 @@
 #include "ui/main/UWindowClasses.h"
 #include "ui/wizard/UConvertWizard.h"
 #include "ui/wizard/UFileNameEdit.h"
+#include "ui/wizard/ULogonBatchFileCreateDlg.h"
 #include "ui/wizard/UMessages.h"
+#include "ui/wizard/UNewTaskWizard.h"
 #include "ui/wizard/UWizardDlg.h"
 
 using namespace mt;
@@ -178,6 +184,43 @@ void ShootMainWindow(TMainForm& form, const std::string& database) {
     });
     ShootModal("database-information", [&] { form.findChild<QAction*>("actDBInfo")->trigger(); });
     ShootModal("view-data", [&] { ShowDataViewer(&form, "select * from orders"); });
+
+    // Batch files and scheduled tasks, over a crontab of the pictures' own (never the user's).
+    const std::string store = outDir.toStdString() + "/crontab.txt";
+    const std::string crontab = outDir.toStdString() + "/crontab";
+    {
+        std::ofstream script(crontab);
+        script << "#!/bin/sh\nif [ \"$1\" = -l ]; then cat '" << store << "' 2>/dev/null; exit 0; fi\ncp \"$1\" '"
+               << store << "'\n";
+    }
+    std::filesystem::permissions(crontab, std::filesystem::perms::owner_all);
+    auto scheduler = std::make_shared<TTaskScheduler>(crontab);
+    const std::string batch = outDir.toStdString() + "/orders.sh";
+    std::ofstream(batch) << "#!/bin/sh\n";
+    TTaskTrigger nightly;
+    nightly.hour = 2;
+    scheduler->Save({"Orders nightly", batch, nightly});
+    TTaskTrigger weekly;
+    weekly.kind = TTriggerKind::tkWeekly;
+    weekly.hour = 7;
+    weekly.minute = 30;
+    weekly.weekdays = {1, 4};
+    scheduler->Save({"Customers weekly", outDir.toStdString() + "/customers.sh", weekly});
+    TLogonBatchFileCreateDlg::SetSchedulerFactory([scheduler] { return scheduler; });
+    ShootModal("batch-file", [&] { ShowBatchFileDialog(&form, outDir.toStdString() + "/orders.uld"); });
+    ShootModal("scheduled-tasks", [&] { ShowScheduledTasks(&form); });
+    {
+        TNewTaskWizard wizard(scheduler, &form);
+        wizard.SetPresetProgram(batch);
+        Save(&wizard, "new-task-1");
+        wizard.next();
+        Save(&wizard, "new-task-2");
+        wizard.next();
+        Save(&wizard, "new-task-3");
+        wizard.next();
+        Save(&wizard, "new-task-4");
+    }
+    TLogonBatchFileCreateDlg::SetSchedulerFactory({});
 }
 
 }  // namespace
