@@ -30,6 +30,7 @@
 #include "db/UTableCreator.h"
 #include "db/UUniSqlExecutor.h"
 #include "support/TestEnv.h"
+#include "ui/OnModal.h"
 #include "ui/main/UCreateTableCommand.h"
 #include "ui/main/UCreateTableDlg.h"
 #include "ui/main/USqlMessageForm.h"
@@ -55,28 +56,6 @@ std::string NoCr(std::string text) {
     std::erase(text, '\r');
     return text;
 }
-
-// Runs act on the first modal window of class T once it is up (act must close it); gives up with
-// the object, so a window that never comes leaves nothing behind.
-template <class T>
-class OnModal {
-public:
-    explicit OnModal(std::function<void(T*)> act) {
-        QObject::connect(&timer_, &QTimer::timeout, [this, act = std::move(act)] {
-            auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!modal || !modal->isVisible()) return;
-            timer_.stop();
-            ++seen_;
-            act(modal);
-        });
-        timer_.start(5);
-    }
-    int Seen() const { return seen_; }
-
-private:
-    QTimer timer_;
-    int seen_ = 0;
-};
 
 struct Column {
     std::string name, type;
@@ -501,7 +480,7 @@ TEST_F(CreateTableTest, OkCreatesTheTableAsNamedAndReportsIt) {
     AddIndexes(*dlg, {{"by_v", "v, a", "UNIQUE"}});
     std::string message, sql;
     bool isError = true;
-    OnModal<TSqlMessageForm> closer([&](TSqlMessageForm* form) {
+    test::OnModal<TSqlMessageForm> closer([&](TSqlMessageForm* form) {
         message = form->Message();
         sql = form->Sql();
         isError = form->IsError();
@@ -543,7 +522,7 @@ TEST_F(CreateTableTest, AFailedCreateShowsTheDatabaseErrorAndStaysOpen) {
     AddIndexes(*dlg, {{"ix", "x"}});
     {
         // No window comes: the error box stands for it.
-        OnModal<TSqlMessageForm> closer([](TSqlMessageForm* form) { form->reject(); });
+        test::OnModal<TSqlMessageForm> closer([](TSqlMessageForm* form) { form->reject(); });
         Click(*dlg, "btnOK");
         EXPECT_EQ(closer.Seen(), 0);
     }
@@ -567,7 +546,7 @@ TEST_F(CreateTableTest, AFailedCreateShowsTheDatabaseErrorAndStaysOpen) {
     creator_->SetExecutor(&refusing);
     dlg->SetTableName("u");
     std::string message, sql;
-    OnModal<TSqlMessageForm> report([&](TSqlMessageForm* form) {
+    test::OnModal<TSqlMessageForm> report([&](TSqlMessageForm* form) {
         message = form->Message();
         sql = form->Sql();
         form->reject();
@@ -649,7 +628,7 @@ TEST_F(CreateTableTest, ViewOnlyShowsAnExistingTableAndCreatesNothing) {
 TEST_F(CreateTableTest, TreeCommandsOpenTheDialogModally) {
     // "Create Table": an empty dialog; the name typed is kept whether or not a table was made.
     bool emptyAtStart = false;
-    OnModal<Dlg> cancel([&](Dlg* dlg) {
+    test::OnModal<Dlg> cancel([&](Dlg* dlg) {
         emptyAtStart = dlg->GetTableName().empty() && Columns(*dlg)->rowCount() == 0 &&
                        Indexes(*dlg)->rowCount() == 0 && dlg->findChild<QComboBox*>("cmbSchema")->isHidden();
         dlg->findChild<QLineEdit*>("edtTableName")->setText("dropped");
@@ -660,12 +639,12 @@ TEST_F(CreateTableTest, TreeCommandsOpenTheDialogModally) {
     EXPECT_TRUE(emptyAtStart);
     EXPECT_EQ(cancelled.TableName(), "dropped");
 
-    std::unique_ptr<OnModal<TSqlMessageForm>> closer;
+    std::unique_ptr<test::OnModal<TSqlMessageForm>> closer;
     std::string message;
-    OnModal<Dlg> create([&](Dlg* dlg) {
+    test::OnModal<Dlg> create([&](Dlg* dlg) {
         dlg->SetTableName("made");
         AddColumns(*dlg, {{"id", "INTEGER"}});
-        closer = std::make_unique<OnModal<TSqlMessageForm>>([&](TSqlMessageForm* form) {
+        closer = std::make_unique<test::OnModal<TSqlMessageForm>>([&](TSqlMessageForm* form) {
             message = form->Message();
             form->accept();
         });
@@ -680,7 +659,7 @@ TEST_F(CreateTableTest, TreeCommandsOpenTheDialogModally) {
     // "View Table Struct": the table in view-only mode.
     std::vector<std::string> shown;
     bool viewOnly = false;
-    OnModal<Dlg> view([&](Dlg* dlg) {
+    test::OnModal<Dlg> view([&](Dlg* dlg) {
         shown = Names(Columns(*dlg));
         viewOnly = dlg->IsViewOnly() && dlg->findChild<QPushButton*>("btnInsertColumn")->isHidden();
         Click(*dlg, "btnOK");

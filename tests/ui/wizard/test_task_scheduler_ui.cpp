@@ -24,6 +24,7 @@
 #include "app/base/UPlatform.h"
 #include "session/UTaskScheduler.h"
 #include "support/TestEnv.h"
+#include "ui/OnModal.h"
 #include "ui/wizard/UMessages.h"
 #include "ui/wizard/UNewTaskWizard.h"
 #include "ui/wizard/UTaskListForm.h"
@@ -32,27 +33,6 @@ namespace mt::ui {
 namespace {
 
 const std::string kForeign = "# m h dom mon dow command\n15 3 * * * /usr/bin/backup --all\n";
-
-// Runs act on the first visible modal window of class T (act must close it).
-template <class T>
-class OnModal {
-public:
-    explicit OnModal(std::function<void(T*)> act) {
-        QObject::connect(&timer_, &QTimer::timeout, [this, act = std::move(act)] {
-            auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!modal || !modal->isVisible()) return;
-            timer_.stop();
-            ++seen_;
-            act(modal);
-        });
-        timer_.start(5);
-    }
-    int Seen() const { return seen_; }
-
-private:
-    QTimer timer_;
-    int seen_ = 0;
-};
 
 template <class T>
 T* Child(QWidget* parent, const char* name) {
@@ -238,7 +218,7 @@ TEST_F(TaskSchedulerUi, WizardWithPresetProgramCreatesWeeklyTask) {
     TTaskListForm form(scheduler);
     form.SetPresetProgram(program);
     std::string summary;
-    OnModal<TNewTaskWizard> fill([&](TNewTaskWizard* wizard) {
+    test::OnModal<TNewTaskWizard> fill([&](TNewTaskWizard* wizard) {
         EXPECT_EQ(wizard->windowTitle(), "Scheduled task wizard");
         auto* edit = Child<QLineEdit>(wizard, "edtProgram");
         EXPECT_EQ(edit->text().toStdString(), program);
@@ -334,7 +314,7 @@ TEST_F(TaskSchedulerUi, PropertiesChangesTheTaskInPlace) {
     Install({nightly, boot});
     TTaskListForm form(scheduler);
     Select(form, "Nightly");
-    OnModal<TNewTaskWizard> edit([&](TNewTaskWizard* wizard) {
+    test::OnModal<TNewTaskWizard> edit([&](TNewTaskWizard* wizard) {
         EXPECT_EQ(Child<QLineEdit>(wizard, "edtName")->text(), "Nightly");
         EXPECT_EQ(Child<QLineEdit>(wizard, "edtProgram")->text().toStdString(), nightly.program);
         EXPECT_TRUE(Child<QRadioButton>(wizard, "rbDaily")->isChecked());
@@ -374,7 +354,7 @@ TEST_F(TaskSchedulerUi, WithoutCronTheWindowSaysSoAndOffersOnlyClose) {
         EXPECT_FALSE(Child<QPushButton>(&form, name)->isEnabled()) << name;
     EXPECT_TRUE(Child<QPushButton>(&form, "btnClose")->isEnabled());
     form.SetPresetProgram(nightly.program);
-    OnModal<TNewTaskWizard> never([](TNewTaskWizard* wizard) { wizard->reject(); });
+    test::OnModal<TNewTaskWizard> never([](TNewTaskWizard* wizard) { wizard->reject(); });
     form.NewTask();
     QTest::qWait(30);
     EXPECT_EQ(never.Seen(), 0);
