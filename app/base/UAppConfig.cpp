@@ -27,6 +27,8 @@ TAppConfig ReadConfigIni(const std::string& fileName) {
     if (c.passPhrase.empty()) c.passPhrase = "70928";
     c.homepage = Trim(ini.ReadString("Support", "Homepage", ""));
     c.supportEmail = Trim(ini.ReadString("Support", "SupportEmail", ""));
+    c.reportUrl = Trim(ini.ReadString("Support", "ReportUrl", ""));
+    c.updateUrl = Trim(ini.ReadString("Support", "UpdateUrl", ""));
     return c;
 }
 

@@ -14,6 +14,10 @@ struct TAppConfig {
     // [Support] Homepage and SupportEmail: where the Help menu leads; empty when not configured.
     std::string homepage;
     std::string supportEmail;
+    // [Support] ReportUrl and UpdateUrl: base addresses of the error-report and version services
+    // (their paths are appended); nothing is sent anywhere while they are empty.
+    std::string reportUrl;
+    std::string updateUrl;
     // Whether the start dialog shows (the inverse of the stored "NotShowLaunch").
     bool showLaunch = true;
 };

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <cstdio>
 
+#include "support/UExceptionDlg.h"
 #include "ui/main/UMainForm.h"
 
 namespace mt::ui {
@@ -24,10 +26,10 @@ TAppHooks WindowAppHooks() {
         QCoreApplication::processEvents();
         since.start();
     };
-    // Until the error report dialog lands: the message in a plain box.
+    // Without windows (the command line) the error goes to standard error; the exit status says the rest.
     hooks.showErrorReport = [](const std::string& message) {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QMessageBox::critical(QApplication::activeWindow(), "Error Message", QString::fromStdString(message));
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) support::ShowErrorReport(message);
+        else std::fprintf(stderr, "marrowtab: %s\n", message.c_str());
     };
     return hooks;
 }

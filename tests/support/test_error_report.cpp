@@ -1,0 +1,194 @@
+// The error report: its label rules, the pairs sent as a multipart form to a report service on the
+// loopback address, what is left out (the log when not included, every password), the timeout of
+// a service that never answers, and a program with no service configured.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "app/UAppStartup.h"
+#include "app/UDBConvertApp.h"
+#include "app/UMarrowtab.h"
+#include "app/base/UAppConfig.h"
+#include "app/base/ULog.h"
+#include "app/base/UPasswordCipher.h"
+#include "db/DbTestUtil.h"
+#include "db/UDBLogon.h"
+#include "db/UDBObjectFactory.h"
+#include "support/TestEnv.h"
+#include "support/UErrorReport.h"
+#include "support/UExceptionDlg.h"
+
+namespace mt::test {
+void RegisterLayers() { InitializeUnits(); }
+}  // namespace mt::test
+
+using namespace mt;
+using namespace mt::support;
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "test_error_report";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// A report service on the loopback address: keeps each request, answers with the reply (or not at all).
+class TReportService {
+public:
+    explicit TReportService(QByteArray reply, bool answer = true) : reply_(std::move(reply)), answer_(answer) {
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                auto* buffer = new QByteArray;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    buffer->append(socket->readAll());
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0) return;
+                    const QByteArray head = buffer->left(end).toLower();
+                    const qsizetype at = head.indexOf("content-length:");
+                    const qsizetype length =
+                        at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+                    if (buffer->size() < end + 4 + length) return;
+                    requests.push_back(*buffer);
+                    buffer->clear();
+                    if (!answer_) return;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                                  QByteArray::number(reply_.size()) + "\r\nConnection: close\r\n\r\n" + reply_);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
+                    delete buffer;
+                    socket->deleteLater();
+                });
+            }
+        });
+        server_.listen(QHostAddress::LocalHost);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()); }
+    std::vector<QByteArray> requests;
+
+private:
+    QTcpServer server_;
+    QByteArray reply_;
+    bool answer_;
+};
+
+class ErrorReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        SetProcessArguments("/usr/bin/marrowtab", {});
+        TMarrowtab::Instance();
+        TExceptionDlg::SetMessageHook([this](const std::string& text) { said.push_back(text); });
+    }
+    void TearDown() override {
+        TExceptionDlg::SetMessageHook({});
+        TExceptionDlg::SetTimeout(10000);
+        AppConfig().reportUrl.clear();
+        TApp::FreeInstance();
+    }
+    test::TempDir dir;
+    std::vector<std::string> said;
+};
+
+}  // namespace
+
+TEST(ErrorReportRules, LabelsAndSolutionNotices) {
+    const std::pair<std::string, std::string> labels[] = {
+        {"Assertion failure (x.cpp, line 3)", "Assertion failure"},
+        {"Access violation at address 0040 in module 'x'", "Memory Error"},
+        {"UniDAC: connection lost", "Database Error"},
+        {"Cannot open people.db: file is not a database", "Cannot open people.db: file is not a database"},
+        {"an Assertion failure later", "an Assertion failure later"},
+    };
+    for (const auto& [message, label] : labels) EXPECT_EQ(TErrorReport::LabelFor(message), label) << message;
+
+    TErrorReport report;
+    EXPECT_EQ(report.MatchSolution("Cannot open C:\\data\\shop.mdb", ""), "");
+    EXPECT_EQ(report.Keyword(), "");
+    EXPECT_EQ(report.MatchSolution("Something failed", "while opening shop.accdb"), kEngineNotice);
+    EXPECT_EQ(report.Keyword(), "office_engine");
+    EXPECT_EQ(report.Pair("keyword"), "office_engine");
+}
+
+TEST_F(ErrorReportTest, SendsThePairsAsAMultipartFormWithoutAnyPassword) {
+    // An encrypted database opened with a password: neither it nor its saved form may leave.
+    const std::string db = dir.File("locked.db");
+    test::MakeDatabase(db, "create table t(x);", "aes256cbc", "Pa55-w0rd!");
+    ASSERT_TRUE(TDBConvertApp::DBInstance().SourceDBFactory()->GetLogon().LogonFromCmdLine(
+        {"sqlite_database=" + db, "sqlite_password=Pa55-w0rd!"}));
+    TLog::Global().Info("Logon sqlite_database=\"" + db + "\" sqlite_password=\"Pa55-w0rd!\"");
+    TLog::Global().Info("Saved " + EncryptPassword("Pa55-w0rd!"));
+    TLog::Global().Info("pragma key = 'Pa55-w0rd!'");
+    const std::string screenshot = dir.File("screenshot.jpg");
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(screenshot), "JPG", 70));
+
+    TReportService service("<p>Known problem: <a href=\"https://example.com/fix\">fix</a></p>");
+    AppConfig().reportUrl = service.Url() + "/";
+    TExceptionDlg dlg;
+    dlg.SetMessage("Cannot open " + db + " with password Pa55-w0rd!", "Debian GNU/Linux 12\r\nSystem Language: en");
+    dlg.SetScreenshot(screenshot);
+    EXPECT_EQ(dlg.Report().Pair("os_version"), "Debian GNU/Linux 12");
+    EXPECT_EQ(dlg.Report().Pair("access_version"), "");  // no AccessPath: not sent
+    ASSERT_TRUE(dlg.SendReport()) << (said.empty() ? "" : said.back());
+    EXPECT_EQ(dlg.ReplyText(), "<p>Known problem: <a href=\"https://example.com/fix\">fix</a></p>");
+    ASSERT_EQ(service.requests.size(), 1u);
+    const QByteArray body = service.requests[0];
+    EXPECT_TRUE(body.startsWith("POST /report_exception.php HTTP/1.1")) << body.left(60).toStdString();
+    for (const char* field : {"app_name", "os_version", "app_version", "info", "msg", "log"})
+        EXPECT_TRUE(body.contains("Content-Disposition: form-data; name=\"" + QByteArray(field) + "\"")) << field;
+    EXPECT_FALSE(body.contains("name=\"access_version\""));
+    EXPECT_TRUE(body.contains("Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit"));
+    EXPECT_TRUE(
+        body.contains("Content-Type: mime/jpeg\r\nContent-Disposition: form-data; name=\"screenshot\"; "
+                      "filename=\"screenshot.jpg\""));
+    EXPECT_TRUE(body.contains("\r\n\r\nMarrowtab\r\n"));
+    EXPECT_FALSE(body.contains("Pa55-w0rd!"));
+    EXPECT_FALSE(body.contains(QByteArray::fromStdString(EncryptPassword("Pa55-w0rd!"))));
+    EXPECT_TRUE(body.contains("Cannot open"));
+    // Sending took the log along and emptied it.
+    EXPECT_EQ(TDebugHelper::GetLogText(), "");
+}
+
+TEST_F(ErrorReportTest, TheLogStaysWhenNotIncludedAndNothingGoesWithoutAService) {
+    TLog::Global().Info("a line of the log");
+    TExceptionDlg dlg;
+    dlg.SetMessage("Access violation at address 00000000", "Linux");
+    EXPECT_EQ(dlg.LabelText().toStdString(), "Memory Error");
+    EXPECT_EQ(dlg.Report().Pair("msg"), "Access violation at address 00000000");
+    EXPECT_FALSE(dlg.findChild<QCheckBox*>("chkIncludeScreenshot")->isChecked());
+
+    // No service configured: a plain message, nothing sent, the log kept.
+    EXPECT_FALSE(dlg.SendReport());
+    EXPECT_EQ(said, std::vector<std::string>{kNoReportService});
+
+    TReportService service("thanks");
+    AppConfig().reportUrl = service.Url();
+    dlg.findChild<QCheckBox*>("chkIncludeLog")->setChecked(false);
+    ASSERT_TRUE(dlg.SendReport());
+    ASSERT_EQ(service.requests.size(), 1u);
+    EXPECT_FALSE(service.requests[0].contains("name=\"log\""));
+    EXPECT_FALSE(service.requests[0].contains("name=\"screenshot\""));
+    EXPECT_NE(TDebugHelper::GetLogText().find("a line of the log"), std::string::npos);
+}
+
+TEST_F(ErrorReportTest, AServiceThatNeverAnswersTimesOut) {
+    TReportService service("", false);
+    AppConfig().reportUrl = service.Url();
+    TExceptionDlg::SetTimeout(300);
+    TExceptionDlg dlg;
+    dlg.SetMessage("boom", "Linux");
+    EXPECT_FALSE(dlg.SendReport());
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_FALSE(said[0].empty());
+    EXPECT_EQ(service.requests.size(), 1u);
+    EXPECT_EQ(dlg.ReplyText(), "");
+}
