@@ -29,6 +29,8 @@
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"
 #include "session/UTaskScheduler.h"
+#include "support/UExceptionDlg.h"
+#include "support/UNotifyUpdateDlg.h"
 #include "ui/main/UCreateTableCommand.h"
 #include "ui/main/UDBLogonForm.h"
 #include "ui/main/UMainForm.h"
@@ -221,6 +223,20 @@ void ShootMainWindow(TMainForm& form, const std::string& database) {
         Save(&wizard, "new-task-4");
     }
     TLogonBatchFileCreateDlg::SetSchedulerFactory({});
+
+    // The error report, with the picture of the main window.
+    {
+        support::TExceptionDlg report(&form);
+        report.SetMessage("Cannot open /home/me/Documents/shop.accdb: file is not a database",
+                          TApp::Current()->GetSystemInfo());
+        report.SetScreenshot((outDir + "/main-window.png").toStdString());
+        Save(&report, "error-message");
+    }
+    {
+        support::TNotifyUpdateDlg notice(support::TUpdateCheckMode::Automatic, &form);
+        notice.SetUpdateAvailable("2.5", "https://updates.example.com/marrowtab/");
+        Save(&notice, "upgrade-notify");
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/base/UAppConfig.h"
 #include "app/base/UFolders.h"
+#include "support/UUpdateCheck.h"
 
 namespace mt::ui {
 
@@ -25,10 +26,6 @@ void TDialogFactory::ShowAbout() {
                            "</p><p>Exports SQLite tables and queries to Excel workbooks.</p>");
 }
 
-void TDialogFactory::ShowCheckUpdate() {
-    QMessageBox::information(parent_, "Check Update",
-                             "No update service is configured for this build of Marrowtab, so it cannot check for "
-                             "a newer version.");
-}
+void TDialogFactory::ShowCheckUpdate() { support::StartManualCheck(parent_); }
 
 }  // namespace mt::ui

@@ -32,6 +32,7 @@
 #include "app/base/URegistry.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
+#include "support/UUpdateCheck.h"
 #include "ui/main/UDBFacade.h"
 #include "ui/main/UDBInfoDlg.h"
 #include "ui/main/UDBObjectView.h"
@@ -533,6 +534,8 @@ int RunMainWindow(const std::function<void(TMainForm&)>& onShown) {
     TMainForm form;
     form.show();
     if (onShown) QTimer::singleShot(0, &form, [&] { onShown(form); });
+    // At most about once a day, in the background; a notice shows only when there is news.
+    support::StartAutomaticCheck(&form);
     return QApplication::exec();
 }
 
