@@ -33,18 +33,10 @@ std::string Next(const TTaskTrigger& t, const TLocalTime& now) {
     return next ? TTaskScheduler::FormatTime(*next) : "Never";
 }
 
-// A crontab program over a file: "-l" prints it (or says there is none), "FILE" installs FILE.
+// A crontab program over the file "store" in the folder.
 std::string StandIn(const test::TempDir& dir) {
-    const std::string program = dir.File("crontab");
-    test::WriteText(program, "#!/bin/sh\nstore='" + dir.File("store") +
-                                 "'\n"
-                                 "if [ \"$1\" = -l ]; then\n"
-                                 "  [ -f \"$store\" ] || { echo \"no crontab for $(id -un)\" >&2; exit 1; }\n"
-                                 "  cat \"$store\"; exit 0\n"
-                                 "fi\n"
-                                 "cp \"$1\" \"$store\"\n");
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    return program;
+    test::WriteCrontabStandIn(dir.File("crontab"), dir.File("store"));
+    return dir.File("crontab");
 }
 
 }  // namespace

@@ -41,6 +41,16 @@ void WriteText(const std::string& path, const std::string& text) {
     out << text;
 }
 
+void WriteCrontabStandIn(const std::string& program, const std::string& store, const std::string& prelude) {
+    WriteText(program, "#!/bin/sh\nstore='" + store + "'\n" + prelude +
+                           "if [ \"$1\" = -l ]; then\n"
+                           "  [ -f \"$store\" ] || { echo \"no crontab for $(id -un)\" >&2; exit 1; }\n"
+                           "  exec cat \"$store\"\n"
+                           "fi\n"
+                           "exec cp \"$1\" \"$store\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+}
+
 std::string ErrorOf(const std::function<void()>& call) {
     try {
         call();

@@ -32,6 +32,10 @@ const std::string& TestHome();
 std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 
+// A stand-in for the crontab program at program, keeping the crontab in store: "-l" prints it
+// (or says there is none), "FILE" installs FILE. prelude runs first (a failing variant, say).
+void WriteCrontabStandIn(const std::string& program, const std::string& store, const std::string& prelude = {});
+
 // The message of the exception the call raises, or "" when it raises none.
 std::string ErrorOf(const std::function<void()>& call);
 

@@ -14,6 +14,7 @@ namespace mt::ui {
 
 namespace {
 
+// Names straight from the engine: always quoted, since the helper keeps a name in brackets as it is.
 std::string Quote(const std::string& name) { return "\"" + ReplaceAll(name, "\"", "\"\"") + "\""; }
 
 bool HasTextAffinity(const std::string& declared) {

@@ -46,19 +46,6 @@ QIcon ThemeIcon(const QWidget* w, const char* name, QStyle::StandardPixmap fallb
     return QIcon::fromTheme(name, w->style()->standardIcon(fallback));
 }
 
-std::string SkipLeadingComments(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (static_cast<unsigned char>(text[i]) <= ' ') ++i;
-        else if (text.compare(i, 2, "--") == 0) i = std::min(text.find('\n', i), text.size());
-        else if (text.compare(i, 2, "/*") == 0) {
-            const std::size_t end = text.find("*/", i + 2);
-            i = end == std::string::npos ? text.size() : end + 2;
-        } else break;
-    }
-    return text.substr(i);
-}
-
 QString Seconds(const QElapsedTimer& timer) { return QString::number(timer.elapsed() / 1000.0, 'f', 3); }
 
 }  // namespace
@@ -352,7 +339,7 @@ void TSqlForm::Run() {
     text = parser_.Text();
 
     // Comments before the statement do not make a query a script.
-    const std::string lowered = LowerCase(Trim(SkipLeadingComments(text)));
+    const std::string lowered = LowerCase(Trim(text.substr(SkipBlanksAndComments(text, 0, false))));
     TSqlRunRequest request;
     request.script = lowered.rfind("select", 0) != 0 && lowered.rfind("pragma", 0) != 0;
     if (request.script) {

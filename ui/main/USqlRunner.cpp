@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
+#include <algorithm>
 
 #include "app/base/UErrors.h"
 #include "app/base/UStrUtils.h"
@@ -15,17 +15,8 @@ namespace {
 
 // Whether nothing but blanks, comments and ";" is left.
 bool NothingLeft(const char* p) {
-    while (*p) {
-        if (static_cast<unsigned char>(*p) <= ' ' || *p == ';') ++p;
-        else if (p[0] == '-' && p[1] == '-') {
-            while (*p && *p != '\n') ++p;
-        } else if (p[0] == '/' && p[1] == '*') {
-            const char* end = std::strstr(p + 2, "*/");
-            if (!end) return true;
-            p = end + 2;
-        } else return false;
-    }
-    return true;
+    const std::string rest(p);
+    return SkipBlanksAndComments(rest, 0, true) == rest.size();
 }
 
 std::string WithoutTrailingSemicolons(std::string text) {
@@ -34,6 +25,22 @@ std::string WithoutTrailingSemicolons(std::string text) {
 }
 
 }  // namespace
+
+std::size_t SkipBlanksAndComments(const std::string& text, std::size_t i, bool semicolons) {
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) <= ' ' || (semicolons && text[i] == ';')) ++i;
+        else if (text.compare(i, 2, "--") == 0) i = std::min(text.find('\n', i), text.size());
+        else if (text.compare(i, 2, "/*") == 0) {
+            const std::size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? text.size() : end + 2;
+        } else break;
+    }
+    return i;
+}
+
+std::string RecordCountSQL(const std::string& query) {
+    return "select count(*) from (\n" + WithoutTrailingSemicolons(query) + "\n)";
+}
 
 TSqlRunner::~TSqlRunner() { Stop(); }
 
@@ -77,7 +84,7 @@ TSqlRunOutcome TSqlRunner::Run(TSqliteConnection& connection, const TSqlRunReque
     if (!request.script) {
         if (request.countRecords) {
             // Counting by a statement of its own: the rows themselves are read only as shown.
-            const std::string sql = "select count(*) from (\n" + WithoutTrailingSemicolons(request.text) + "\n)";
+            const std::string sql = RecordCountSQL(request.text);
             sqlite3_stmt* stmt = nullptr;
             if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && stmt &&
                 sqlite3_step(stmt) == SQLITE_ROW)

@@ -18,6 +18,11 @@ class TSqliteQuery;
 
 namespace mt::ui {
 
+// The statement that counts a query's rows without reading them.
+std::string RecordCountSQL(const std::string& query);
+// Where the text's first statement starts: blanks and comments skipped, and ";" too when asked.
+std::size_t SkipBlanksAndComments(const std::string& text, std::size_t from, bool semicolons);
+
 struct TSqlRunRequest {
     std::string text;
     bool script = false;  // statements in order; else one query

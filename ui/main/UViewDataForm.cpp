@@ -18,6 +18,7 @@
 #include "db/USqliteQuery.h"
 #include "ui/main/UPanDBGrid.h"
 #include "ui/main/UQueryResultModel.h"
+#include "ui/main/USqlRunner.h"
 #include "ui/wizard/UMessages.h"
 #include "ui/wizard/UWizardServices.h"
 
@@ -66,7 +67,7 @@ void TViewDataForm::OpenData(const std::string& statement) {
         // A failing count only leaves the count out.
         try {
             TSqliteQuery count(connection);
-            count.Open("select count(*) from (\n" + statement + "\n)");
+            count.Open(RecordCountSQL(statement));
             lblCount_->setText(QString::number(count.AsInteger(0)) + " Records");
         } catch (const std::exception&) {
             lblCount_->clear();

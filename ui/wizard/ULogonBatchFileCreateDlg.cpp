@@ -34,6 +34,10 @@ std::function<std::shared_ptr<TTaskScheduler>()>& SchedulerFactory() {
     return factory;
 }
 
+std::shared_ptr<TTaskScheduler> NewScheduler() {
+    return SchedulerFactory() ? SchedulerFactory()() : std::make_shared<TTaskScheduler>();
+}
+
 // The user's editor shows the script; finding none is not an error.
 void OpenInEditor(const std::string& file) {
     if (Opener()) return Opener()(file);
@@ -183,7 +187,7 @@ bool TLogonBatchFileCreateDlg::CreateFile() {
 
 bool TLogonBatchFileCreateDlg::CreateAndSchedule() {
     if (!CopyAndCreate()) return false;
-    auto scheduler = SchedulerFactory() ? SchedulerFactory()() : std::make_shared<TTaskScheduler>();
+    auto scheduler = NewScheduler();
     TTaskListForm tasks(scheduler, this);
     tasks.SetPresetProgram(TBatchOptions::AbsoluteName(options_->batchFileName));
     if (scheduler->Available()) tasks.NewTask();
@@ -206,8 +210,7 @@ bool ShowBatchFileDialog(QWidget* parent, const std::string& sessionFile) {
 }
 
 void ShowScheduledTasks(QWidget* parent) {
-    auto scheduler = SchedulerFactory() ? SchedulerFactory()() : std::make_shared<TTaskScheduler>();
-    TTaskListForm tasks(scheduler, parent);
+    TTaskListForm tasks(NewScheduler(), parent);
     tasks.exec();
 }
 

@@ -96,16 +96,7 @@ protected:
         TTaskListForm::SetRunner({});
     }
 
-    // The stand-in: "-l" prints the stored file, "FILE" stores FILE; failure makes "-l" fail.
-    void WriteCrontabProgram(const std::string& failure) {
-        test::WriteText(crontab, "#!/bin/sh\nstore='" + store + "'\n" + failure +
-                                     "if [ \"$1\" = -l ]; then\n"
-                                     "  [ -f \"$store\" ] || { echo \"no crontab for $(id -un)\" >&2; exit 1; }\n"
-                                     "  exec cat \"$store\"\n"
-                                     "fi\n"
-                                     "exec cp \"$1\" \"$store\"\n");
-        ::chmod(crontab.c_str(), 0755);
-    }
+    void WriteCrontabProgram(const std::string& failure) { test::WriteCrontabStandIn(crontab, store, failure); }
 
     void Install(const std::vector<TScheduledTask>& tasks) {
         std::string text = kForeign;
