@@ -11,9 +11,10 @@
 #include "app/base/UErrors.h"
 #include "app/base/UFolders.h"
 #include "app/base/UPlatform.h"
-#include "ui/main/UMainForm.h"
+#ifndef MARROWTAB_NO_WINDOWS
 #include "ui/main/UWindowClasses.h"
 #include "ui/main/UWindowHooks.h"
+#endif
 
 namespace {
 
@@ -30,11 +31,20 @@ bool HasDisplay() {
 int main(int argc, char** argv) {
     // Before anything else: the restart replaces this process.
     mt::RestartWithHugePageHeap(argv);
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
-        if (std::strcmp(argv[1], "--version") == 0) std::printf("Marrowtab %s\n", mt::ProgramVersion().c_str());
-        else std::fputs(mt::CommandLineUsage(mt::TApp::ApplicationNameOf(argv[0])).c_str(), stdout);
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Marrowtab %s\n", mt::ProgramVersion().c_str());
         return 0;
     }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(mt::CommandLineUsage(mt::TApp::ApplicationNameOf(argv[0])).c_str(), stdout);
+        return 0;
+    }
+#ifdef MARROWTAB_NO_WINDOWS
+    if (argc == 1) {
+        std::fputs("marrowtab: this build has no windows: run with session=FILE, or see --help\n", stderr);
+        return 2;
+    }
+#endif
     // The window mode needs a display; say so rather than let the window framework abort.
     if (argc == 1 && !HasDisplay()) {
         std::fputs("marrowtab: no display: run with session=FILE for the command line, or see --help\n", stderr);
@@ -42,9 +52,11 @@ int main(int argc, char** argv) {
     }
     mt::SetProcessArguments(argc, argv);
     mt::InitializeUnits();
+#ifndef MARROWTAB_NO_WINDOWS
     // Before the application object: its services create window classes by name.
     mt::ui::RegisterWindowClasses();
     mt::SetAppHooks(mt::ui::WindowAppHooks());
+#endif
     int status = 0;
     try {
         mt::TMarrowtab& app = mt::TMarrowtab::Instance();

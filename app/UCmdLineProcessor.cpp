@@ -1,11 +1,14 @@
 #include "app/UCmdLineProcessor.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/UDBConvertApp.h"
+#include "app/UTerminalProgress.h"
 #include "app/base/UErrors.h"
 #include "app/base/UFolders.h"
 #include "app/base/ULog.h"
@@ -19,6 +22,7 @@
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionExecutor.h"
 #include "engine/UConvertSessionObjectFactory.h"
+#include "engine/USourceOptions.h"
 
 namespace mt {
 
@@ -84,6 +88,40 @@ TCmdLineProcessor::~TCmdLineProcessor() {
     if (log_ && appender_) log_->RemoveAppender(appender_.get());
 }
 
+TCmdLineArgs ReadCommandLine(std::vector<std::string> args, const std::vector<std::string>& sessionExtensions) {
+    static const char* const kKnown[] = {"logfile",  "session",       "workspace",       "source_sql",
+                                         "dest_sql", "sql",           "sqlite_database", "sqlite_password",
+                                         "password", "sqlite_unicode"};
+    TCmdLineArgs out;
+    bool sessionGiven = false;
+    for (const auto& a : args)
+        if (SameText(Trim(TextBefore(a, "=")), "session") && a.find('=') != std::string::npos) sessionGiven = true;
+    for (auto& a : args) {
+        const auto eq = a.find('=');
+        if (eq == std::string::npos) {
+            const std::string ext = fs::path(a).extension().string();
+            const bool sessionName =
+                std::find(sessionExtensions.begin(), sessionExtensions.end(), ext) != sessionExtensions.end();
+            std::error_code ec;
+            if (sessionName && !sessionGiven && fs::is_regular_file(ExpandHomePath(a), ec)) {
+                a = "session=" + a;
+                sessionGiven = true;
+                continue;
+            }
+            out.warnings.push_back(
+                "unknown argument '" + a + "' ignored" +
+                (sessionName ? (sessionGiven ? " (one session file a run)" : " (no such session file)") : ""));
+            continue;
+        }
+        const std::string name = LowerCase(Trim(a.substr(0, eq)));
+        const bool known = name.find("database") != std::string::npos || name.find("server") != std::string::npos ||
+                           std::any_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return name == k; });
+        if (!known) out.warnings.push_back("unknown argument '" + Trim(a.substr(0, eq)) + "' ignored");
+    }
+    out.args = std::move(args);
+    return out;
+}
+
 std::string TCmdLineProcessor::Param(const std::string& name) const {
     for (const auto& a : args_) {
         const auto eq = a.find('=');
@@ -91,6 +129,8 @@ std::string TCmdLineProcessor::Param(const std::string& name) const {
     }
     return {};
 }
+
+std::string TCmdLineProcessor::PathParam(const std::string& name) const { return ExpandHomePath(Param(name)); }
 
 void TCmdLineProcessor::Fail(int code, const std::string& text) {
     if (code > exitCode_) {
@@ -120,7 +160,14 @@ void TCmdLineProcessor::CheckLog() const {
 bool TCmdLineProcessor::Execute() {
     if (args_.empty()) return false;
     InstallTerminationCleanup();
-    logFile_ = Param("logfile");
+    {
+        TCmdLineArgs read =
+            ReadCommandLine(std::move(args_), sessionObjectFactory ? sessionObjectFactory->SessionExtensions()
+                                                                   : std::vector<std::string>{});
+        args_ = std::move(read.args);
+        for (const auto& w : read.warnings) std::fprintf(stderr, "marrowtab: %s\n", w.c_str());
+    }
+    logFile_ = PathParam("logfile");
     appender_ = std::make_unique<TRunLogAppender>(logFile_);
     appender_->SetInfoLevel();
     log_ = &TLog::GetLogger("cmdline");
@@ -145,12 +192,12 @@ bool TCmdLineProcessor::Execute() {
 }
 
 bool TDBConvertCmdLineProcessor::Dispatch() {
-    session_ = Param("session");
-    workspace_ = Param("workspace");
+    session_ = PathParam("session");
+    workspace_ = PathParam("workspace");
     const std::pair<const char*, const char*> kinds[] = {
         {"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
     for (const auto& [name, kind] : kinds) {
-        if (LogFileIs(Param(name), "the SQL script")) return false;
+        if (LogFileIs(PathParam(name), "the SQL script")) return false;
     }
     if (LogFileIs(session_, "the session file") || LogFileIs(workspace_, "the workspace file")) return false;
     if (!Logon()) return false;
@@ -166,7 +213,7 @@ bool TDBConvertCmdLineProcessor::Dispatch() {
         return true;
     }
     for (const auto& [name, kind] : kinds) {
-        sqlFile_ = Param(name);
+        sqlFile_ = PathParam(name);
         if (!sqlFile_.empty()) {
             sqlKind_ = kind;
             RunSqlFile();
@@ -224,7 +271,7 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
     // Every line runs; a line that cannot run or fails makes the workspace fail.
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const TCmdRunResult r = RunSession(line);
+        const TCmdRunResult r = RunSession(ExpandHomePath(line));
         CheckLog();
         // A blank line names no session: it is logged, as every missing file is, but is no failure.
         if (r.code == ceOk || Trim(line).empty()) continue;
@@ -325,7 +372,17 @@ TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, con
     } catch (const std::exception& e) {
         return refuse(e.what());
     }
-    auto outputer = factory_.NewLogOutputer(sessionFile, logFile_);
+    std::unique_ptr<TLogConvertOutputer> outputer;
+    if (TTerminalProgressOutputer::StandardErrorIsTerminal()) {
+        TConvertSession* current = session.get();
+        outputer = std::make_unique<TTerminalProgressOutputer>(stderr, [current] {
+            const TSourceOptions* source = current->SourceSet().CurrentSourceOptions();
+            return source ? source->ItemName() : std::string();
+        });
+        outputer->logFileName = logFile_;
+    } else {
+        outputer = factory_.NewLogOutputer(sessionFile, logFile_);
+    }
     auto executor = factory_.NewExecutor();
     factory_.Context().convertTypeOptions = &session->TypeOptions();
     struct Reset {
@@ -344,17 +401,20 @@ TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, con
 }
 
 std::string CommandLineUsage(const std::string& programName) {
-    return "Usage: " + programName +
-           " name=value ...\n"
+    return "Usage: " + programName + " name=value ...\n" + "       " + programName +
+           " SESSIONFILE [name=value ...]\n"
            "Runs Marrowtab without windows. Arguments:\n"
-           "  session=FILE         run a session file (.uld, .ulq, .uls, .ula); its SourceDB section logs on\n"
+           "  session=FILE         run a session file (.uld, .ulq, .uls, .ula); its SourceDB section logs on;\n"
+           "                       a lone SESSIONFILE argument does the same\n"
            "  workspace=FILE       run every session file named in FILE, one per line\n"
            "  source_sql=FILE      run an SQL script on the database (sql=FILE does the same)\n"
            "  logfile=FILE         write the run's log to FILE\n"
            "  sqlite_database=FILE log on to this SQLite file (database=FILE as well)\n"
            "  sqlite_password=TEXT its password, when it is encrypted (password=TEXT as well)\n"
            "  sqlite_unicode=BOOL  text handling flag of the connection\n"
-           "Without arguments the main window opens. --help shows this text, --version the version.\n"
+           "A file name starting with ~/ is in the home folder. On a terminal each item shows a progress\n"
+           "line on standard error. Without arguments the main window opens. -h or --help shows this\n"
+           "text, --version the version.\n"
            "Exit status: 0 all ran and every item succeeded; 1 an item failed or was only partly\n"
            "converted, or a script failed; 2 the run could not start.\n";
 }

@@ -40,6 +40,8 @@ public:
 protected:
     virtual bool Dispatch() = 0;
     std::string Param(const std::string& name) const;
+    // A file name argument; "~/" at its start is the home folder.
+    std::string PathParam(const std::string& name) const;
     void Fail(int code, const std::string& text);
     // Logs at error level and fails with the text.
     void LogFailure(int code, const std::string& text);
@@ -108,6 +110,16 @@ private:
 
 // Whether two names denote one file (the same file reached by other names included).
 bool IsSameFile(const std::string& a, const std::string& b);
+
+// The arguments as the run reads them, and a warning for each one it will not use. A lone name of
+// an existing session file (any argument without "=" whose extension is a session file's) becomes
+// session=FILE; names the run does not know (logon values are names containing "database" or
+// "server") are named in a warning and ignored.
+struct TCmdLineArgs {
+    std::vector<std::string> args;
+    std::vector<std::string> warnings;
+};
+TCmdLineArgs ReadCommandLine(std::vector<std::string> args, const std::vector<std::string>& sessionExtensions);
 
 // The text of --help.
 std::string CommandLineUsage(const std::string& programName);

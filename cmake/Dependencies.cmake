@@ -8,7 +8,9 @@ find_path(ISAL_INCLUDE_DIR NAMES isa-l/igzip_lib.h REQUIRED)
 add_library(isal::isal UNKNOWN IMPORTED)
 set_target_properties(isal::isal PROPERTIES IMPORTED_LOCATION "${ISAL_LIBRARY}"
                       INTERFACE_INCLUDE_DIRECTORIES "${ISAL_INCLUDE_DIR}")
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test)
+if(MARROWTAB_WINDOWS)
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test)
+endif()
 find_package(Threads REQUIRED)
 
 if(NOT EXISTS "${MARROWTAB_SQLITE_DIR}/sqlite3.c")

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/base/UFieldTable.h"
+#include "app/base/UFolders.h"
 #include "app/base/UMyIniFile.h"
 #include "app/base/UPasswordCipher.h"
 #include "app/base/URegistry.h"
@@ -74,7 +75,7 @@ void LoadSSH(TSSHConnectionOption& o, const Store& store, const std::string& at)
 const TFieldTable<TSqliteDBLogonOption>& SqliteFields() {
     using T = TSqliteDBLogonOption;
     static const TFieldTable<T> table({
-        {"Database", &T::database, TFieldText::ftText, std::string()},
+        {"Database", &T::database, TFieldText::ftPath, std::string()},
     });
     return table;
 }
@@ -258,8 +259,8 @@ void TSqliteDBLogonOption::SaveToIni(const std::string& fileName, const std::str
 }
 
 void TSqliteDBLogonOption::LoadFromCmdLine(const std::vector<std::string>& params) {
-    database =
-        ParamExists(params, "sqlite_database") ? ParamValue(params, "sqlite_database") : ParamValue(params, "database");
+    database = ExpandHomePath(ParamExists(params, "sqlite_database") ? ParamValue(params, "sqlite_database")
+                                                                     : ParamValue(params, "database"));
     password =
         ParamExists(params, "sqlite_password") ? ParamValue(params, "sqlite_password") : ParamValue(params, "password");
     useUnicode = ParamExists(params, "sqlite_unicode") ? LowerCase(ParamValue(params, "sqlite_unicode")) : "False";

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "app/base/UAppConfig.h"
 #include "app/base/UErrors.h"
 #include "app/base/UStrUtils.h"
 
@@ -42,7 +43,7 @@ const Scheme* FindScheme(const std::string& algorithm) {
     return nullptr;
 }
 
-std::string ErrorText(sqlite3* db, int rc) { return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc); }
+std::string ErrorText(sqlite3* db, int rc) { return db ? SqliteErrorText(db) : sqlite3_errstr(rc); }
 
 // Opens a handle, applies the scheme and key, and proves the key by reading the schema.
 sqlite3* OpenHandle(const std::string& file, int flags, const Scheme* scheme, const std::string& key) {
@@ -55,6 +56,8 @@ sqlite3* OpenHandle(const std::string& file, int flags, const Scheme* scheme, co
     };
     if (rc != SQLITE_OK) fail(rc);
     sqlite3_extended_result_codes(db, 1);
+    // Another program writing the file holds it for a moment: wait rather than fail at once.
+    sqlite3_busy_timeout(db, AppConfig().busyTimeout);
     if (scheme) {
         const int index = sqlite3mc_cipher_index(scheme->cipher);
         if (index <= 0 || sqlite3mc_config(db, "cipher", index) != index) fail(SQLITE_ERROR);
@@ -167,6 +170,14 @@ void OpenWithPassword(TSqliteConnection& connection, const std::string& password
         }
     }
     throw Exception(lastError);
+}
+
+std::string SqliteErrorText(sqlite3* db) {
+    std::string text = sqlite3_errmsg(db);
+    if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_BUSY)
+        text += ": the database is locked by another program (waited " + std::to_string(AppConfig().busyTimeout) +
+                " ms, config.ini [DBRead] BusyTimeout)";
+    return text;
 }
 
 std::string MaskSqlKeys(const std::string& sql) {

@@ -69,4 +69,8 @@ std::string MaskSqlKeys(const std::string& sql);
 // Whether the file starts with the plain SQLite header (an encrypted file does not).
 bool HasPlainSqliteHeader(const std::string& file);
 
+// The connection's last error as the user reads it; a database still locked by another program
+// once the busy timeout ran out says so.
+std::string SqliteErrorText(sqlite3* db);
+
 }  // namespace mt

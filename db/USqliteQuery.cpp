@@ -27,7 +27,7 @@ void TSqliteQuery::Open(const std::string& sql, const std::vector<std::string>& 
     sqlite3* db = connection_.Handle();
     if (!db) throw Exception("Connection is not opened");
     if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
-        const std::string message = sqlite3_errmsg(db);
+        const std::string message = SqliteErrorText(db);
         Close();
         throw Exception(message);
     }
@@ -56,7 +56,7 @@ void TSqliteQuery::Next() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return;
     eof_ = true;
-    if (rc != SQLITE_DONE) throw Exception(sqlite3_errmsg(connection_.Handle()));
+    if (rc != SQLITE_DONE) throw Exception(SqliteErrorText(connection_.Handle()));
 }
 
 int TSqliteQuery::FieldCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }

@@ -21,13 +21,13 @@ bool TUniSqlExecutor::Execute(const std::string& sql) {
         int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &stmt, &next);
         if (rc != SQLITE_OK) {
             success_ = false;
-            throw Exception(sqlite3_errmsg(db));
+            throw Exception(SqliteErrorText(db));
         }
         tail = next;
         if (!stmt) continue;  // blank text or a comment
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
         if (rc != SQLITE_DONE) {
-            const std::string message = sqlite3_errmsg(db);
+            const std::string message = SqliteErrorText(db);
             sqlite3_finalize(stmt);
             success_ = false;
             throw Exception(message);

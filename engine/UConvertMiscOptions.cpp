@@ -8,7 +8,7 @@ const TFieldTable<TConvertMiscOptions>& TConvertMiscOptions::Fields() {
     using T = TConvertMiscOptions;
     static const TFieldTable<T> table({
         {"ErrorsToAllow", &T::errorsToAllow, TFieldText::ftInteger, kDefaultErrorsToAllow},
-        {"LogFile", &T::logFile, TFieldText::ftText, std::string()},
+        {"LogFile", &T::logFile, TFieldText::ftPath, std::string()},
     });
     return table;
 }

@@ -27,6 +27,12 @@ bool TConvertSessionObjectFactory::IsSessionFile(const std::string& fileName) co
     return false;
 }
 
+std::vector<std::string> TConvertSessionObjectFactory::SessionExtensions() const {
+    std::vector<std::string> extensions;
+    for (const auto& [name, type] : extensions_.Items()) extensions.push_back(name);
+    return extensions;
+}
+
 std::string TConvertSessionObjectFactory::GetConvertTypeByExt(const std::string& extension) const {
     return extensions_.Value(extension);
 }

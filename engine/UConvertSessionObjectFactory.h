@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/base/UClassRegistry.h"
 #include "app/base/UNameValueList.h"
@@ -37,6 +38,8 @@ public:
     const TConvertContext& Context() const { return context_; }
 
     virtual bool IsSessionFile(const std::string& fileName) const;
+    // The extensions of session files, ".uld" and the like.
+    std::vector<std::string> SessionExtensions() const;
     virtual std::unique_ptr<TConvertSession> NewSessionFromFile(const std::string& fileName);
     virtual std::unique_ptr<TConvertSessionExecutor> NewExecutor();
     virtual std::unique_ptr<TLogConvertOutputer> NewLogOutputer(const std::string& sessionFile,

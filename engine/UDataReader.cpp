@@ -32,9 +32,8 @@ std::string TDBReader::SourceDescription() const {
 }
 
 std::string TDBReader::BadFileName() const {
+    // The folder is made by the first bad row written, so a clean run leaves nothing behind.
     const std::filesystem::path dir = std::filesystem::path(GetMyDocumentsDir()) / kProductName;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
     // A table name is not a path: separators in it must not lead the file elsewhere.
     std::string name = LowerCase(tableName);
     for (char& c : name)
@@ -73,7 +72,7 @@ void TUniDBReader::Step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return;
     eof_ = true;
-    if (rc != SQLITE_DONE) throw Exception(sqlite3_errmsg(connection_->Handle()));
+    if (rc != SQLITE_DONE) throw Exception(SqliteErrorText(connection_->Handle()));
 }
 
 sqlite3* TUniDBReader::BeginOpen(const char* step) {
@@ -108,7 +107,7 @@ void TUniDBReader::Open() {
         const char* next = nullptr;
         // A statement that does not compile leaves no reliable end to resume after: the open fails.
         if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &stmt, &next) != SQLITE_OK) {
-            const std::string message = sqlite3_errmsg(db);
+            const std::string message = SqliteErrorText(db);
             LogScriptError(message, Trim(std::string(tail, end)));
             throw Exception(message);
         }
@@ -122,7 +121,7 @@ void TUniDBReader::Open() {
         }
         int step;
         while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {}
-        if (step != SQLITE_DONE) ReportScriptError(sqlite3_errmsg(db), statement);
+        if (step != SQLITE_DONE) ReportScriptError(SqliteErrorText(db), statement);
         sqlite3_finalize(stmt);
     }
     FinishOpen();
@@ -136,7 +135,7 @@ void TUniDBReader::OpenFirst(int rowCount) {
     sql = helper_->LimitSQL(sql, rowCount);
     sqlite3* db = BeginOpen("TUniDBReader.OpenFirst");
     if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
-        const std::string message = sqlite3_errmsg(db);
+        const std::string message = SqliteErrorText(db);
         stmt_ = nullptr;
         throw Exception(message);
     }

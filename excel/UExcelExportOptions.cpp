@@ -71,8 +71,8 @@ const TFieldTable<TExcelDestSetContainOptions>& TExcelDestSetContainOptions::Fie
     using T = TExcelDestSetContainOptions;
     // DataFolder, DataFile and UseUnicode are older keys, read but never written.
     static const TFieldTable<T> table({
-        {"DestFolder", &T::destFolder, TFieldText::ftText, std::string(), {"DataFolder"}},
-        {"DestFile", &T::destFile, TFieldText::ftText, std::string(), {"DataFile"}},
+        {"DestFolder", &T::destFolder, TFieldText::ftPath, std::string(), {"DataFolder"}},
+        {"DestFile", &T::destFile, TFieldText::ftPath, std::string(), {"DataFile"}},
         {"Encoding", &T::encoding, TFieldText::ftText, std::string()},
         {"FileType", &T::fileType, TFieldText::ftText, std::string()},
         {"StoreType", &T::storeType, TFieldText::ftText, std::string()},

@@ -46,7 +46,7 @@ const TFieldTable<TFileDestOptions>& TFileDestOptions::Fields() {
     using T = TFileDestOptions;
     // DataFile and UseUnicode are older keys, read but never written.
     static const TFieldTable<T> table({
-        {"DestFile", &T::destFile, TFieldText::ftText, std::string(), {"DataFile"}, TFallbackWhen::fwEmpty},
+        {"DestFile", &T::destFile, TFieldText::ftPath, std::string(), {"DataFile"}, TFallbackWhen::fwEmpty},
         {"Encoding", &T::encoding, TFieldText::ftText, std::string()},
     });
     return table;

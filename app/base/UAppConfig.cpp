@@ -1,5 +1,6 @@
 #include "app/base/UAppConfig.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/base/UErrors.h"
@@ -23,6 +24,7 @@ TAppConfig ReadConfigIni(const std::string& fileName) {
     c.defaultFieldType = ini.ReadString("DBImport", "DefaultFieldType", "");
     c.readBuffer = ini.ReadInteger("DBRead", "ReadBuffer", 50);
     if (c.readBuffer == 50) c.readBuffer = ini.ReadInteger("Unload", "ReadBuffer", 50);
+    c.busyTimeout = std::max(0, ini.ReadInteger("DBRead", "BusyTimeout", c.busyTimeout));
     c.passPhrase = ini.ReadString("Security", "PassPhrase", c.passPhrase);
     if (c.passPhrase.empty()) c.passPhrase = "70928";
     c.homepage = Trim(ini.ReadString("Support", "Homepage", ""));

@@ -9,6 +9,9 @@ struct TAppConfig {
     std::string defaultFieldType;
     // [DBRead] ReadBuffer, or [Unload] ReadBuffer when the first is 50: rows per fetch.
     int readBuffer = 50;
+    // [DBRead] BusyTimeout: milliseconds a statement waits for a database another program holds
+    // locked before it fails; 0 fails at once.
+    int busyTimeout = 5000;
     // [Security] PassPhrase: the pass phrase of the saved-password cipher.
     std::string passPhrase = "70928";
     // [Support] Homepage and SupportEmail: where the Help menu leads; empty when not configured.

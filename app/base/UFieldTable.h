@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/base/UFolders.h"
 #include "app/base/UMyIniFile.h"
 #include "app/base/UStrUtils.h"
 
@@ -16,6 +17,7 @@ namespace mt {
 
 enum class TFieldText {
     ftText,          // the text as it is
+    ftPath,          // a file or folder name, written as it is; a leading "~/" reads as the home folder
     ftInteger,       // decimal
     ftBool01,        // "1" / "0"
     ftBoolMinusOne,  // "-1" / "0"; "True" or any non-zero integer reads as true
@@ -50,6 +52,7 @@ public:
         for (const TField& f : fields_) {
             switch (f.text) {
                 case TFieldText::ftText:
+                case TFieldText::ftPath:
                     store.WriteString(section, f.key, o.*std::get<std::string T::*>(f.member));
                     break;
                 case TFieldText::ftInteger: store.WriteInteger(section, f.key, o.*std::get<int T::*>(f.member)); break;
@@ -83,6 +86,9 @@ public:
             switch (f.text) {
                 case TFieldText::ftText:
                     o.*std::get<std::string T::*>(f.member) = store.ReadString(section, key, "");
+                    break;
+                case TFieldText::ftPath:
+                    o.*std::get<std::string T::*>(f.member) = ExpandHomePath(store.ReadString(section, key, ""));
                     break;
                 case TFieldText::ftInteger:
                     o.*std::get<int T::*>(f.member) = store.ReadInteger(section, key, std::get<int>(f.absent));

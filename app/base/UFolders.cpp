@@ -25,6 +25,17 @@ std::string HomeDir() {
     return h ? std::string(h) : std::string();
 }
 
+}  // namespace
+
+std::string ExpandHomePath(const std::string& name) {
+    if (name != "~" && name.rfind("~/", 0) != 0) return name;
+    const std::string home = HomeDir();
+    if (home.empty()) return name;
+    return home + name.substr(1);
+}
+
+namespace {
+
 std::string ConfigBaseDir() {
     if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return x;
     const std::string home = HomeDir();

@@ -13,6 +13,9 @@ std::string GetAppDataDir(const std::string& name);
 std::string GetExceptionLogFile(const std::string& name);
 // The user's documents folder without trailing separator; empty when it cannot be told.
 std::string GetMyDocumentsDir();
+// A file or folder name with a leading "~/" (or a lone "~") read as the user's home folder, as a
+// shell would; any other name, "~user" included, comes back as it is.
+std::string ExpandHomePath(const std::string& name);
 
 // "v%d.%d.%d build %d" for a program file, or "GetFileVersionInfo failed: (%d) %s".
 std::string GetFileVersionText(const std::string& fileName);

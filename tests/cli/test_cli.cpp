@@ -122,7 +122,11 @@ TEST_F(CliTest, WindowModeWithoutADisplaySaysSoAndLeavesNothingBehind) {
                                      {"QT_QPA_PLATFORM", ""}},
                                     60);
     EXPECT_EQ(r.exitCode, 2);
+#ifdef MARROWTAB_NO_WINDOWS
+    EXPECT_EQ(r.output, "marrowtab: this build has no windows: run with session=FILE, or see --help\n");
+#else
     EXPECT_EQ(r.output, "marrowtab: no display: run with session=FILE for the command line, or see --help\n");
+#endif
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir.Path())) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"shop.db"}) << "no folders were made in the home folder";

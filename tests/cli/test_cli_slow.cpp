@@ -107,3 +107,37 @@ TEST_F(CliFaultTest, ATerminatedSaveLeavesNoTemporaryFile) {
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_EQ(SheetNames(dir.File("t.xlsx")), std::vector<std::string>{"S"});
 }
+
+TEST_F(CliFaultTest, ALockedDatabaseIsWaitedForUpToTheBusyTimeout) {
+    const std::string s = TableSession("l.uld", "shop_a", dir.File("l.xlsx"));
+    // Another program holds the database locked for a while; the run starts at once.
+    auto heldFor = [&](double seconds) {
+        return test::RunPython(
+            "import sqlite3, subprocess, sys, threading, time\n"
+            "con = sqlite3.connect(sys.argv[1] + '/shop.db', isolation_level=None, check_same_thread=False)\n"
+            "con.execute('BEGIN EXCLUSIVE')\n"
+            "t = threading.Thread(target=lambda: (time.sleep(" +
+                std::to_string(seconds) +
+                "), con.execute('COMMIT')))\n"
+                "t.start()\n"
+                "start = time.monotonic()\n"
+                "r = subprocess.run(['" MARROWTAB_BIN "', 'session=" +
+                s +
+                "'], env={'HOME': sys.argv[1]}, capture_output=True, text=True)\n"
+                "took = time.monotonic() - start\n"
+                "t.join()\n"
+                "print(r.returncode, round(took), r.stderr, end='')\n",
+            dir.Path());
+    };
+    const std::string shortLock = heldFor(1.0);
+    EXPECT_EQ(shortLock.substr(0, 2), "0 ") << shortLock;
+    EXPECT_EQ(SheetNames(dir.File("l.xlsx")), std::vector<std::string>{"S"});
+    fs::remove(dir.File("l.xlsx"));
+
+    // Longer than the default five seconds: the run fails after about five, saying why.
+    const std::string longLock = heldFor(8.0);
+    EXPECT_TRUE(longLock.rfind("2 5 ", 0) == 0 || longLock.rfind("2 6 ", 0) == 0) << longLock;
+    EXPECT_NE(longLock.find("the database is locked by another program (waited 5000 ms"), std::string::npos)
+        << longLock;
+    EXPECT_FALSE(fs::exists(dir.File("l.xlsx")));
+}

@@ -1,0 +1,88 @@
+#include "app/UTerminalProgress.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "app/base/UClock.h"
+
+namespace mt {
+
+namespace {
+
+// Rows between looks at the clock: a look costs more than a row of a narrow table.
+constexpr unsigned kRowsPerCheck = 1024;
+// Redraws a second at most: a terminal slower than the export must not hold it up.
+constexpr double kRedrawMilliseconds = 200;
+constexpr std::size_t kNameWidth = 40;
+
+std::string ElapsedText(double milliseconds) {
+    char buf[32];
+    const double seconds = milliseconds / 1000;
+    if (seconds < 60) {
+        std::snprintf(buf, sizeof buf, "%.1f s", seconds);
+    } else {
+        const long long whole = static_cast<long long>(seconds);
+        std::snprintf(buf, sizeof buf, "%lld:%02lld", whole / 60, whole % 60);
+    }
+    return buf;
+}
+
+}  // namespace
+
+TTerminalProgressOutputer::TTerminalProgressOutputer(std::FILE* out, std::function<std::string()> itemName)
+    : out_(out), itemName_(std::move(itemName)) {}
+
+TTerminalProgressOutputer::~TTerminalProgressOutputer() { EndLine(); }
+
+bool TTerminalProgressOutputer::StandardErrorIsTerminal() {
+    const char* term = std::getenv("TERM");
+    return isatty(STDERR_FILENO) == 1 && !(term && std::string(term) == "dumb");
+}
+
+std::string TTerminalProgressOutputer::LineText(const std::string& name, long long rows, long long total,
+                                                double milliseconds) {
+    std::string text = name.size() > kNameWidth ? name.substr(0, kNameWidth - 3) + "..." : name;
+    text += ": " + std::to_string(rows) + " rows";
+    if (total > 0) text += " (" + std::to_string(rows * 100 / total) + "%)";
+    if (milliseconds >= 1)
+        text += ", " + std::to_string(static_cast<long long>(rows * 1000.0 / milliseconds)) + " rows/s";
+    return text + ", " + ElapsedText(milliseconds);
+}
+
+void TTerminalProgressOutputer::OnStart(TConvertStatus& s) {
+    EndLine();
+    name_ = itemName_ ? itemName_() : std::string();
+    if (name_.empty()) name_ = "export";
+    calls_ = 0;
+    Draw(s);
+}
+
+void TTerminalProgressOutputer::OnProgress(TConvertStatus& s) {
+    if (++calls_ % kRowsPerCheck != 0) return;
+    if (TickCount() - lastDraw_ >= kRedrawMilliseconds) Draw(s);
+}
+
+void TTerminalProgressOutputer::OnEnd(TConvertStatus& s) {
+    TLogConvertOutputer::OnEnd(s);
+    Draw(s);
+    EndLine();
+}
+
+void TTerminalProgressOutputer::Draw(const TConvertStatus& s) {
+    lastDraw_ = TickCount();
+    // Back to the line's start, the text, then the rest of an earlier, longer text cleared.
+    const std::string line = LineText(name_, s.convertedRows, s.totalRows, s.Elapsed());
+    std::fprintf(out_, "\r%s\033[K", line.c_str());
+    std::fflush(out_);
+    lineOpen_ = true;
+}
+
+void TTerminalProgressOutputer::EndLine() {
+    if (!lineOpen_) return;
+    std::fputc('\n', out_);
+    std::fflush(out_);
+    lineOpen_ = false;
+}
+
+}  // namespace mt

@@ -1,0 +1,145 @@
+// The command line as a shell user meets it: the help forms, a lone session file name, warnings
+// for arguments the run does not use, "~/" paths, the progress line on a terminal only, and a
+// database another program holds locked.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli/CliFixture.h"
+
+using namespace mt;
+using test::CliTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Holds a write lock on a database until destroyed: readers get "database is locked".
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& file) {
+        sqlite3_open(file.c_str(), &db_);
+        sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
+    ~WriteLock() {
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+class CliShellTest : public CliTest {
+protected:
+    std::string TableSession(const std::string& name, const std::string& table, const std::string& dest) {
+        return Session(name,
+                       "ConvertType=TableToExcel\nSourceTable=" + table + "\nDestFile=" + dest + "\nSheetName=S\n");
+    }
+};
+
+TEST_F(CliShellTest, HelpFormsAgree) {
+    const auto h = Run({"-h"});
+    const auto help = Run({"--help"});
+    EXPECT_EQ(h.exitCode, 0);
+    EXPECT_EQ(h.output, help.output);
+    EXPECT_TRUE(Contains(h.output, "Usage: marrowtab name=value ...")) << h.output;
+    EXPECT_TRUE(Contains(h.output, "SESSIONFILE")) << h.output;
+}
+
+TEST_F(CliShellTest, ALoneSessionFileRunsAndHomeRelativePathsResolve) {
+    // Every name in the session file and on the command line starts with "~/".
+    test::WriteText(dir.File("home.uld"),
+                    "[Unload]\nConvertType=TableToExcel\nSourceTable=shop_a\nDestFile=~/out/home.xlsx\nSheetName=S\n"
+                    "[SourceDB]\nDatabase=~/shop.db\n");
+    const auto r = Run({"~/home.uld", "logfile=~/run.log"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(Cells(dir.File("out/home.xlsx")),
+              (std::vector<std::string>{"SHEET\tS", "A1\ts\t'code'", "B1\ts\t'qty'", "A2\ts\t'A1'", "B2\tn\t5",
+                                        "A3\ts\t'A2'", "B3\tn\t7"}));
+    EXPECT_TRUE(fs::exists(dir.File("run.log")));
+    EXPECT_FALSE(fs::exists(dir.File("~"))) << "no folder named ~ was made";
+
+    // An absolute name works the same; a missing one is named, not taken for a logon.
+    EXPECT_EQ(Run({TableSession("abs.uld", "shop_b", dir.File("abs.xlsx"))}).exitCode, 0);
+    EXPECT_TRUE(fs::exists(dir.File("abs.xlsx")));
+    const auto missing = Run({dir.File("none.uld")});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(Contains(missing.output,
+                         "marrowtab: unknown argument '" + dir.File("none.uld") + "' ignored (no such session file)\n"))
+        << missing.output;
+}
+
+TEST_F(CliShellTest, UnknownArgumentsAreNamedAndIgnored) {
+    const std::string session = TableSession("w.uld", "shop_b", dir.File("w.xlsx"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"session=" + session, "sesion=x", "LogFile=" + dir.File("w.log")},
+         "marrowtab: unknown argument 'sesion' ignored\n"},
+        {{"session=" + session, "verbose"}, "marrowtab: unknown argument 'verbose' ignored\n"},
+        // Logon values: the documented names and any name holding "database" or "server".
+        {{"session=" + session, "sqlite_database=" + dir.File("shop.db"), "sqlite_password=", "sqlite_unicode=true",
+          "my_server=x", "other_database=y"},
+         ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.output, c.output);
+    }
+    EXPECT_TRUE(fs::exists(dir.File("w.log"))) << "argument names are read without case";
+}
+
+TEST_F(CliShellTest, ProgressLineOnATerminalOnly) {
+    const std::string session = TableSession("p.uld", "big", dir.File("p.xlsx"));
+    // Standard error on a pseudo-terminal: one line for the item, drawn with carriage returns.
+    const std::string onTerminal = test::RunPython(
+        "import os, pty, subprocess, sys\n"
+        "m, s = pty.openpty()\n"
+        "p = subprocess.Popen(['" MARROWTAB_BIN "', 'session=" +
+            session + "', 'logfile=" + dir.File("p.log") +
+            "'], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=s,\n"
+            "    env={'HOME': sys.argv[1], 'TERM': 'xterm'})\n"
+            "os.close(s)\n"
+            "out = b''\n"
+            "while True:\n"
+            "    try:\n"
+            "        d = os.read(m, 4096)\n"
+            "    except OSError:\n"
+            "        break\n"
+            "    if not d:\n"
+            "        break\n"
+            "    out += d\n"
+            "print(p.wait())\n"
+            "sys.stdout.write(out.decode())\n",
+        dir.Path());
+    EXPECT_EQ(onTerminal.substr(0, 2), "0\n") << onTerminal;
+    EXPECT_TRUE(Contains(onTerminal, "\rbig: 0 rows (0%)")) << onTerminal;
+    EXPECT_TRUE(Contains(onTerminal, "\rbig: 25 rows (100%)")) << onTerminal;
+    EXPECT_EQ(onTerminal.back(), '\n') << "the line is ended";
+    EXPECT_FALSE(Contains(test::ReadText(dir.File("p.log")), "rows (")) << "nothing of it in the log";
+    // Through a pipe (Run joins both outputs into one): nothing at all.
+    const auto piped = Run({"session=" + session});
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.output, "");
+}
+
+TEST_F(CliShellTest, ALockedDatabaseFailsAfterTheBusyTimeoutSayingSo) {
+    // No waiting here: a zero timeout fails at once (the slow tier waits for real).
+    fs::create_directories(dir.File(".config/Marrowtab"));
+    test::WriteText(dir.File(".config/Marrowtab/config.ini"), "[DBRead]\nBusyTimeout=0\n");
+    const std::string session = TableSession("l.uld", "shop_a", dir.File("l.xlsx"));
+    WriteLock lock(dir.File("shop.db"));
+    const auto r = Run({"session=" + session});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(Contains(r.output, "the database is locked by another program (waited 0 ms")) << r.output;
+    EXPECT_FALSE(fs::exists(dir.File("l.xlsx")));
+}
