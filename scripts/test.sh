@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, builds and runs the tests by tier (ctest labels "quick" and "slow").
-#   bash scripts/test.sh          release and asan builds; the quick tier in both, the slow tier
+#   bash scripts/test.sh          release and asan (no windows) builds; the quick tier in both, the slow tier
 #                                 (large exports, LibreOffice) in release
 #   bash scripts/test.sh --quick  release build, quick tier only: the loop after each change
 #   bash scripts/test.sh --slow   release build, slow tier only

@@ -168,7 +168,15 @@ void TQuerySourceOptions::FillTableStruct() {
     s.Clear();
     s.SetFactory(&SourceDB(Context()));
     s.FillStructFromSQL(Statement());
-    s.SetSelectedFields(selectedNames);
+    // Positions without their names (a hand-written session): the names come from the result, so
+    // the header and the values name the same columns.
+    std::vector<std::string> names = selectedNames;
+    if (names.empty()) {
+        for (int i : selectedIndexes)
+            if (i >= 0 && i < static_cast<int>(s.fieldNames.size()))
+                names.push_back(s.fieldNames[static_cast<std::size_t>(i)]);
+    }
+    s.SetSelectedFields(names);
 }
 
 std::string TQuerySourceOptions::Describe() const {

@@ -152,10 +152,13 @@ TEST(ApplicationTest, ProgramRunsCommandLineModeWithoutDisplay) {
                                      {"QT_QPA_PLATFORM", ""}},
                                     30);
     EXPECT_EQ(r.exitCode, 2) << r.output;
-    EXPECT_EQ(r.output, "marrowtab: Can not logon Source DB, no cmd params, no ini values.\n");
+    EXPECT_EQ(r.output,
+              "marrowtab: unknown argument 'whatever' ignored\n"
+              "marrowtab: Can not logon Source DB, no cmd params, no ini values.\n");
     EXPECT_FALSE(fs::exists(home.Path() + "/.config/marrowtab/exception.log"));
 }
 
+#ifndef MARROWTAB_NO_WINDOWS
 TEST(ApplicationTest, ProgramWithoutArgumentsRunsTheWindowLoop) {
     test::TempDir home;
     // The loop keeps running until the window closes; the process must still be alive at the deadline.
@@ -164,3 +167,4 @@ TEST(ApplicationTest, ProgramWithoutArgumentsRunsTheWindowLoop) {
     EXPECT_NE(r.output.find("<killed after timeout>"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::is_directory(home.Path() + "/.config/marrowtab")) << "the exception log's folder is prepared";
 }
+#endif

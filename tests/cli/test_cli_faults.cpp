@@ -280,3 +280,17 @@ TEST_F(CliFaultTest, FailuresNameTheItemAndItsError) {
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(missing.output, "marrowtab: session file: " + dir.File("none.uld") + " not exists.\n");
 }
+
+TEST_F(CliFaultTest, AQueryWithColumnPositionsButNoNamesExportsThoseColumns) {
+    // Written by hand: positions without SelectedColumnNames. The header and the values must be
+    // the same two columns.
+    const std::string s = Session("q.ulq",
+                                  "ConvertType=QueryToExcel\nSql=select id, name, credit from customers order by id\n"
+                                  "Columns=1|3\nSelectedColumnNames=\nDestFile=" +
+                                      dir.File("q.xlsx") + "\nSheetName=S\nSaveType=Replace\n");
+    const auto r = Run({"session=" + s});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(SheetCells(dir.File("q.xlsx"), "S"),
+              (std::vector<std::string>{"A1\ts\t'id'", "B1\ts\t'credit'", "A2\tn\t1", "B2\tn\t1500.5", "A3\tn\t2",
+                                        "B3\tn\t20", "A4\tn\t3"}));
+}

@@ -64,6 +64,7 @@ TEST_F(CliShellTest, ALoneSessionFileRunsAndHomeRelativePathsResolve) {
                                         "A3\ts\t'A2'", "B3\tn\t7"}));
     EXPECT_TRUE(fs::exists(dir.File("run.log")));
     EXPECT_FALSE(fs::exists(dir.File("~"))) << "no folder named ~ was made";
+    EXPECT_FALSE(fs::exists(dir.File("Documents/Marrowtab"))) << "no bad-row folder without a bad row";
 
     // An absolute name works the same; a missing one is named, not taken for a logon.
     EXPECT_EQ(Run({TableSession("abs.uld", "shop_b", dir.File("abs.xlsx"))}).exitCode, 0);

@@ -1,0 +1,109 @@
+# Install rules (prefix-aware, DESTDIR honoured) and the Debian package made by CPack.
+include(GNUInstallDirs)
+
+# Packages need 0755 folders whatever the umask of the one building them.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(MT_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
+set(MT_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/marrowtab")
+set(MT_METAINFO_ID "io.github.marrowtab.Marrowtab")
+
+install(TARGETS marrowtab RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+# The desktop entry opens the main window, which a build without windows does not have.
+if(NOT DEFINED MARROWTAB_WINDOWS OR MARROWTAB_WINDOWS)
+  install(FILES "${MT_PACKAGING_DIR}/marrowtab.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+  install(FILES "${MT_PACKAGING_DIR}/marrowtab.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+  install(FILES "${MT_PACKAGING_DIR}/${MT_METAINFO_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+endif()
+
+# The user guide stays uncompressed: Help opens ../share/doc/marrowtab/user-guide.md beside the program.
+install(FILES
+          "${PROJECT_SOURCE_DIR}/docs/user-guide.md"
+          "${PROJECT_SOURCE_DIR}/README.md"
+          "${PROJECT_SOURCE_DIR}/LICENSE"
+          "${PROJECT_SOURCE_DIR}/THIRD-PARTY.md"
+          "${MT_PACKAGING_DIR}/copyright"
+        DESTINATION "${MT_DOC_DIR}")
+
+# Debian policy: changelogs and man pages compressed with gzip -9n (reproducible).
+set(MT_GEN_DIR "${PROJECT_BINARY_DIR}/packaging")
+file(MAKE_DIRECTORY "${MT_GEN_DIR}")
+find_program(MARROWTAB_PYTHON3 python3 HINTS /usr/bin)
+find_program(MARROWTAB_GZIP gzip)
+if(MARROWTAB_GZIP)
+  add_custom_command(
+    OUTPUT "${MT_GEN_DIR}/changelog.gz"
+    COMMAND sh -c "\"$0\" -9n -c \"$1\" > \"$2\"" "${MARROWTAB_GZIP}" "${MT_PACKAGING_DIR}/changelog"
+            "${MT_GEN_DIR}/changelog.gz"
+    DEPENDS "${MT_PACKAGING_DIR}/changelog"
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(marrowtab_changelog ALL DEPENDS "${MT_GEN_DIR}/changelog.gz")
+  install(FILES "${MT_GEN_DIR}/changelog.gz" DESTINATION "${MT_DOC_DIR}")
+endif()
+file(STRINGS "${MT_PACKAGING_DIR}/changelog" mt_changelog_head LIMIT_COUNT 1)
+if(NOT mt_changelog_head MATCHES "^marrowtab \\(${PROJECT_VERSION}\\) ")
+  message(WARNING "packaging/changelog does not start with version ${PROJECT_VERSION}: add an entry")
+endif()
+
+# The man page: docs/marrowtab.1.md plus README.md's session-file reference, through pandoc.
+# Without pandoc the build goes on without a man page.
+find_program(MARROWTAB_PANDOC pandoc)
+if(MARROWTAB_PANDOC AND MARROWTAB_PYTHON3)
+  add_custom_command(
+    OUTPUT "${MT_GEN_DIR}/marrowtab.1" "${MT_GEN_DIR}/marrowtab.1.gz"
+    COMMAND "${MARROWTAB_PYTHON3}" "${PROJECT_SOURCE_DIR}/scripts/make_manpage.py"
+            --source "${PROJECT_SOURCE_DIR}/docs/marrowtab.1.md"
+            --readme "${PROJECT_SOURCE_DIR}/README.md"
+            --version "${PROJECT_VERSION}"
+            --pandoc "${MARROWTAB_PANDOC}"
+            --output "${MT_GEN_DIR}/marrowtab.1"
+            --gzip "${MT_GEN_DIR}/marrowtab.1.gz"
+    DEPENDS "${PROJECT_SOURCE_DIR}/docs/marrowtab.1.md" "${PROJECT_SOURCE_DIR}/README.md"
+            "${PROJECT_SOURCE_DIR}/scripts/make_manpage.py"
+    COMMENT "Making the marrowtab(1) man page"
+    VERBATIM)
+  add_custom_target(marrowtab_manpage ALL DEPENDS "${MT_GEN_DIR}/marrowtab.1.gz")
+  # OPTIONAL: an install right after configuring, before a build, still succeeds.
+  install(FILES "${MT_GEN_DIR}/marrowtab.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" OPTIONAL)
+else()
+  message(WARNING "pandoc or python3 not found: the marrowtab(1) man page is neither built nor installed "
+                  "(apt-get install pandoc, or bash scripts/setup.sh)")
+endif()
+
+# The Debian package: cpack -G DEB in the build folder (scripts/package.sh).
+set(CPACK_PACKAGE_NAME "marrowtab")
+set(CPACK_PACKAGE_VENDOR "The Marrowtab developers")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "export SQLite tables and queries to Excel workbooks")
+set(CPACK_PACKAGE_CONTACT "The Marrowtab developers <marrowtab@example.org>")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR "DEB")
+set(CPACK_SOURCE_GENERATOR "")
+
+set(CPACK_DEBIAN_PACKAGE_NAME "marrowtab")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "database")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Marrowtab developers <marrowtab@example.org>")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Exact 0644/0755 modes in the control archive, as lintian wants.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# CPack indents each line; a line holding only "." is Debian's paragraph break.
+# The synopsis line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the long description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Marrowtab exports data from SQLite database files, plain or encrypted,
+into Excel workbooks (.xlsx and .xls): one table or view, the result of
+one query, many tables with a workbook or a sheet each, or many tables of
+the same shape into one sheet.
+.
+Each export is set up in a wizard and saved as a session file, which runs
+again from the command line, a shell script or a scheduled task. Marrowtab
+also browses tables and views, shows table data and structure, runs SQL in
+query windows and creates tables.")
+
+include(CPack)
