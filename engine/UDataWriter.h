@@ -21,6 +21,8 @@ public:
     virtual const std::vector<std::string>& Columns() const = 0;
     virtual void BeforeWork() {}
     virtual void AfterWork() {}
+    // The rows the item about to run has (-1 when unknown): a hint for sizing, possibly wrong.
+    virtual void SetExpectedRows(int /*rows*/) {}
     virtual void NewRecord() {}
     virtual void SetValue(int /*i*/, const std::string& /*text*/) {}
     virtual void Write() {}
@@ -107,6 +109,8 @@ public:
     TBadFileCreator();
     ~TBadFileCreator();
     void Init(TDataReader* reader);
+    // The reader whose current row a bad record copies (Init's, or one serving the same rows).
+    void SetReader(TDataReader* reader) { reader_ = reader; }
     void StartCreate() { written_ = false; }
     // Never raises: failures are logged.
     void WriteBadRecord();

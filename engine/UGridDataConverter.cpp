@@ -8,6 +8,8 @@
 #include "engine/UConvertItem.h"
 #include "engine/UConvertOptions.h"
 #include "engine/UDataReader.h"
+#include "engine/UDataWriter.h"
+#include "engine/UPrefetchDataReader.h"
 
 namespace mt {
 
@@ -79,6 +81,9 @@ bool TIterativeConverter::ShouldStop() {
     return status_.totalRows != -1 && !IsTotalUnknown() && CurrentIndex() > status_.totalRows;
 }
 
+TGridDataConverter::TGridDataConverter() = default;
+TGridDataConverter::~TGridDataConverter() = default;
+
 void TGridDataConverter::Init() {
     auto step = [](const char* name) { TLog::Global().Debug(name); };
     reader_ = nullptr;
@@ -120,8 +125,14 @@ void TGridDataConverter::StartConvert() {
             TLog::Global().Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             writer_->BeforeWork();
         }
+        writer_->SetExpectedRows(status_.totalRows);
         TLog::Global().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         if (!reader_->IsTotalUnknown() && reader_->TotalRows() > 0) reader_->GotoIndex(1);
+        // The rows are read on a second thread while this one writes them.
+        prefetch_ = std::make_unique<TPrefetchDataReader>(reader_, columnCount_);
+        prefetch_->Start();
+        reader_ = prefetch_.get();
+        badFile_->SetReader(reader_);
         TLog::Global().Debug("TGridDataConverter.StartConvert Done");
     } catch (const std::exception& e) {
         ReportException(e.what());
@@ -211,6 +222,12 @@ void TGridDataConverter::EndConvert() {
 }
 
 void TGridDataConverter::Finalize() {
+    if (prefetch_) {
+        prefetch_->Stop();
+        reader_ = prefetch_->Inner();
+        if (badFile_) badFile_->SetReader(reader_);
+        prefetch_.reset();
+    }
     if (badFile_) badFile_->Finish();
     if (reader_) reader_->Close();
 }

@@ -6,6 +6,7 @@
 // error count or the end of the rows do; the writer of a shared destination is started only by its
 // first item and finished only by its last.
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace mt {
@@ -14,6 +15,7 @@ class TConvertItem;
 class TDataReader;
 class TDataWriter;
 class TBadFileCreator;
+class TPrefetchDataReader;
 
 class TConvertStatus {
 public:
@@ -79,6 +81,8 @@ protected:
 
 class TGridDataConverter : public TIterativeConverter {
 public:
+    TGridDataConverter();
+    ~TGridDataConverter() override;
     void SetItem(TConvertItem* item) { item_ = item; }
     TConvertItem* Item() const { return item_; }
 
@@ -100,6 +104,8 @@ private:
 
     TConvertItem* item_ = nullptr;
     TDataReader* reader_ = nullptr;
+    // Reads the item's rows ahead from StartConvert to Finalize; reader_ is it meanwhile.
+    std::unique_ptr<TPrefetchDataReader> prefetch_;
     TDataWriter* writer_ = nullptr;
     TBadFileCreator* badFile_ = nullptr;
     int columnCount_ = 0;

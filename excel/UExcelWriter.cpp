@@ -165,6 +165,8 @@ void TDirectExcelWriter::OpenWorkbook() {
     book_->SetVersion(IsXlsxKind(actualFileName_) ? TExcelVersion::xvExcel2007 : TExcelVersion::xvExcel97);
     std::error_code ec;
     if (fs::exists(actualFileName_, ec)) book_->Read();
+    textsAtOpen_ = book_->SST().UsedCount();
+    rowsWritten_ = 0;
     RefreshSheetNames();
     // The numeric columns, by position: only these become number cells.
     numericColumns_.assign(columns_.size(), false);
@@ -254,6 +256,17 @@ void TDirectExcelWriter::WriteCell(int i, const std::string& text) {
         }
     }
     sheet.SetText(i, rowCounter_, text);
+}
+
+void TDirectExcelWriter::EndRow() {
+    // The distinct texts of the first rows tell how many the rest will add: the index is sized
+    // for them once, rather than rebuilt each time it fills while millions are added.
+    constexpr long long kSampleRows = 16384;
+    if (++rowsWritten_ != kSampleRows || expectedRows_ <= kSampleRows) return;
+    TXc12DataSST& sst = book_->SST();
+    const std::uint64_t added = sst.UsedCount() - std::min(sst.UsedCount(), textsAtOpen_);
+    const std::uint64_t rest = static_cast<std::uint64_t>(expectedRows_ - kSampleRows);
+    sst.ReserveIndex(sst.UsedCount() + added * rest / kSampleRows);
 }
 
 int TDirectExcelWriter::MaxSheetRows() const {

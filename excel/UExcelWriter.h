@@ -2,6 +2,7 @@
 // The row destination for Excel workbooks: decides which sheet each row goes to, starts a new
 // sheet when one is full, and handles an existing destination file (back it up, replace it, or
 // add to it). Every value arrives as text; numeric columns become number cells.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -89,6 +90,7 @@ public:
     TDirectExcelWriter();
     ~TDirectExcelWriter() override;
     std::string ClassName() const override { return "TDirectExcelWriter"; }
+    void SetExpectedRows(int rows) override { expectedRows_ = rows; }
 
 protected:
     void AppendToSheet() override;
@@ -97,6 +99,7 @@ protected:
     void ClearWorkbook() override;
     void SelectSheet() override;
     void WriteCell(int i, const std::string& text) override;
+    void EndRow() override;
     void OpenWorkbook() override;
     void SaveWorkbook() override;
     int MaxSheetRows() const override;
@@ -109,6 +112,9 @@ private:
     std::vector<std::string> sheetNames_;
     int sheetIndex_ = -1;
     std::vector<bool> numericColumns_;
+    int expectedRows_ = -1;
+    long long rowsWritten_ = 0;
+    std::uint32_t textsAtOpen_ = 0;
 };
 
 }  // namespace mt

@@ -16,15 +16,21 @@ void WriteSharedStrings(const TXLSReadWriteII5& book, TXLSZipArchive& zip) {
     x.Attr("xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main")
         .Attr("count", static_cast<long long>(sst.Count()))
         .Begin("sst");
-    std::string text;
+    std::string buffer;
+    std::string_view text;
     for (std::uint32_t i = 0; i < sst.Count(); ++i) {
         if (const std::string* rich = sst.RichXml(i)) {
             out += *rich;
             out += '\r';
             continue;
         }
-        text.clear();
-        if (sst.RefCount(i) > 0) sst.AppendText(i, text);
+        text = {};
+        // ASCII texts are written from the table itself; others are made UTF-8 first.
+        if (sst.RefCount(i) > 0 && !sst.AsciiText(i, text)) {
+            buffer.clear();
+            sst.AppendText(i, buffer);
+            text = buffer;
+        }
         if (text.empty()) {
             out += "<si><t/></si>\r";
         } else {

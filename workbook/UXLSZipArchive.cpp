@@ -27,10 +27,11 @@ std::uint32_t Crc32(std::uint32_t crc, std::string_view data) {
     return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(data.data()), data.size());
 }
 
-std::string DeflateChunk(std::string_view data, bool last) {
+std::size_t DeflateChunkInto(std::string_view data, bool last, std::string& out,
+                             std::unique_ptr<std::uint8_t[]>& levelBuf) {
     isal_zstream stream;
     isal_deflate_init(&stream);
-    std::unique_ptr<std::uint8_t[]> levelBuf(new std::uint8_t[ISAL_DEF_LVL1_DEFAULT]);
+    if (!levelBuf) levelBuf.reset(new std::uint8_t[ISAL_DEF_LVL1_DEFAULT]);
     stream.level = 1;
     stream.level_buf = levelBuf.get();
     stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
@@ -39,7 +40,9 @@ std::string DeflateChunk(std::string_view data, bool last) {
     stream.end_of_stream = last ? 1 : 0;
     stream.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(data.data()));
     stream.avail_in = static_cast<std::uint32_t>(data.size());
-    std::string out(data.size() + data.size() / 8 + 1024, '\0');
+    // Only grown: a buffer used again is not cleared again.
+    const std::size_t room = data.size() + data.size() / 8 + 1024;
+    if (out.size() < room) out.resize(room);
     std::size_t produced = 0;
     // Output room left over after a call means every byte was taken and flushed.
     for (;;) {
@@ -50,7 +53,13 @@ std::string DeflateChunk(std::string_view data, bool last) {
         if (stream.avail_out != 0) break;
         out.resize(out.size() * 2);
     }
-    out.resize(produced);
+    return produced;
+}
+
+std::string DeflateChunk(std::string_view data, bool last) {
+    std::string out;
+    std::unique_ptr<std::uint8_t[]> levelBuf;
+    out.resize(DeflateChunkInto(data, last, out, levelBuf));
     return out;
 }
 
@@ -63,7 +72,7 @@ TXLSZipArchive::TXLSZipArchive(const std::string& fileName) : fileName_(fileName
 }
 
 TXLSZipArchive::~TXLSZipArchive() {
-    for (auto& f : compressing_)
+    for (auto& [job, f] : compressing_)
         if (f.valid()) f.wait();
     if (file_) std::fclose(file_);
 }
@@ -138,27 +147,39 @@ void TXLSZipArchive::Write(std::string_view data) {
 }
 
 void TXLSZipArchive::Submit(bool last) {
-    std::string chunk;
-    chunk.swap(pending_);
+    std::unique_ptr<Job> job;
+    if (idle_.empty()) {
+        job = std::make_unique<Job>();
+    } else {
+        job = std::move(idle_.back());
+        idle_.pop_back();
+    }
+    job->in.swap(pending_);
+    pending_.clear();
     pending_.reserve(ChunkSize() + kChunkRoom);
     if (!last) {
-        compressing_.push_back(
-            std::async(std::launch::async, [c = std::move(chunk)] { return DeflateChunk(c, false); }));
+        Job* j = job.get();
+        auto done =
+            std::async(std::launch::async, [j] { j->produced = DeflateChunkInto(j->in, false, j->out, j->levelBuf); });
+        compressing_.emplace_back(std::move(job), std::move(done));
         Drain(3);
     } else {
         Drain(0);
-        const std::string out = DeflateChunk(chunk, true);
-        entries_.back().compressed += out.size();
-        WriteRaw(out.data(), out.size());
+        job->produced = DeflateChunkInto(job->in, true, job->out, job->levelBuf);
+        entries_.back().compressed += job->produced;
+        WriteRaw(job->out.data(), job->produced);
+        idle_.push_back(std::move(job));
     }
 }
 
 void TXLSZipArchive::Drain(std::size_t keep) {
     while (compressing_.size() > keep) {
-        const std::string out = compressing_.front().get();
+        auto [job, done] = std::move(compressing_.front());
         compressing_.pop_front();
-        entries_.back().compressed += out.size();
-        WriteRaw(out.data(), out.size());
+        done.get();
+        entries_.back().compressed += job->produced;
+        WriteRaw(job->out.data(), job->produced);
+        idle_.push_back(std::move(job));
     }
 }
 

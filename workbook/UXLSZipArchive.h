@@ -5,10 +5,12 @@
 //
 // Large entries are deflated in independent full-flushed chunks on worker threads and joined in
 // order into one deflate stream; the CRC is computed on the writing thread as chunks are queued.
+// The chunks' buffers are kept and used again, so a long entry does not keep taking fresh memory.
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +49,12 @@ private:
         bool reserved64 = false;  // the local header has room for ZIP64 sizes
         bool zip64Local = false;  // and uses it
     };
+    // A chunk and its deflated form, with the deflater's working memory.
+    struct Job {
+        std::string in, out;
+        std::size_t produced = 0;
+        std::unique_ptr<std::uint8_t[]> levelBuf;
+    };
     void Submit(bool last);
     void Drain(std::size_t keep);
     void WriteRaw(const void* data, std::size_t size);
@@ -58,12 +66,17 @@ private:
     std::vector<Entry> entries_;
     bool inEntry_ = false;
     std::string pending_;
-    std::deque<std::future<std::string>> compressing_;
+    std::deque<std::pair<std::unique_ptr<Job>, std::future<void>>> compressing_;
+    std::vector<std::unique_ptr<Job>> idle_;
     std::uint16_t dosTime_ = 0, dosDate_ = 0;
 };
 
 // Raw deflate of a whole buffer at level 1; a chunk not last ends with a full flush.
 std::string DeflateChunk(std::string_view data, bool last);
+// The same into out, grown as needed and never shrunk; returns the bytes produced. levelBuf is
+// the deflater's working memory, made when null.
+std::size_t DeflateChunkInto(std::string_view data, bool last, std::string& out,
+                             std::unique_ptr<std::uint8_t[]>& levelBuf);
 std::uint32_t Crc32(std::uint32_t crc, std::string_view data);
 
 }  // namespace mt

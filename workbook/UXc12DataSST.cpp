@@ -74,13 +74,42 @@ std::string_view TXc12DataSST::Encode(std::string_view utf8, std::string& buffer
 }
 
 std::uint32_t TXc12DataSST::Hash(std::string_view bytes, bool oneByte) {
-    std::uint64_t h = oneByte ? 14695981039346656037ull : 14695981039346656039ull;
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    // Eight bytes a step: the index is only as fast as the hash of the texts added to it.
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = (oneByte ? 0x243F6A8885A308D3ull : 0x13198A2E03707344ull) ^ (bytes.size() * kMul);
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    const auto mix = [&](std::uint64_t w) {
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+    };
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        mix(w);
+    }
+    if (n > 0) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        mix(w);
+    }
+    h *= 0xBF58476D1CE4E5B9ull;
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-std::uint32_t TXc12DataSST::NewEntry(std::string_view bytes, bool oneByte, std::uint32_t hash, std::size_t utf8Size,
-                                     bool reuseSlot) {
+std::size_t TXc12DataSST::CapacityFor(std::size_t texts) {
+    std::size_t capacity = 1024;
+    while (capacity < 2 * (texts + 1)) capacity *= 2;
+    return capacity;
+}
+
+void TXc12DataSST::ReserveIndex(std::size_t texts) {
+    EnsureIndex();
+    const std::size_t capacity = CapacityFor(texts);
+    if (capacity > table_.size()) Rehash(capacity);
+}
+
+std::uint32_t TXc12DataSST::NewEntry(std::string_view bytes, bool oneByte, std::size_t utf8Size, bool reuseSlot) {
     std::uint32_t index;
     if (reuseSlot && !freeSlots_.empty()) {
         index = freeSlots_.back();
@@ -95,7 +124,6 @@ std::uint32_t TXc12DataSST::NewEntry(std::string_view bytes, bool oneByte, std::
     e.oneByte = oneByte;
     e.rich = false;
     e.refs = 1;
-    e.hash = hash;
     e.utf8Size = static_cast<std::uint32_t>(utf8Size);
     ++used_;
     textBytes_ += utf8Size;
@@ -132,25 +160,22 @@ const char* TXc12DataSST::Store(std::string_view bytes) {
 void TXc12DataSST::EnsureIndex() {
     if (!indexStale_) return;
     indexStale_ = false;
-    std::size_t capacity = 1024;
-    while (capacity < 2 * (static_cast<std::size_t>(used_) + 1)) capacity *= 2;
-    for (std::uint32_t i = 0; i < count_; ++i) {
-        Entry& e = At(i);
-        if (e.refs > 0 && !e.rich) e.hash = Hash(e.Bytes(), e.oneByte);
-    }
-    Rehash(capacity);
+    Rehash(CapacityFor(used_));
 }
 
 void TXc12DataSST::Rehash(std::size_t capacity) {
+    // The old table goes first, so the two are never held together.
+    table_ = std::vector<Slot>();
     table_.assign(capacity, Slot{kEmpty, 0});
     tableUsed_ = 0;
     const std::size_t mask = capacity - 1;
     for (std::uint32_t i = 0; i < count_; ++i) {
         const Entry& e = At(i);
         if (e.refs == 0 || IsRich(i)) continue;
-        std::size_t pos = e.hash & mask;
+        const std::uint32_t hash = Hash(e.Bytes(), e.oneByte);
+        std::size_t pos = hash & mask;
         while (table_[pos].index != kEmpty) pos = (pos + 1) & mask;
-        table_[pos] = {i, e.hash};
+        table_[pos] = {i, hash};
         ++tableUsed_;
     }
 }
@@ -181,7 +206,7 @@ std::uint32_t TXc12DataSST::AddString(std::string_view utf8, bool escapeX) {
             return slot.index;
         }
     }
-    const std::uint32_t index = NewEntry(bytes, oneByte, hash, utf8.size(), true);
+    const std::uint32_t index = NewEntry(bytes, oneByte, utf8.size(), true);
     if (firstDeleted != SIZE_MAX) {
         table_[firstDeleted] = {index, hash};
     } else {
@@ -199,7 +224,7 @@ std::uint32_t TXc12DataSST::AppendString(std::string_view utf8) {
     // Indexed in order when the index is next needed, so an equal text read later is found as
     // the first one.
     indexStale_ = true;
-    return NewEntry(bytes, oneByte, 0, utf8.size(), false);
+    return NewEntry(bytes, oneByte, utf8.size(), false);
 }
 
 void TXc12DataSST::ReleaseReadReferences(std::uint32_t count) {
@@ -212,7 +237,7 @@ std::uint32_t TXc12DataSST::AddRichString(std::string_view utf8, std::string raw
     bool oneByte;
     const std::string_view bytes = Encode(utf8, buffer, oneByte);
     // Not in the index: equal plain texts must not take over its runs.
-    const std::uint32_t index = NewEntry(bytes, oneByte, Hash(bytes, oneByte), utf8.size() + rawSi.size(), true);
+    const std::uint32_t index = NewEntry(bytes, oneByte, utf8.size() + rawSi.size(), true);
     At(index).rich = true;
     rich_[index] = std::move(rawSi);
     return index;
@@ -226,7 +251,8 @@ const std::string* TXc12DataSST::RichXml(std::uint32_t index) const {
 
 void TXc12DataSST::Unlink(std::uint32_t index) {
     const std::size_t mask = table_.size() - 1;
-    for (std::size_t pos = At(index).hash & mask; table_[pos].index != kEmpty; pos = (pos + 1) & mask)
+    const Entry& e = At(index);
+    for (std::size_t pos = Hash(e.Bytes(), e.oneByte) & mask; table_[pos].index != kEmpty; pos = (pos + 1) & mask)
         if (table_[pos].index == index) {
             table_[pos].index = kDeleted;
             return;

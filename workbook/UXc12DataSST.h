@@ -3,7 +3,9 @@
 //
 // Invariants: an entry with count 0 is free and its slot is the next one reused; texts are found
 // through an open-addressing hash of entry indexes that grows to stay at most half full (a fixed
-// number of buckets makes long chains once a sheet holds millions of distinct texts); entries
+// number of buckets makes long chains once a sheet holds millions of distinct texts), each slot
+// holding the text's hash beside its index so that a probe reads an entry only on a likely match;
+// an entry's hash is not kept but computed again from its text when the index is rebuilt; entries
 // read from a file are indexed only when a text is first added after them, since a workbook that
 // is only read never looks a text up; an entry
 // holds its text in the 1-byte form (every character below U+0100, one byte each) or the 2-byte
@@ -26,6 +28,8 @@ public:
     // Room for about textBytes of stored text (Latin-1 or UTF-16) about to be read; more is taken as
     // needed.
     void Reserve(std::size_t textBytes);
+    // Room in the index for this many distinct texts in all, so that adding them never rebuilds it.
+    void ReserveIndex(std::size_t texts);
     // An entry read from a file, at the next index whatever the table holds (indexes must match the file).
     std::uint32_t AppendString(std::string_view utf8);
     std::uint32_t AddRef(std::uint32_t index) {
@@ -47,6 +51,13 @@ public:
     bool IsOneByteForm(std::uint32_t index) const { return At(index).oneByte; }
     // The stored characters: one byte each (1-byte form) or UTF-16LE; empty for a free slot.
     std::string_view Bytes(std::uint32_t index) const { return At(index).Bytes(); }
+    // True, with the text, when it is all ASCII: its stored and UTF-8 forms are then the same.
+    bool AsciiText(std::uint32_t index, std::string_view& text) const {
+        const Entry& e = At(index);
+        if (!e.oneByte || e.rich || e.utf8Size != e.size) return false;
+        text = e.Bytes();
+        return true;
+    }
     // Number of slots (used and free), the count written to the file.
     std::uint32_t Count() const { return count_; }
     std::uint32_t UsedCount() const { return used_; }
@@ -62,7 +73,6 @@ private:
         const char* data = nullptr;  // Latin-1 bytes or UTF-16LE code units, in the arena
         std::uint32_t size = 0;
         std::uint32_t refs = 0;
-        std::uint32_t hash = 0;
         std::uint32_t utf8Size = 0;
         bool oneByte = true;
         bool rich = false;
@@ -88,8 +98,9 @@ private:
     const Entry& At(std::uint32_t index) const { return entries_[index / kEntryBlock][index % kEntryBlock]; }
     const char* Store(std::string_view bytes);
     // A used entry at a free slot (when reuseSlot) or at the end; not yet in the index.
-    std::uint32_t NewEntry(std::string_view bytes, bool oneByte, std::uint32_t hash, std::size_t utf8Size,
-                           bool reuseSlot);
+    std::uint32_t NewEntry(std::string_view bytes, bool oneByte, std::size_t utf8Size, bool reuseSlot);
+    // Slots for this many texts at most half full.
+    static std::size_t CapacityFor(std::size_t texts);
     bool IsRich(std::uint32_t index) const { return At(index).rich; }
 
     // Entries in fixed blocks (growing never moves them), texts in an append-only arena.

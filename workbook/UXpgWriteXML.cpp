@@ -1,5 +1,6 @@
 #include "workbook/UXpgWriteXML.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -80,9 +81,27 @@ void TXpgWriteXML::Escape(std::string& out, std::string_view text) {
     out.append(text.data() + start, text.size() - start);
 }
 
+namespace {
+// The bytes EscapeCellText may have to replace.
+constexpr std::array<bool, 256> kMayEscape = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = c != '\t' && c != '\n';
+    for (unsigned char c : {'&', '<', '>', '"', '\''}) t[c] = true;
+    t[0xEF] = true;
+    return t;
+}();
+}  // namespace
+
 void TXpgWriteXML::EscapeCellText(std::string& out, std::string_view text) {
+    // Most texts need nothing: one quick scan, then a single copy.
+    std::size_t first = 0;
+    while (first < text.size() && !kMayEscape[static_cast<unsigned char>(text[first])]) ++first;
+    if (first == text.size()) {
+        out += text;
+        return;
+    }
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = first; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'' && c != 0xEF) continue;
         // A raw CR would read back as LF (XML normalises line ends), so it is escaped like the others.

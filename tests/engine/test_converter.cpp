@@ -10,6 +10,7 @@
 #include "engine/UConvertMiscOptions.h"
 #include "engine/UConvertRowsSelectOptions.h"
 #include "engine/UGridDataConverter.h"
+#include "engine/UPrefetchDataReader.h"
 #include "support/TestEnv.h"
 
 using namespace mt;
@@ -291,4 +292,58 @@ TEST(ReaderTest, GotoIndexMessagesWindowsAndSubsets) {
     reader->tableName = "../../Evil/Name";
     EXPECT_EQ(fs::path(reader->BadFileName()).filename(), ".._.._evil_name_bad.csv");
     EXPECT_EQ(fs::path(reader->BadFileName()).parent_path(), fs::path(test::TestHome()) / "Documents" / "Marrowtab");
+}
+
+TEST_F(ConverterTest, RowsReadAheadKeepTheirOrderErrorsAndStops) {
+    // Rows come from a second thread in batches: failures at batch edges land on the right rows.
+    const int edge = TPrefetchDataReader::kBatchRows;
+    Open(3 * edge + 10);
+    Writer().failSetValue = {{edge, 1}, {edge + 1, 2}};
+    Writer().failWrite = {2 * edge + 1};
+    converter.Execute();
+    ASSERT_EQ(Writer().rows.size(), static_cast<std::size_t>(3 * edge + 10 - 3));
+    EXPECT_EQ(Writer().rows[static_cast<std::size_t>(edge - 2)][0], std::to_string(edge - 1));
+    EXPECT_EQ(Writer().rows[static_cast<std::size_t>(edge - 1)][0], std::to_string(edge + 2));
+    EXPECT_EQ(Writer().rows.back()[1], "name " + std::to_string(3 * edge + 10));
+    EXPECT_EQ(converter.Status().convertedRows, 3 * edge + 10 - 3);
+    // The bad-row file holds the rows that failed, read at the row that failed.
+    const auto e = [](int i) { return std::to_string(i); };
+    const auto score = [](int i) {
+        std::string s = std::to_string(i * 1.5);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.') s.pop_back();
+        return s;
+    };
+    std::string expected = "\xEF\xBB\xBF";
+    for (int i : {edge, edge + 1, 2 * edge + 1})
+        expected += "\"" + e(i) + "\",\"name " + e(i) + "\",\"" + score(i) + "\",\"\"\r\n";
+    EXPECT_EQ(test::ReadText(BadFile()), expected);
+
+    // Stopped from a progress event: no row after the stop reaches the writer, the reading thread
+    // ends, and the same converter runs the item again whole.
+    Writer().failSetValue.clear();
+    Writer().failWrite.clear();
+    Writer().rows.clear();
+    Writer().recordNo = 0;
+    converter.Status().onProgress = [&](TConvertStatus& s) {
+        if (s.convertedRows == edge + 3) converter.Stop();
+    };
+    converter.Execute();
+    EXPECT_EQ(Writer().rows.size(), static_cast<std::size_t>(edge + 3));
+    converter.Status().onProgress = nullptr;
+    Writer().rows.clear();
+    converter.Execute();
+    EXPECT_EQ(Writer().rows.size(), static_cast<std::size_t>(3 * edge + 10));
+}
+
+TEST_F(ConverterTest, AReadErrorAfterRowsReadAheadEndsTheItemAtItsRow) {
+    // Stepping to row 1300 fails inside SQLite; the 1,299 rows before it are written first.
+    Open(2000,
+         "CREATE VIEW failing AS SELECT id, CASE WHEN id = 1300 THEN json('{bad') ELSE name END AS name"
+         " FROM people;");
+    source.table = "failing";
+    const std::string error = ErrorOf([&] { converter.Execute(); });
+    EXPECT_NE(error.find("JSON"), std::string::npos) << error;
+    ASSERT_EQ(Writer().rows.size(), 1299u);
+    EXPECT_EQ(Writer().rows.back(), (std::vector<std::string>{"1299", "name 1299"}));
 }

@@ -138,3 +138,29 @@ TEST(WorkbookModelTest, RowsAppendInPlaceAndRebuildOnMiddleInserts) {
     EXPECT_EQ(empty.Sheet(0).Dimension().firstRow, 2147483647);
     EXPECT_EQ(empty.Sheet(0).Dimension().lastCol, -2147483646);
 }
+
+TEST(WorkbookModelTest, SharedStringIndexSizedFromAWrongCount) {
+    // Told far too few texts, then far too many: every text is still found once, at the index it
+    // first got, and freed entries leave the index.
+    TXc12DataSST sst;
+    sst.ReserveIndex(10);
+    std::vector<std::uint32_t> first;
+    for (int i = 0; i < 20000; ++i) first.push_back(sst.AddString("text number " + std::to_string(i)));
+    for (int i = 0; i < 20000; ++i) ASSERT_EQ(first[static_cast<std::size_t>(i)], static_cast<std::uint32_t>(i));
+    sst.ReserveIndex(300000);
+    for (int i = 19999; i >= 0; i -= 7)
+        EXPECT_EQ(sst.AddString("text number " + std::to_string(i)), static_cast<std::uint32_t>(i));
+    EXPECT_EQ(sst.UsedCount(), 20000u);
+    // Texts of every length around the hash's eight-byte steps, and the two stored forms.
+    for (const char* t : {"", "a", "abcdefg", "abcdefgh", "abcdefghi", "gr\xC3\xBCn", "\xE4\xB8\xAD\xE6\x96\x87"}) {
+        const std::uint32_t k = sst.AddString(t);
+        EXPECT_EQ(sst.AddString(t), k) << t;
+        EXPECT_EQ(sst.Text(k), t);
+    }
+    // A text whose only reference goes is no longer found; its slot is used again.
+    const std::uint32_t lone = sst.AddString("only once");
+    sst.Release(lone);
+    sst.ReserveIndex(400000);
+    EXPECT_EQ(sst.AddString("a new text"), lone);
+    EXPECT_NE(sst.AddString("only once"), lone);
+}
