@@ -22,7 +22,8 @@ deb=$(ls "$tmp"/pkg/marrowtab_*.deb)
 echo "$deb"
 dpkg-deb -f "$deb" Package Version Depends Section Maintainer
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
-dpkg-deb -f "$deb" Depends | grep -q 'libisal2' || fail "Depends lacks the shared libraries (shlibdeps)"
+# Matched on captured output: with pipefail, grep -q ending a pipe early fails the pipe.
+grep -q 'libisal2' <<<"$(dpkg-deb -f "$deb" Depends)" || fail "Depends lacks the shared libraries (shlibdeps)"
 
 echo "== unpacked"
 root="$tmp/root"
@@ -33,14 +34,14 @@ for f in usr/bin/marrowtab usr/share/man/man1/marrowtab.1.gz usr/share/doc/marro
   usr/share/doc/marrowtab/README.md usr/share/doc/marrowtab/LICENSE usr/share/doc/marrowtab/THIRD-PARTY.md; do
   [ -f "$root/$f" ] || fail "$f is not in the package"
 done
-file "$root/usr/bin/marrowtab" | grep -q ', stripped' || fail "the executable is not stripped"
+grep -q ', stripped' <<<"$(file "$root/usr/bin/marrowtab")" || fail "the executable is not stripped"
 
 out=$("$root/usr/bin/marrowtab" --version)
 echo "$out"
 [ "$out" = "Marrowtab $version" ] || fail "--version printed '$out'"
 
 echo "== man page"
-zcat "$root/usr/share/man/man1/marrowtab.1.gz" | grep -q '^\.SH EXIT STATUS' || fail "man page lacks EXIT STATUS"
+grep -q '^\.SH EXIT STATUS' <<<"$(zcat "$root/usr/share/man/man1/marrowtab.1.gz")" || fail "man page lacks EXIT STATUS"
 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$root/usr/share/man/man1/marrowtab.1.gz" \
   >/dev/null 2>"$tmp/man.err"
 [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err" >&2; fail "groff warns about the man page"; }
