@@ -68,6 +68,14 @@ void TUniDBReader::FillColumnNames() {
     }
 }
 
+void TUniDBReader::LockForBatch(bool lock) {
+    sqlite3* db = connection_ ? connection_->Handle() : nullptr;
+    if (!db) return;
+    // The connection's own lock is recursive: calls made while it is held only count up.
+    if (lock) sqlite3_mutex_enter(sqlite3_db_mutex(db));
+    else sqlite3_mutex_leave(sqlite3_db_mutex(db));
+}
+
 void TUniDBReader::Step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return;

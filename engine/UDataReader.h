@@ -45,6 +45,9 @@ public:
     virtual bool IsTotalUnknown() const { return false; }
     virtual std::string SourceDescription() const = 0;
     virtual std::string BadFileName() const = 0;
+    // Held by a thread that reads many rows in a row, so each call on the database need not take
+    // the connection's lock anew; other users of the connection wait meanwhile.
+    virtual void LockForBatch(bool /*lock*/) {}
 
     std::string sourceType;
 
@@ -97,6 +100,7 @@ public:
     void FilteredValueTo(int i, std::string& out) const override;
     void CalcTotalRows() override;
     int CountRows() override;
+    void LockForBatch(bool lock) override;
 
 private:
     void Step();
@@ -139,6 +143,7 @@ public:
     bool IsTotalUnknown() const override { return inner_->IsTotalUnknown(); }
     std::string SourceDescription() const override { return inner_->SourceDescription(); }
     std::string BadFileName() const override { return inner_->BadFileName(); }
+    void LockForBatch(bool lock) override { inner_->LockForBatch(lock); }
     TDataReader* Inner() const { return inner_; }
 
 protected:

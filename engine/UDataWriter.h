@@ -23,6 +23,9 @@ public:
     virtual void AfterWork() {}
     // The rows the item about to run has (-1 when unknown): a hint for sizing, possibly wrong.
     virtual void SetExpectedRows(int /*rows*/) {}
+    // A hint that this text is about to be written in column i: a writer may start fetching what
+    // it will look up. Nothing is written.
+    virtual void Prefetch(int /*i*/, const std::string& /*text*/) {}
     virtual void NewRecord() {}
     virtual void SetValue(int /*i*/, const std::string& /*text*/) {}
     virtual void Write() {}

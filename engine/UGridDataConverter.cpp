@@ -159,6 +159,12 @@ void TGridDataConverter::ReportException(const std::string& message) {
 }
 
 void TGridDataConverter::ConvertOneRecord() {
+    // The next row's texts, announced a row ahead: what the writer looks up for them is in cache
+    // by the time they are written.
+    if (prefetch_) {
+        if (const std::string* next = prefetch_->NextRowValues())
+            for (int i = 0; i < columnCount_; ++i) writer_->Prefetch(i, next[i]);
+    }
     writer_->NewRecord();
     std::string& value = value_;
     for (int i = 0; i < columnCount_; ++i) {

@@ -61,6 +61,13 @@ void TPrefetchDataReader::Fill(Batch& b) {
     b.rows = 0;
     b.last = false;
     if (b.values.size() < columns * kBatchRows) b.values.resize(columns * kBatchRows);
+    struct Hold {
+        TDataReader* reader;
+        explicit Hold(TDataReader* r) : reader(r) { reader->LockForBatch(true); }
+        ~Hold() { reader->LockForBatch(false); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    } hold(inner_);
     try {
         while (b.rows < kBatchRows) {
             if (!inner_->HasNext()) {
@@ -114,6 +121,11 @@ TPrefetchDataReader::Batch* TPrefetchDataReader::Current() const {
 }
 
 bool TPrefetchDataReader::HasNext() const { return Current() != nullptr; }
+
+const std::string* TPrefetchDataReader::NextRowValues() const {
+    if (ended_ || !current_ || row_ + 1 >= current_->rows) return nullptr;
+    return &current_->values[static_cast<std::size_t>(row_ + 1) * static_cast<std::size_t>(columns_)];
+}
 
 void TPrefetchDataReader::Next() {
     ++index_;

@@ -34,6 +34,9 @@ public:
     // Starts reading at the inner reader's current row.
     void Start();
     void Stop();
+    // The values of the row after the current one when they are at hand (columns of them), else
+    // null; never waits.
+    const std::string* NextRowValues() const;
 
     int CurrentIndex() const override { return index_; }
     bool HasNext() const override;

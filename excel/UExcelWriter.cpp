@@ -258,6 +258,14 @@ void TDirectExcelWriter::WriteCell(int i, const std::string& text) {
     sheet.SetText(i, rowCounter_, text);
 }
 
+void TDirectExcelWriter::Prefetch(int i, const std::string& text) {
+    if (!book_ || text.empty()) return;
+    if (typedValues_ && static_cast<std::size_t>(i) < numericColumns_.size() &&
+        numericColumns_[static_cast<std::size_t>(i)])
+        return;
+    book_->SST().Prefetch(text);
+}
+
 void TDirectExcelWriter::EndRow() {
     // The distinct texts of the first rows tell how many the rest will add: the index is sized
     // for them once, rather than rebuilt each time it fills while millions are added.

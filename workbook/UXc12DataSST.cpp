@@ -103,6 +103,14 @@ std::size_t TXc12DataSST::CapacityFor(std::size_t texts) {
     return capacity;
 }
 
+void TXc12DataSST::Prefetch(std::string_view utf8) const {
+    // Other texts are encoded before they are hashed: not worth doing twice for a hint.
+    for (unsigned char c : utf8)
+        if (c >= 0x80) return;
+    if (indexStale_) return;
+    __builtin_prefetch(&table_[Hash(utf8, true) & (table_.size() - 1)]);
+}
+
 void TXc12DataSST::ReserveIndex(std::size_t texts) {
     EnsureIndex();
     const std::size_t capacity = CapacityFor(texts);

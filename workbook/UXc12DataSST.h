@@ -28,6 +28,8 @@ public:
     // Room for about textBytes of stored text (Latin-1 or UTF-16) about to be read; more is taken as
     // needed.
     void Reserve(std::size_t textBytes);
+    // Starts fetching the index slot an ASCII text would be looked up in (a hint; nothing changes).
+    void Prefetch(std::string_view utf8) const;
     // Room in the index for this many distinct texts in all, so that adding them never rebuilds it.
     void ReserveIndex(std::size_t texts);
     // An entry read from a file, at the next index whatever the table holds (indexes must match the file).
