@@ -88,10 +88,22 @@ TCmdLineProcessor::~TCmdLineProcessor() {
     if (log_ && appender_) log_->RemoveAppender(appender_.get());
 }
 
+namespace {
+
+// The SQL script arguments, each with the database it runs on, in the order they are looked for.
+constexpr std::pair<const char*, const char*> kSqlArguments[] = {
+    {"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
+
+// A logon value: its name (lower case) holds "database" or "server".
+bool IsLogonArgument(const std::string& name) {
+    return name.find("database") != std::string::npos || name.find("server") != std::string::npos;
+}
+
+}  // namespace
+
 TCmdLineArgs ReadCommandLine(std::vector<std::string> args, const std::vector<std::string>& sessionExtensions) {
-    static const char* const kKnown[] = {"logfile",  "session",       "workspace",       "source_sql",
-                                         "dest_sql", "sql",           "sqlite_database", "sqlite_password",
-                                         "password", "sqlite_unicode"};
+    static const char* const kKnown[] = {"logfile",         "session",  "workspace",
+                                         "sqlite_password", "password", "sqlite_unicode"};
     TCmdLineArgs out;
     bool sessionGiven = false;
     for (const auto& a : args)
@@ -114,8 +126,11 @@ TCmdLineArgs ReadCommandLine(std::vector<std::string> args, const std::vector<st
             continue;
         }
         const std::string name = LowerCase(Trim(a.substr(0, eq)));
-        const bool known = name.find("database") != std::string::npos || name.find("server") != std::string::npos ||
-                           std::any_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return name == k; });
+        const bool known =
+            IsLogonArgument(name) ||
+            std::any_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return name == k; }) ||
+            std::any_of(std::begin(kSqlArguments), std::end(kSqlArguments),
+                        [&](const auto& k) { return name == k.first; });
         if (!known) out.warnings.push_back("unknown argument '" + Trim(a.substr(0, eq)) + "' ignored");
     }
     out.args = std::move(args);
@@ -194,9 +209,7 @@ bool TCmdLineProcessor::Execute() {
 bool TDBConvertCmdLineProcessor::Dispatch() {
     session_ = PathParam("session");
     workspace_ = PathParam("workspace");
-    const std::pair<const char*, const char*> kinds[] = {
-        {"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
-    for (const auto& [name, kind] : kinds) {
+    for (const auto& [name, kind] : kSqlArguments) {
         if (LogFileIs(PathParam(name), "the SQL script")) return false;
     }
     if (LogFileIs(session_, "the session file") || LogFileIs(workspace_, "the workspace file")) return false;
@@ -212,7 +225,7 @@ bool TDBConvertCmdLineProcessor::Dispatch() {
         Fail(r.code, r.failure);
         return true;
     }
-    for (const auto& [name, kind] : kinds) {
+    for (const auto& [name, kind] : kSqlArguments) {
         sqlFile_ = PathParam(name);
         if (!sqlFile_.empty()) {
             sqlKind_ = kind;
@@ -229,7 +242,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
     bool cmdLogon = false;
     for (const auto& a : args_) {
         const std::string name = LowerCase(TextBefore(a, "="));
-        if (name.find("database") != std::string::npos || name.find("server") != std::string::npos) cmdLogon = true;
+        if (IsLogonArgument(name)) cmdLogon = true;
     }
     std::error_code ec;
     // A missing session file is reported as such, not as the logon it cannot give.

@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include "app/UAppStartup.h"
 #include "app/UDBConvertApp.h"
@@ -18,6 +16,7 @@
 #include "db/DbTestUtil.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
+#include "support/LoopbackService.h"
 #include "support/TestEnv.h"
 #include "support/UErrorReport.h"
 #include "support/UExceptionDlg.h"
@@ -31,58 +30,10 @@ using namespace mt::support;
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_error_report";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-// A report service on the loopback address: keeps each request, answers with the reply (or not at all).
-class TReportService {
-public:
-    explicit TReportService(QByteArray reply, bool answer = true) : reply_(std::move(reply)), answer_(answer) {
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                auto* buffer = new QByteArray;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                    buffer->append(socket->readAll());
-                    const qsizetype end = buffer->indexOf("\r\n\r\n");
-                    if (end < 0) return;
-                    const QByteArray head = buffer->left(end).toLower();
-                    const qsizetype at = head.indexOf("content-length:");
-                    const qsizetype length =
-                        at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
-                    if (buffer->size() < end + 4 + length) return;
-                    requests.push_back(*buffer);
-                    buffer->clear();
-                    if (!answer_) return;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                                  QByteArray::number(reply_.size()) + "\r\nConnection: close\r\n\r\n" + reply_);
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
-                    delete buffer;
-                    socket->deleteLater();
-                });
-            }
-        });
-        server_.listen(QHostAddress::LocalHost);
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()); }
-    std::vector<QByteArray> requests;
-
-private:
-    QTcpServer server_;
-    QByteArray reply_;
-    bool answer_;
-};
-
 class ErrorReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        test::TestApplication();
         SetProcessArguments("/usr/bin/marrowtab", {});
         TMarrowtab::Instance();
         TExceptionDlg::SetMessageHook([this](const std::string& text) { said.push_back(text); });
@@ -131,7 +82,8 @@ TEST_F(ErrorReportTest, SendsThePairsAsAMultipartFormWithoutAnyPassword) {
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(QString::fromStdString(screenshot), "JPG", 70));
 
-    TReportService service("<p>Known problem: <a href=\"https://example.com/fix\">fix</a></p>");
+    test::TLoopbackService service(test::TLoopbackService::Response(
+        200, "text/html; charset=utf-8", "<p>Known problem: <a href=\"https://example.com/fix\">fix</a></p>"));
     AppConfig().reportUrl = service.Url() + "/";
     TExceptionDlg dlg;
     dlg.SetMessage("Cannot open " + db + " with password Pa55-w0rd!", "Debian GNU/Linux 12\r\nSystem Language: en");
@@ -170,7 +122,7 @@ TEST_F(ErrorReportTest, TheLogStaysWhenNotIncludedAndNothingGoesWithoutAService)
     EXPECT_FALSE(dlg.SendReport());
     EXPECT_EQ(said, std::vector<std::string>{kNoReportService});
 
-    TReportService service("thanks");
+    test::TLoopbackService service(test::TLoopbackService::Response(200, "text/html; charset=utf-8", "thanks"));
     AppConfig().reportUrl = service.Url();
     dlg.findChild<QCheckBox*>("chkIncludeLog")->setChecked(false);
     ASSERT_TRUE(dlg.SendReport());
@@ -181,7 +133,7 @@ TEST_F(ErrorReportTest, TheLogStaysWhenNotIncludedAndNothingGoesWithoutAService)
 }
 
 TEST_F(ErrorReportTest, AServiceThatNeverAnswersTimesOut) {
-    TReportService service("", false);
+    test::TLoopbackService service(test::TLoopbackService::Response(200, "text/html; charset=utf-8", ""), false);
     AppConfig().reportUrl = service.Url();
     TExceptionDlg::SetTimeout(300);
     TExceptionDlg dlg;

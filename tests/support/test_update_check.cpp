@@ -8,14 +8,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <optional>
 
 #include "app/base/UAppConfig.h"
 #include "app/base/UFolders.h"
 #include "app/base/ULog.h"
 #include "app/base/URegistry.h"
+#include "support/LoopbackService.h"
 #include "support/TestEnv.h"
 #include "support/UNotifyUpdateDlg.h"
 #include "support/UUpdateCheck.h"
@@ -24,52 +23,6 @@ using namespace mt;
 using namespace mt::support;
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_update_check";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-// A version service on the loopback address: keeps each request line, answers with a canned
-// status and body, or never answers.
-class TVersionService {
-public:
-    TVersionService(int status, QByteArray body, bool answer = true)
-        : status_(status), body_(std::move(body)), answer_(answer) {
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                socket->setParent(&server_);
-                auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                    buffer->append(socket->readAll());
-                    const qsizetype end = buffer->indexOf("\r\n\r\n");
-                    if (end < 0) return;
-                    requests.push_back(buffer->left(buffer->indexOf("\r\n")).toStdString());
-                    buffer->clear();
-                    if (!answer_) return;
-                    QByteArray reply = "HTTP/1.1 " + QByteArray::number(status_) + " Canned\r\n";
-                    reply += "Content-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                             QByteArray::number(body_.size()) + "\r\n\r\n" + body_;
-                    socket->write(reply);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
-    }
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()); }
-
-    std::vector<std::string> requests;
-
-private:
-    QTcpServer server_;
-    int status_;
-    QByteArray body_;
-    bool answer_;
-};
 
 // What a check showed: the notice dialog as it was filled, or the plain message.
 struct TShown {
@@ -80,7 +33,7 @@ struct TShown {
 class UpdateCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        test::TestApplication();
         reg_.DeleteValue(kAppRegKey, kNotNotifyUpdate);
         reg_.DeleteValue(kAppRegKey, kCheckUpdateDate);
         savedUrl_ = AppConfig().updateUrl;
@@ -247,15 +200,17 @@ TEST_F(UpdateCheckTest, ChecksAgainstAVersionService) {
         reports_.clear();
         Store(kNotNotifyUpdate, c.notNotify);
         Store(kCheckUpdateDate, c.date);
-        TVersionService service(c.status, QByteArray::fromStdString(c.body));
-        AppConfig().updateUrl = service.Base();
+        test::TLoopbackService service(
+            test::TLoopbackService::Response(c.status, "text/plain", QByteArray::fromStdString(c.body)));
+        ASSERT_TRUE(service.Listening());
+        AppConfig().updateUrl = service.Url();
         if (c.mode == A) StartAutomaticCheck(nullptr);
         else StartManualCheck(nullptr);
         ASSERT_TRUE(WaitForUpdateChecks(5000));
 
         ASSERT_EQ(service.requests.size(), c.requested ? 1u : 0u);
         if (c.requested) {
-            EXPECT_EQ(service.requests[0],
+            EXPECT_EQ(service.RequestLine(0),
                       "GET /versioncheck.php?product=Marrowtab&version=" + ProgramVersion() + " HTTP/1.1");
         }
         ASSERT_EQ(reports_.size(), 1u);
@@ -272,7 +227,7 @@ TEST_F(UpdateCheckTest, ChecksAgainstAVersionService) {
             EXPECT_EQ(shown_[0].notice, isNew ? "Please download and install latest version from "
                                               : "You can see update news on this page: ");
             EXPECT_EQ(shown_[0].link.toStdString(),
-                      isNew ? service.Base() + "/marrowtab/" : service.Base() + "/update_news.php?product=Marrowtab");
+                      isNew ? service.Url() + "/marrowtab/" : service.Url() + "/update_news.php?product=Marrowtab");
             EXPECT_EQ(shown_[0].notNotifyChecked, BoolTextIsTrue(c.notNotify.value_or("")));
         }
         // A check that asked writes today; the others leave the date (a missing one becomes today).
@@ -285,8 +240,9 @@ TEST_F(UpdateCheckTest, AServiceThatNeverAnswersTimesOutAsUpToDate) {
     if (!UpdateCheckBuiltIn()) GTEST_SKIP() << "built without the update check";
     test::FixedClock clock(kToday);
     SetUpdateCheckTimeoutMs(300);
-    TVersionService service(200, "99.1", /*answer=*/false);
-    AppConfig().updateUrl = service.Base();
+    test::TLoopbackService service(test::TLoopbackService::Response(200, "text/plain", "99.1"), /*answer=*/false);
+    ASSERT_TRUE(service.Listening());
+    AppConfig().updateUrl = service.Url();
     for (const auto mode : {TUpdateCheckMode::Automatic, TUpdateCheckMode::Manual}) {
         SCOPED_TRACE(mode == TUpdateCheckMode::Automatic ? "automatic" : "manual");
         shown_.clear();
@@ -319,8 +275,9 @@ TEST_F(UpdateCheckTest, AWindowClosedBeforeTheAnswerGetsNoNotice) {
     if (!UpdateCheckBuiltIn()) GTEST_SKIP() << "built without the update check";
     test::FixedClock clock(kToday);
     SetUpdateCheckTimeoutMs(300);
-    TVersionService service(200, "99.1", /*answer=*/false);
-    AppConfig().updateUrl = service.Base();
+    test::TLoopbackService service(test::TLoopbackService::Response(200, "text/plain", "99.1"), /*answer=*/false);
+    ASSERT_TRUE(service.Listening());
+    AppConfig().updateUrl = service.Url();
     auto* window = new QWidget;
     StartManualCheck(window);
     delete window;
@@ -333,8 +290,9 @@ TEST_F(UpdateCheckTest, AWindowClosedBeforeTheAnswerGetsNoNotice) {
 
 TEST_F(UpdateCheckTest, StoppingDropsARunningCheck) {
     if (!UpdateCheckBuiltIn()) GTEST_SKIP() << "built without the update check";
-    TVersionService service(200, "99.1", /*answer=*/false);
-    AppConfig().updateUrl = service.Base();
+    test::TLoopbackService service(test::TLoopbackService::Response(200, "text/plain", "99.1"), /*answer=*/false);
+    ASSERT_TRUE(service.Listening());
+    AppConfig().updateUrl = service.Url();
     StartManualCheck(nullptr);
     ASSERT_EQ(RunningUpdateChecks(), 1);
     QElapsedTimer timer;
@@ -351,7 +309,8 @@ TEST_F(UpdateCheckTest, StoppingDropsARunningCheck) {
 }
 
 TEST_F(UpdateCheckTest, NoServiceConfigured) {
-    TVersionService service(200, "99.1");
+    test::TLoopbackService service(test::TLoopbackService::Response(200, "text/plain", "99.1"));
+    ASSERT_TRUE(service.Listening());
     for (const char* url : {"", "   ", "ftp://127.0.0.1/"}) {
         SCOPED_TRACE(url);
         reports_.clear();
@@ -379,8 +338,9 @@ TEST_F(UpdateCheckTest, NoServiceConfigured) {
 
 TEST_F(UpdateCheckTest, TurnedOffBuildSendsNothing) {
     if (UpdateCheckBuiltIn()) GTEST_SKIP() << "built with the update check";
-    TVersionService service(200, "99.1");
-    AppConfig().updateUrl = service.Base();
+    test::TLoopbackService service(test::TLoopbackService::Response(200, "text/plain", "99.1"));
+    ASSERT_TRUE(service.Listening());
+    AppConfig().updateUrl = service.Url();
     StartAutomaticCheck(nullptr);
     StartManualCheck(nullptr);
     EXPECT_EQ(RunningUpdateChecks(), 0);
