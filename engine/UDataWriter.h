@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/UDateFormatParser.h"
@@ -25,7 +26,7 @@ public:
     virtual void SetExpectedRows(int /*rows*/) {}
     // A hint that this text is about to be written in column i: a writer may start fetching what
     // it will look up. Nothing is written.
-    virtual void Prefetch(int /*i*/, const std::string& /*text*/) {}
+    virtual void Prefetch(int /*i*/, std::string_view /*text*/) {}
     virtual void NewRecord() {}
     virtual void SetValue(int /*i*/, const std::string& /*text*/) {}
     virtual void Write() {}

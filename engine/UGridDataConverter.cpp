@@ -162,7 +162,7 @@ void TGridDataConverter::ConvertOneRecord() {
     // The next row's texts, announced a row ahead: what the writer looks up for them is in cache
     // by the time they are written.
     if (prefetch_) {
-        if (const std::string* next = prefetch_->NextRowValues())
+        if (const std::string_view* next = prefetch_->NextRowValues())
             for (int i = 0; i < columnCount_; ++i) writer_->Prefetch(i, next[i]);
     }
     writer_->NewRecord();

@@ -60,7 +60,19 @@ void TPrefetchDataReader::Fill(Batch& b) {
     b.nextError = nullptr;
     b.rows = 0;
     b.last = false;
-    if (b.values.size() < columns * kBatchRows) b.values.resize(columns * kBatchRows);
+    b.text.clear();
+    b.ends.clear();
+    Read(b, columns);
+    // The views are made once the buffer no longer moves.
+    b.values.clear();
+    std::size_t from = 0;
+    for (const std::size_t end : b.ends) {
+        b.values.emplace_back(b.text.data() + from, end - from);
+        from = end;
+    }
+}
+
+void TPrefetchDataReader::Read(Batch& b, std::size_t columns) {
     struct Hold {
         TDataReader* reader;
         explicit Hold(TDataReader* r) : reader(r) { reader->LockForBatch(true); }
@@ -68,20 +80,21 @@ void TPrefetchDataReader::Fill(Batch& b) {
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
     } hold(inner_);
+    std::string& value = value_;
     try {
         while (b.rows < kBatchRows) {
             if (!inner_->HasNext()) {
                 b.last = true;
                 return;
             }
-            const std::size_t base = static_cast<std::size_t>(b.rows) * columns;
             for (std::size_t c = 0; c < columns; ++c) {
                 try {
-                    inner_->FilteredValueTo(static_cast<int>(c), b.values[base + c]);
+                    inner_->FilteredValueTo(static_cast<int>(c), value);
+                    b.text += value;
                 } catch (...) {
-                    b.values[base + c].clear();
-                    b.valueErrors.emplace_back(base + c, std::current_exception());
+                    b.valueErrors.emplace_back(b.ends.size(), std::current_exception());
                 }
+                b.ends.push_back(b.text.size());
             }
             ++b.rows;
             inner_->Next();
@@ -122,7 +135,7 @@ TPrefetchDataReader::Batch* TPrefetchDataReader::Current() const {
 
 bool TPrefetchDataReader::HasNext() const { return Current() != nullptr; }
 
-const std::string* TPrefetchDataReader::NextRowValues() const {
+const std::string_view* TPrefetchDataReader::NextRowValues() const {
     if (ended_ || !current_ || row_ + 1 >= current_->rows) return nullptr;
     return &current_->values[static_cast<std::size_t>(row_ + 1) * static_cast<std::size_t>(columns_)];
 }
@@ -139,10 +152,9 @@ void TPrefetchDataReader::Next() {
     }
 }
 
-const std::string& TPrefetchDataReader::At(int i) const {
-    static const std::string none;
+std::string_view TPrefetchDataReader::At(int i) const {
     const Batch* b = Current();
-    if (!b || i < 0 || i >= columns_) return none;
+    if (!b || i < 0 || i >= columns_) return {};
     const std::size_t at =
         static_cast<std::size_t>(row_) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(i);
     if (!b->valueErrors.empty())
@@ -151,9 +163,9 @@ const std::string& TPrefetchDataReader::At(int i) const {
     return b->values[at];
 }
 
-std::string TPrefetchDataReader::Value(int i) const { return At(i); }
+std::string TPrefetchDataReader::Value(int i) const { return std::string(At(i)); }
 
-void TPrefetchDataReader::FilteredValueTo(int i, std::string& out) const { out = At(i); }
+void TPrefetchDataReader::FilteredValueTo(int i, std::string& out) const { out.assign(At(i)); }
 
 void TPrefetchDataReader::RequireStopped(const char* what) const {
     if (thread_.joinable()) throw Exception(std::string("TPrefetchDataReader.") + what + " while reading ahead");

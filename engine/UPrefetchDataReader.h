@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -36,7 +37,7 @@ public:
     void Stop();
     // The values of the row after the current one when they are at hand (columns of them), else
     // null; never waits.
-    const std::string* NextRowValues() const;
+    const std::string_view* NextRowValues() const;
 
     int CurrentIndex() const override { return index_; }
     bool HasNext() const override;
@@ -56,7 +57,11 @@ public:
 
 private:
     struct Batch {
-        std::vector<std::string> values;  // rows × columns
+        // The values, rows × columns, one after another in one buffer: the other thread reads
+        // them in the order they were written, which the cache fetches ahead.
+        std::string text;
+        std::vector<std::size_t> ends;  // where each value ends in text
+        std::vector<std::string_view> values;
         // Values whose reading raised, by position in values (rare, so kept apart).
         std::vector<std::pair<std::size_t, std::exception_ptr>> valueErrors;
         std::exception_ptr nextError;  // raised by Next after the last row
@@ -65,13 +70,16 @@ private:
     };
     void Run();
     void Fill(Batch& b);
+    // Steps and takes values until the batch is full or the rows end.
+    void Read(Batch& b, std::size_t columns);
     // The batch holding the current row, waiting for it when needed; null after the last row.
     Batch* Current() const;
-    const std::string& At(int i) const;
+    std::string_view At(int i) const;
     void RequireStopped(const char* what) const;
 
     int columns_;
     int index_ = 0;
+    std::string value_;  // the reading thread's
     // Served by the calling thread.
     mutable std::unique_ptr<Batch> current_;
     mutable int row_ = 0;

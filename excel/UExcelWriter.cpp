@@ -258,7 +258,7 @@ void TDirectExcelWriter::WriteCell(int i, const std::string& text) {
     sheet.SetText(i, rowCounter_, text);
 }
 
-void TDirectExcelWriter::Prefetch(int i, const std::string& text) {
+void TDirectExcelWriter::Prefetch(int i, std::string_view text) {
     if (!book_ || text.empty()) return;
     if (typedValues_ && static_cast<std::size_t>(i) < numericColumns_.size() &&
         numericColumns_[static_cast<std::size_t>(i)])

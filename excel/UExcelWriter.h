@@ -91,7 +91,7 @@ public:
     ~TDirectExcelWriter() override;
     std::string ClassName() const override { return "TDirectExcelWriter"; }
     void SetExpectedRows(int rows) override { expectedRows_ = rows; }
-    void Prefetch(int i, const std::string& text) override;
+    void Prefetch(int i, std::string_view text) override;
 
 protected:
     void AppendToSheet() override;

@@ -1,5 +1,8 @@
 #include "workbook/UXLSWriteXLSX.h"
 
+#include <future>
+#include <memory>
+
 #include "app/base/UErrors.h"
 #include "app/base/UPlatform.h"
 #include "workbook/UOPCContainer.h"
@@ -14,6 +17,11 @@ constexpr const char* kSheetType = "application/vnd.openxmlformats-officedocumen
 constexpr const char* kChartsheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml";
 constexpr const char* kRelChartsheet = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet";
 }  // namespace
+
+std::uint64_t& TXLSWriteXLSX::ConcurrentStringBytes() {
+    static std::uint64_t bytes = 4u << 20;
+    return bytes;
+}
 
 void TXLSWriteXLSX::Write(const std::string& fileName) {
     // The one save routine: a temporary file beside the target, synced and renamed over it.
@@ -45,6 +53,25 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
                     opc::kRelStyles);
     zip.AddEntry(opc.Part(styles).name, xlsx::StylesXml(book_));
 
+    // A large shared string part is made while the sheets are, on another thread, and waits in a
+    // temporary file for its turn; the other core is otherwise left with only part of the deflating.
+    const TXc12DataSST& strings = book_.SST();
+    const char* const kSstName = "xl/sharedStrings.xml";
+    // Every character escaped at its longest, the markup of each entry and of the part.
+    constexpr std::uint64_t kBytesPerEntry = 64, kFixedBytes = 4096;
+    const bool sstBig = strings.TextBytes() * kMaxEscapedCharBytes + strings.Count() * kBytesPerEntry + kFixedBytes >=
+                        TXLSZipArchive::Limit32();
+    std::unique_ptr<TXLSZipArchive> sstZip;
+    std::future<void> sstDone;
+    if (strings.Count() > 0 && strings.TextBytes() >= ConcurrentStringBytes()) {
+        sstZip = TXLSZipArchive::TemporaryBeside(fileName);
+        sstDone = std::async(std::launch::async, [&] {
+            sstZip->BeginEntry(kSstName, sstBig);
+            xlsx::WriteSharedStrings(book_, *sstZip);
+            sstZip->EndEntry();
+        });
+    }
+
     std::vector<std::string> sheetRelIds;
     std::vector<int> sheetParts;
     int worksheetNo = 0, chartsheetNo = 0;
@@ -71,17 +98,18 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
         xlsx::WriteWorksheet(book_, sheet, zip, "");
         zip.EndEntry();
     }
-    if (book_.SST().Count() > 0) {
-        const int sst = opc.AddPart("xl/sharedStrings.xml",
-                                    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
-                                    workbook, opc::kRelSharedStrings);
-        // Every character escaped at its longest, the markup of each entry and of the part.
-        constexpr std::uint64_t kBytesPerEntry = 64, kFixedBytes = 4096;
-        const std::uint64_t bound =
-            book_.SST().TextBytes() * kMaxEscapedCharBytes + book_.SST().Count() * kBytesPerEntry + kFixedBytes;
-        zip.BeginEntry(opc.Part(sst).name, bound >= TXLSZipArchive::Limit32());
-        xlsx::WriteSharedStrings(book_, zip);
-        zip.EndEntry();
+    if (strings.Count() > 0) {
+        const int sst =
+            opc.AddPart(kSstName, "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
+                        workbook, opc::kRelSharedStrings);
+        if (sstZip) {
+            sstDone.get();
+            zip.AddPrepared(opc.Part(sst).name, *sstZip);
+        } else {
+            zip.BeginEntry(opc.Part(sst).name, sstBig);
+            xlsx::WriteSharedStrings(book_, zip);
+            zip.EndEntry();
+        }
     }
     zip.AddEntry(opc.Part(workbook).name, xlsx::WorkbookXml(book_, sheetRelIds));
 

@@ -16,6 +16,9 @@ public:
     explicit TXLSWriteXLSX(TXLSReadWriteII5& book) : book_(book) {}
     // Writes to a temporary file beside the target and renames it over the target when complete.
     void Write(const std::string& fileName);
+    // Shared strings of at least this many bytes of text are written on another thread while the
+    // sheets are (tests lower it).
+    static std::uint64_t& ConcurrentStringBytes();
 
 private:
     void WritePackage(const std::string& fileName);

@@ -3,12 +3,15 @@
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "app/base/UClock.h"
 #include "app/base/UErrors.h"
+#include "app/base/UPlatform.h"
 #include "workbook/UXLSLimits.h"
 
 namespace mt {
@@ -63,12 +66,41 @@ std::string DeflateChunk(std::string_view data, bool last) {
     return out;
 }
 
-TXLSZipArchive::TXLSZipArchive(const std::string& fileName) : fileName_(fileName) {
-    file_ = std::fopen(fileName.c_str(), "wb");
+TXLSZipArchive::TXLSZipArchive(const std::string& fileName)
+    : TXLSZipArchive(std::fopen(fileName.c_str(), "wb"), fileName) {}
+
+TXLSZipArchive::TXLSZipArchive(std::FILE* file, std::string fileName) : file_(file), fileName_(std::move(fileName)) {
     if (!file_) throw EInOutError(errno, fileName_);
     const TLocalTime t = ToLocalTime(Now());
     dosTime_ = static_cast<std::uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
     dosDate_ = static_cast<std::uint16_t>(((std::max(t.year, 1980) - 1980) << 9) | (t.month << 5) | t.day);
+}
+
+std::unique_ptr<TXLSZipArchive> TXLSZipArchive::TemporaryBeside(const std::string& fileName) {
+    return std::unique_ptr<TXLSZipArchive>(new TXLSZipArchive(OpenTempFileBeside(fileName), fileName));
+}
+
+void TXLSZipArchive::AddPrepared(const std::string& name, TXLSZipArchive& from) {
+    if (from.inEntry_ || from.entries_.empty()) throw Exception("OPC Item is not closed.");
+    const Entry& source = from.entries_.back();
+    BeginEntry(name, source.reserved64);
+    if (std::fflush(from.file_) != 0) throw EInOutError(errno, fileName_);
+    from.Seek(source.dataOffset);
+    std::vector<char> block(std::size_t{1} << 20);
+    for (std::uint64_t left = source.compressed; left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+        if (std::fread(block.data(), 1, n, from.file_) != n)
+            throw EInOutError(std::ferror(from.file_) ? errno : EIO, fileName_);
+        WriteRaw(block.data(), n);
+        left -= n;
+    }
+    Entry& e = entries_.back();
+    e.crc = source.crc;
+    e.compressed = source.compressed;
+    e.uncompressed = source.uncompressed;
+    e.method = source.method;
+    inEntry_ = false;
+    FinishEntry();
 }
 
 TXLSZipArchive::~TXLSZipArchive() {
@@ -132,6 +164,7 @@ void TXLSZipArchive::BeginEntry(const std::string& name, bool mayExceed32Bits) {
         Put64(h, 0);
     }
     WriteRaw(h.data(), h.size());
+    e.dataOffset = e.headerOffset + h.size();
     entries_.push_back(std::move(e));
     inEntry_ = true;
     pending_.clear();
@@ -193,6 +226,11 @@ void TXLSZipArchive::EndEntry() {
         Submit(true);
     }
     inEntry_ = false;
+    FinishEntry();
+}
+
+void TXLSZipArchive::FinishEntry() {
+    Entry& e = entries_.back();
     const std::uint64_t end = Tell();
     const bool big = e.compressed >= Limit32() || e.uncompressed >= Limit32();
     if (big && !e.zip64Local) throw Exception("Zip entry \"" + e.name + "\" is larger than its header allows");

@@ -6,6 +6,10 @@
 // Large entries are deflated in independent full-flushed chunks on worker threads and joined in
 // order into one deflate stream; the CRC is computed on the writing thread as chunks are queued.
 // The chunks' buffers are kept and used again, so a long entry does not keep taking fresh memory.
+//
+// An entry can also be made on another thread while the ones before it are written: it is written
+// to an archive in an unnamed temporary file (TemporaryBeside) and its deflated data copied in at
+// its turn (AddPrepared), the same bytes as if it had been written in place.
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -31,6 +35,11 @@ public:
     void AddEntry(const std::string& name, std::string_view data);
     // Writes the central directory and closes the file.
     void Close();
+    // An archive in an unnamed temporary file beside fileName, for one entry made elsewhere; its
+    // errors name fileName.
+    static std::unique_ptr<TXLSZipArchive> TemporaryBeside(const std::string& fileName);
+    // Adds the last entry of from (ended), its deflated data copied as it is, under name.
+    void AddPrepared(const std::string& name, TXLSZipArchive& from);
 
     // Sizes at or above this need ZIP64 fields (tests lower it).
     static std::uint64_t& Limit32();
@@ -43,6 +52,7 @@ private:
     struct Entry {
         std::string name;
         std::uint64_t headerOffset = 0;
+        std::uint64_t dataOffset = 0;
         std::uint32_t crc = 0;
         std::uint64_t compressed = 0, uncompressed = 0;
         std::uint16_t method = 8;
@@ -55,6 +65,9 @@ private:
         std::size_t produced = 0;
         std::unique_ptr<std::uint8_t[]> levelBuf;
     };
+    TXLSZipArchive(std::FILE* file, std::string fileName);
+    // Puts the sizes and CRC of the entry just written into its local header.
+    void FinishEntry();
     void Submit(bool last);
     void Drain(std::size_t keep);
     void WriteRaw(const void* data, std::size_t size);

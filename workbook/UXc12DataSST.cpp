@@ -117,7 +117,35 @@ void TXc12DataSST::ReserveIndex(std::size_t texts) {
     if (capacity > table_.size()) Rehash(capacity);
 }
 
+std::size_t TXc12DataSST::Utf8Size(const Entry& e) {
+    static_assert(sizeof(Entry) == 16);
+    const std::string_view bytes = e.Bytes();
+    if (e.ascii) return bytes.size();
+    std::size_t n = 0;
+    if (e.oneByte) {
+        for (unsigned char c : bytes) n += c < 0x80 ? 1 : 2;
+        return n;
+    }
+    const auto unit = [&](std::size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1])
+                                                                                << 8);
+    };
+    // As AppendText writes it: a surrogate pair as one 4-byte character.
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const unsigned u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            n += 4;
+            i += 2;
+        } else {
+            n += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        }
+    }
+    return n;
+}
+
 std::uint32_t TXc12DataSST::NewEntry(std::string_view bytes, bool oneByte, std::size_t utf8Size, bool reuseSlot) {
+    if (bytes.size() > kMaxEntryBytes)
+        throw Exception("Text of " + std::to_string(bytes.size()) + " bytes is too long");
     std::uint32_t index;
     if (reuseSlot && !freeSlots_.empty()) {
         index = freeSlots_.back();
@@ -130,9 +158,9 @@ std::uint32_t TXc12DataSST::NewEntry(std::string_view bytes, bool oneByte, std::
     e.data = Store(bytes);
     e.size = static_cast<std::uint32_t>(bytes.size());
     e.oneByte = oneByte;
+    e.ascii = oneByte && utf8Size == bytes.size();
     e.rich = false;
     e.refs = 1;
-    e.utf8Size = static_cast<std::uint32_t>(utf8Size);
     ++used_;
     textBytes_ += utf8Size;
     return index;
@@ -273,12 +301,20 @@ void TXc12DataSST::Release(std::uint32_t index) {
     if (e.refs == 0) return;
     if (--e.refs > 0) return;
     if (!indexStale_) Unlink(index);
-    if (e.rich) rich_.erase(index);
+    std::size_t utf8Size = Utf8Size(e);
+    if (e.rich) {
+        // Its markup was counted with its text.
+        const auto it = rich_.find(index);
+        if (it != rich_.end()) {
+            utf8Size += it->second.size();
+            rich_.erase(it);
+        }
+    }
     e.rich = false;
-    textBytes_ -= e.utf8Size;
+    textBytes_ -= utf8Size;
     e.data = nullptr;
     e.size = 0;
-    e.utf8Size = 0;
+    e.ascii = true;
     --used_;
     if (index + 1 == count_) --count_;
     else freeSlots_.push_back(index);

@@ -56,7 +56,7 @@ public:
     // True, with the text, when it is all ASCII: its stored and UTF-8 forms are then the same.
     bool AsciiText(std::uint32_t index, std::string_view& text) const {
         const Entry& e = At(index);
-        if (!e.oneByte || e.rich || e.utf8Size != e.size) return false;
+        if (!e.ascii || e.rich) return false;
         text = e.Bytes();
         return true;
     }
@@ -71,15 +71,20 @@ public:
     static std::string EscapeX(std::string_view text);
 
 private:
+    // 16 bytes: millions of them are made in a large export, and each is read again when its text
+    // repeats.
     struct Entry {
         const char* data = nullptr;  // Latin-1 bytes or UTF-16LE code units, in the arena
-        std::uint32_t size = 0;
+        std::uint32_t size : 29 = 0;
+        std::uint32_t oneByte : 1 = 1;
+        std::uint32_t ascii : 1 = 1;  // the 1-byte form of an ASCII text: the same bytes as its UTF-8
+        std::uint32_t rich : 1 = 0;
         std::uint32_t refs = 0;
-        std::uint32_t utf8Size = 0;
-        bool oneByte = true;
-        bool rich = false;
         std::string_view Bytes() const { return {data, size}; }
     };
+    static constexpr std::size_t kMaxEntryBytes = (std::size_t{1} << 29) - 1;
+    // The length of an entry's text in UTF-8.
+    static std::size_t Utf8Size(const Entry& e);
     struct Slot {
         std::uint32_t index;
         std::uint32_t hash;

@@ -414,6 +414,20 @@ std::string GetLocaleDecimalSeparator() {
     });
 }
 
+std::FILE* OpenTempFileBeside(const std::string& path) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+#ifdef O_TMPFILE
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        if (std::FILE* f = ::fdopen(fd, "w+b")) return f;
+        ::close(fd);
+        return nullptr;
+    }
+#endif
+    return std::tmpfile();
+}
+
 void PrefaultMemory(void* data, std::size_t size) {
     constexpr std::size_t kWorthIt = 256u << 10;
     if (size < kWorthIt) return;

@@ -1,6 +1,7 @@
 #pragma once
 // Operating-system services: files written safely, hidden commands, ports, system description.
 // The only module of the core that calls POSIX directly.
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,11 @@ void RestartWithHugePageHeap(char** argv);
 // pages made present in one call, since a fault for every 4 KiB page can cost more than filling
 // it. Does nothing for small buffers or where the system has neither.
 void PrefaultMemory(void* data, std::size_t size);
+// An unnamed temporary file, opened for reading and writing, in the folder of path (so that large
+// data waits on the disk it is headed for, not in a memory-backed /tmp), or in the system's
+// temporary folder where that folder cannot hold one; it vanishes when closed. Null on failure,
+// with errno set.
+std::FILE* OpenTempFileBeside(const std::string& path);
 // "Debian GNU/Linux 12 (bookworm), kernel 6.1.0-18-amd64": the distribution and kernel.
 std::string GetOSDescription();
 // Language name and decimal separator of the user's default locale.

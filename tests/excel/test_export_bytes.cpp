@@ -23,6 +23,8 @@
 #include "excel/UExcelWriter.h"
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
+#include "workbook/UXLSWriteXLSX.h"
+#include "workbook/UXLSZipArchive.h"
 
 using namespace mt;
 namespace fs = std::filesystem;
@@ -173,4 +175,43 @@ TEST_F(ExportBytesTest, ARowCountHintRightOrWrongLeavesTheBytes) {
     const auto cells = test::ReadXlsxWithOpenpyxl(files[2]);
     EXPECT_NE(std::find(cells.begin(), cells.end(), "B17001\ts\t'distinct text 526969'"), cells.end());
     EXPECT_NE(std::find(cells.begin(), cells.end(), "C16386\ts\t'repeat 4'"), cells.end());
+}
+
+TEST_F(ExportBytesTest, SharedStringsMadeBesideTheSheetsKeepTheBytes) {
+    // The shared strings written on a thread of their own and copied in from a temporary file make
+    // the same file as when written in place: in one chunk, in many, and with ZIP64 room reserved.
+    test::FixedClock clock{{2024, 3, 5, 6, 7, 8, 0}};
+    struct Case {
+        std::size_t chunk;
+        std::uint64_t limit32;
+    };
+    const std::uint64_t oldLimit = TXLSZipArchive::Limit32(), oldConcurrent = TXLSWriteXLSX::ConcurrentStringBytes();
+    const std::size_t oldChunk = TXLSZipArchive::ChunkSize();
+    for (const Case c : {Case{oldChunk, oldLimit}, Case{512, oldLimit}, Case{512, 3000}}) {
+        SCOPED_TRACE(std::to_string(c.chunk) + " " + std::to_string(c.limit32));
+        TXLSZipArchive::ChunkSize() = c.chunk;
+        TXLSZipArchive::Limit32() = c.limit32;
+        TXLSWriteXLSX::ConcurrentStringBytes() = UINT64_MAX;
+        const std::string inPlace = dir.File("in-place.xlsx"), beside = dir.File("beside.xlsx");
+        Export(inPlace, 70);
+        TXLSWriteXLSX::ConcurrentStringBytes() = 0;
+        Export(beside, 70);
+        TXLSZipArchive::ChunkSize() = oldChunk;
+        TXLSZipArchive::Limit32() = oldLimit;
+        TXLSWriteXLSX::ConcurrentStringBytes() = oldConcurrent;
+        const std::string bytes = ReadFile(beside);
+        EXPECT_TRUE(bytes == ReadFile(inPlace));
+        if (c.chunk == oldChunk && c.limit32 == oldLimit) {
+            EXPECT_EQ(Fnv1a(bytes), 12861853602232327341ull);
+        }
+        int cells = 0;
+        for (const auto& l : test::ReadXlsxWithOpenpyxl(beside))
+            cells += l.rfind("SHEET\t", 0) != 0 && l.rfind("ENTRY\t", 0) != 0;
+        EXPECT_EQ(cells, 3 * 10 + 200 * 10 - 50);
+        // No temporary file is left beside the workbook.
+        for (const auto& f : fs::directory_iterator(dir.Path())) {
+            const std::string ext = f.path().extension().string();
+            EXPECT_TRUE(ext == ".db" || ext == ".xlsx" || ext == ".bak") << f.path();
+        }
+    }
 }

@@ -164,3 +164,33 @@ TEST(WorkbookModelTest, SharedStringIndexSizedFromAWrongCount) {
     EXPECT_EQ(sst.AddString("a new text"), lone);
     EXPECT_NE(sst.AddString("only once"), lone);
 }
+
+TEST(WorkbookModelTest, SharedStringTextBytesCountEachFormInUtf8) {
+    // The total bounds the part's size (and decides ZIP64 room): adding and freeing texts of each
+    // stored form must leave it exact.
+    TXc12DataSST sst;
+    const std::vector<std::string> texts = {"plain", "gr\xC3\xBCn", "\xE4\xB8\xAD\xE6\x96\x87",
+                                            "smile \xF0\x9F\x98\x80", ""};
+    std::uint64_t expected = 0;
+    std::vector<std::uint32_t> indexes;
+    for (const auto& t : texts) {
+        indexes.push_back(sst.AddString(t));
+        expected += t.size();
+        EXPECT_EQ(sst.TextBytes(), expected) << t;
+    }
+    const std::uint32_t rich = sst.AddRichString("r\xC3\xA9sum\xC3\xA9", "<si><r><t>x</t></r></si>");
+    EXPECT_EQ(sst.TextBytes(), expected + 8 + 24);
+    std::string_view ascii;
+    EXPECT_TRUE(sst.AsciiText(indexes[0], ascii));
+    EXPECT_EQ(ascii, "plain");
+    EXPECT_FALSE(sst.AsciiText(indexes[1], ascii));
+    EXPECT_FALSE(sst.AsciiText(rich, ascii));
+    sst.Release(rich);
+    EXPECT_EQ(sst.TextBytes(), expected);
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        sst.Release(indexes[k]);
+        expected -= texts[k].size();
+        EXPECT_EQ(sst.TextBytes(), expected) << texts[k];
+    }
+    EXPECT_EQ(sst.UsedCount(), 0u);
+}
