@@ -1,6 +1,7 @@
 #pragma once
 // Row destinations: the writer contract, the file-writer base (date macros in names, folders),
 // the delimited text writer, and the bad-row file that keeps the source rows that failed.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +15,14 @@ namespace mt {
 
 class TDataReader;
 
+// What a writer works out from one value alone (a number parsed, a text hashed), ahead of time on
+// the thread that reads the rows; only the writer that made it reads it.
+struct TPreparedValue {
+    double number = 0;
+    std::uint32_t hash = 0;
+    std::uint8_t kind = 0;  // 0: nothing was worked out
+};
+
 class TDataWriter {
 public:
     virtual ~TDataWriter() = default;
@@ -24,11 +33,18 @@ public:
     virtual void AfterWork() {}
     // The rows the item about to run has (-1 when unknown): a hint for sizing, possibly wrong.
     virtual void SetExpectedRows(int /*rows*/) {}
-    // A hint that this text is about to be written in column i: a writer may start fetching what
-    // it will look up. Nothing is written.
-    virtual void Prefetch(int /*i*/, std::string_view /*text*/) {}
+    // Works out what it can from the value for column i alone. Called on another thread while rows
+    // are written, so it reads only what BeforeWork fixed.
+    virtual void Prepare(int /*i*/, std::string_view /*text*/, TPreparedValue& /*out*/) const {}
+    // A hint that a value Prepare took is about to be written in column i: a writer may start
+    // fetching what it will look up. Nothing is written.
+    virtual void Prefetch(int /*i*/, const TPreparedValue& /*prepared*/) {}
     virtual void NewRecord() {}
     virtual void SetValue(int /*i*/, const std::string& /*text*/) {}
+    // SetValue, with what Prepare worked out from the same text.
+    virtual void SetPreparedValue(int i, const std::string& text, const TPreparedValue& /*prepared*/) {
+        SetValue(i, text);
+    }
     virtual void Write() {}
     virtual std::string GetDescription() const { return {}; }
     virtual bool NeedInitBySourceTableStruct() const { return true; }

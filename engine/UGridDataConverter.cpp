@@ -129,7 +129,7 @@ void TGridDataConverter::StartConvert() {
         TLog::Global().Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         if (!reader_->IsTotalUnknown() && reader_->TotalRows() > 0) reader_->GotoIndex(1);
         // The rows are read on a second thread while this one writes them.
-        prefetch_ = std::make_unique<TPrefetchDataReader>(reader_, columnCount_);
+        prefetch_ = std::make_unique<TPrefetchDataReader>(reader_, columnCount_, writer_);
         prefetch_->Start();
         reader_ = prefetch_.get();
         badFile_->SetReader(reader_);
@@ -161,13 +161,12 @@ void TGridDataConverter::ReportException(const std::string& message) {
 void TGridDataConverter::ConvertOneRecord() {
     // The next row's texts, announced a row ahead: what the writer looks up for them is in cache
     // by the time they are written.
-    if (prefetch_) {
-        if (const std::string_view* next = prefetch_->NextRowValues())
-            for (int i = 0; i < columnCount_; ++i) writer_->Prefetch(i, next[i]);
-    }
+    const TPreparedValue* next = prefetch_ ? prefetch_->PrefetchNextRow() : nullptr;
     writer_->NewRecord();
     std::string& value = value_;
     for (int i = 0; i < columnCount_; ++i) {
+        // One at a time, between the values of this row: announced together, most hints were lost.
+        if (next) writer_->Prefetch(i, next[i]);
         try {
             reader_->FilteredValueTo(i, value);
         } catch (const std::exception& e) {
@@ -178,7 +177,8 @@ void TGridDataConverter::ConvertOneRecord() {
             return;
         }
         try {
-            writer_->SetValue(i, value);
+            if (prefetch_) writer_->SetPreparedValue(i, value, prefetch_->Prepared(i));
+            else writer_->SetValue(i, value);
         } catch (const std::exception& e) {
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
             ++status_.errorCount;

@@ -4,8 +4,8 @@
 
 namespace mt {
 
-TPrefetchDataReader::TPrefetchDataReader(TDataReader* inner, int columnCount)
-    : TFilterDataReader(inner), columns_(columnCount) {}
+TPrefetchDataReader::TPrefetchDataReader(TDataReader* inner, int columnCount, const TDataWriter* preparer)
+    : TFilterDataReader(inner), columns_(columnCount), preparer_(preparer) {}
 
 TPrefetchDataReader::~TPrefetchDataReader() { Stop(); }
 
@@ -62,6 +62,7 @@ void TPrefetchDataReader::Fill(Batch& b) {
     b.last = false;
     b.text.clear();
     b.ends.clear();
+    b.prepared.clear();
     Read(b, columns);
     // The views are made once the buffer no longer moves.
     b.values.clear();
@@ -80,7 +81,9 @@ void TPrefetchDataReader::Read(Batch& b, std::size_t columns) {
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
     } hold(inner_);
-    std::string& value = value_;
+    // Not a member: the other thread reads members beside it, and every write would take their
+    // cache line from it.
+    std::string value;
     try {
         while (b.rows < kBatchRows) {
             if (!inner_->HasNext()) {
@@ -88,9 +91,11 @@ void TPrefetchDataReader::Read(Batch& b, std::size_t columns) {
                 return;
             }
             for (std::size_t c = 0; c < columns; ++c) {
+                b.prepared.emplace_back();
                 try {
                     inner_->FilteredValueTo(static_cast<int>(c), value);
                     b.text += value;
+                    if (preparer_) preparer_->Prepare(static_cast<int>(c), value, b.prepared.back());
                 } catch (...) {
                     b.valueErrors.emplace_back(b.ends.size(), std::current_exception());
                 }
@@ -135,9 +140,29 @@ TPrefetchDataReader::Batch* TPrefetchDataReader::Current() const {
 
 bool TPrefetchDataReader::HasNext() const { return Current() != nullptr; }
 
-const std::string_view* TPrefetchDataReader::NextRowValues() const {
-    if (ended_ || !current_ || row_ + 1 >= current_->rows) return nullptr;
-    return &current_->values[static_cast<std::size_t>(row_ + 1) * static_cast<std::size_t>(columns_)];
+const TPreparedValue* TPrefetchDataReader::PrefetchNextRow() const {
+    if (ended_ || !current_ || row_ + 1 >= current_->rows || columns_ == 0) return nullptr;
+    const Batch& b = *current_;
+    const std::size_t first = static_cast<std::size_t>(row_ + 1) * static_cast<std::size_t>(columns_);
+    const std::size_t last = first + static_cast<std::size_t>(columns_) - 1;
+    // Written by the reading thread: each line would otherwise be a miss when the row is taken.
+    constexpr std::size_t kLine = 64;
+    const auto fetch = [](const void* from, const void* to) {
+        for (auto p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += kLine)
+            __builtin_prefetch(p);
+    };
+    fetch(b.values[first].data(), b.values[last].data() + b.values[last].size());
+    fetch(&b.values[first], &b.values[last] + 1);
+    fetch(&b.prepared[first], &b.prepared[last] + 1);
+    return &b.prepared[first];
+}
+
+const TPreparedValue& TPrefetchDataReader::Prepared(int i) const {
+    static const TPreparedValue none;
+    const Batch* b = Current();
+    if (!b || i < 0 || i >= columns_) return none;
+    return b
+        ->prepared[static_cast<std::size_t>(row_) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(i)];
 }
 
 void TPrefetchDataReader::Next() {

@@ -21,12 +21,14 @@
 #include <vector>
 
 #include "engine/UDataReader.h"
+#include "engine/UDataWriter.h"
 
 namespace mt {
 
 class TPrefetchDataReader : public TFilterDataReader {
 public:
-    TPrefetchDataReader(TDataReader* inner, int columnCount);
+    // preparer (may be null) works out what it can from each value on the reading thread.
+    TPrefetchDataReader(TDataReader* inner, int columnCount, const TDataWriter* preparer = nullptr);
     ~TPrefetchDataReader() override;
     TPrefetchDataReader(const TPrefetchDataReader&) = delete;
     TPrefetchDataReader& operator=(const TPrefetchDataReader&) = delete;
@@ -35,9 +37,12 @@ public:
     // Starts reading at the inner reader's current row.
     void Start();
     void Stop();
-    // The values of the row after the current one when they are at hand (columns of them), else
-    // null; never waits.
-    const std::string_view* NextRowValues() const;
+    // What the preparer worked out from value i of the current row.
+    const TPreparedValue& Prepared(int i) const;
+    // Starts fetching the values of the row after the current one into this thread's cache, when
+    // that row is at hand, and returns what the preparer worked out for it (columns of them); else
+    // null. Never waits.
+    const TPreparedValue* PrefetchNextRow() const;
 
     int CurrentIndex() const override { return index_; }
     bool HasNext() const override;
@@ -62,6 +67,7 @@ private:
         std::string text;
         std::vector<std::size_t> ends;  // where each value ends in text
         std::vector<std::string_view> values;
+        std::vector<TPreparedValue> prepared;  // beside values
         // Values whose reading raised, by position in values (rare, so kept apart).
         std::vector<std::pair<std::size_t, std::exception_ptr>> valueErrors;
         std::exception_ptr nextError;  // raised by Next after the last row
@@ -78,14 +84,15 @@ private:
     void RequireStopped(const char* what) const;
 
     int columns_;
+    const TDataWriter* preparer_;
     int index_ = 0;
-    std::string value_;  // the reading thread's
     // Served by the calling thread.
-    mutable std::unique_ptr<Batch> current_;
+    // A cache line of their own: the reading thread must not take it away at every write.
+    alignas(64) mutable std::unique_ptr<Batch> current_;
     mutable int row_ = 0;
     mutable bool ended_ = false;
     // Handed over under mutex_.
-    mutable std::mutex mutex_;
+    alignas(64) mutable std::mutex mutex_;
     mutable std::condition_variable filled_, emptied_;
     mutable std::deque<std::unique_ptr<Batch>> ready_, free_;
     bool cancel_ = false;

@@ -13,6 +13,7 @@
 #include "workbook/UXLSLimits.h"
 #include "workbook/UXLSReadWriteII5.h"
 #include "workbook/UXLSWorksheet.h"
+#include "workbook/UXc12DataSST.h"
 
 namespace mt {
 
@@ -124,19 +125,21 @@ void TExcelWriter::BeforeWork() {
 }
 
 void TExcelWriter::SetValue(int i, const std::string& text) {
-    if (newSheetPending_) {
-        ++sheetNumber_;
-        const std::string suffix = "_" + std::to_string(sheetNumber_);
-        // Beyond 99 overflow sheets the base gives way so the name stays unique within 31 characters.
-        sheetName_ = SheetNameOf(FirstChars(baseName_, kMaxSheetNameLength - suffix.size()) + suffix);
-        AvoidClaimedName(false);
-        DeleteSheet();
-        AddSheet();
-        SelectSheet();
-        ClaimCurrentSheet();
-        newSheetPending_ = false;
-    }
+    if (newSheetPending_) StartNextSheet();
     WriteCell(i, text);
+}
+
+void TExcelWriter::StartNextSheet() {
+    ++sheetNumber_;
+    const std::string suffix = "_" + std::to_string(sheetNumber_);
+    // Beyond 99 overflow sheets the base gives way so the name stays unique within 31 characters.
+    sheetName_ = SheetNameOf(FirstChars(baseName_, kMaxSheetNameLength - suffix.size()) + suffix);
+    AvoidClaimedName(false);
+    DeleteSheet();
+    AddSheet();
+    SelectSheet();
+    ClaimCurrentSheet();
+    newSheetPending_ = false;
 }
 
 void TExcelWriter::Write() {
@@ -221,7 +224,7 @@ void TDirectExcelWriter::SelectSheet() {
 
 namespace {
 // More than 15 significant digits: a number cell cannot hold the value exactly.
-bool IsLongInteger(const std::string& text) {
+bool IsLongInteger(const std::string_view text) {
     std::size_t i = 0, digits = 0;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
     while (i < text.size() && text[i] == '0') ++i;
@@ -231,39 +234,65 @@ bool IsLongInteger(const std::string& text) {
     }
     return digits > 15;
 }
+
+enum TPreparedKind : std::uint8_t { pkNone = 0, pkNumber, pkText, pkPlainAsciiText, pkEmpty };
+
+// What the text of a numeric column becomes: a number, its own text (too many digits for a number
+// cell, or an infinity) or no cell (not a number).
+TPreparedKind ParseNumber(std::string_view text, double& value) {
+    if (IsLongInteger(text)) return pkText;
+    // Values come from the reader in "." notation whatever the locale.
+    value = 0;
+    const char* begin = text.data();
+    if (!text.empty() && text[0] == '+') ++begin;
+    const auto r = std::from_chars(begin, text.data() + text.size(), value);
+    const bool parsed = !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
+    if (!parsed) return pkEmpty;
+    return std::isfinite(value) ? pkNumber : pkText;
+}
 }  // namespace
 
-void TDirectExcelWriter::WriteCell(int i, const std::string& text) {
-    TXLSWorksheet& sheet = book_->Sheet(sheetIndex_);
-    if (typedValues_) {
-        if (static_cast<std::size_t>(i) < numericColumns_.size() && numericColumns_[static_cast<std::size_t>(i)]) {
-            if (IsLongInteger(text)) {
-                sheet.SetText(i, rowCounter_, text);
-                return;
-            }
-            // Values come from the reader in "." notation whatever the locale.
-            double value = 0;
-            const char* begin = text.data();
-            if (!text.empty() && text[0] == '+') ++begin;
-            const auto r = std::from_chars(begin, text.data() + text.size(), value);
-            const bool parsed = !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
-            // A number cell cannot hold infinities: the value's own text is kept instead.
-            if (parsed && !std::isfinite(value)) sheet.SetText(i, rowCounter_, text);
-            else if (parsed) sheet.SetNumber(i, rowCounter_, value);
-            // The cell stays empty, also when a failed row left a value in it.
-            else sheet.Delete(i, rowCounter_);
-            return;
-        }
-    }
-    sheet.SetText(i, rowCounter_, text);
+bool TDirectExcelWriter::IsNumericColumn(int i) const {
+    return typedValues_ && static_cast<std::size_t>(i) < numericColumns_.size() &&
+           numericColumns_[static_cast<std::size_t>(i)];
 }
 
-void TDirectExcelWriter::Prefetch(int i, std::string_view text) {
-    if (!book_ || text.empty()) return;
-    if (typedValues_ && static_cast<std::size_t>(i) < numericColumns_.size() &&
-        numericColumns_[static_cast<std::size_t>(i)])
-        return;
-    book_->SST().Prefetch(text);
+void TDirectExcelWriter::WriteCell(int i, const std::string& text) {
+    TPreparedValue prepared;
+    Prepare(i, text, prepared);
+    WritePrepared(i, text, prepared);
+}
+
+void TDirectExcelWriter::WritePrepared(int i, const std::string& text, const TPreparedValue& prepared) {
+    TXLSWorksheet& sheet = book_->Sheet(sheetIndex_);
+    switch (prepared.kind) {
+        case pkNumber: sheet.SetNumber(i, rowCounter_, prepared.number); break;
+        case pkPlainAsciiText: sheet.SetPlainAsciiText(i, rowCounter_, text, prepared.hash); break;
+        // The cell stays empty, also when a failed row left a value in it.
+        case pkEmpty: sheet.Delete(i, rowCounter_); break;
+        default: sheet.SetText(i, rowCounter_, text);
+    }
+}
+
+void TDirectExcelWriter::Prepare(int i, std::string_view text, TPreparedValue& out) const {
+    if (IsNumericColumn(i)) {
+        out.kind = ParseNumber(text, out.number);
+    } else if (TXc12DataSST::IsPlainAscii(text)) {
+        out.kind = pkPlainAsciiText;
+        out.hash = TXc12DataSST::AsciiHash(text);
+    } else {
+        out.kind = pkText;
+    }
+}
+
+void TDirectExcelWriter::SetPreparedValue(int i, const std::string& text, const TPreparedValue& prepared) {
+    if (prepared.kind == pkNone) return SetValue(i, text);
+    if (newSheetPending_) StartNextSheet();
+    WritePrepared(i, text, prepared);
+}
+
+void TDirectExcelWriter::Prefetch(int /*i*/, const TPreparedValue& prepared) {
+    if (book_ && prepared.kind == pkPlainAsciiText) book_->SST().Prefetch(prepared.hash);
 }
 
 void TDirectExcelWriter::EndRow() {

@@ -62,6 +62,8 @@ protected:
     virtual void ClearWorkbook() {}
     virtual void SelectSheet() = 0;
     virtual void WriteCell(int i, const std::string& text) = 0;
+    // Moves on to the next overflow sheet, which a full sheet left pending.
+    void StartNextSheet();
     virtual void EndRow() {}
     virtual void OpenWorkbook() = 0;
     virtual void SaveWorkbook() = 0;
@@ -91,7 +93,9 @@ public:
     ~TDirectExcelWriter() override;
     std::string ClassName() const override { return "TDirectExcelWriter"; }
     void SetExpectedRows(int rows) override { expectedRows_ = rows; }
-    void Prefetch(int i, std::string_view text) override;
+    void Prepare(int i, std::string_view text, TPreparedValue& out) const override;
+    void Prefetch(int i, const TPreparedValue& prepared) override;
+    void SetPreparedValue(int i, const std::string& text, const TPreparedValue& prepared) override;
 
 protected:
     void AppendToSheet() override;
@@ -107,6 +111,8 @@ protected:
 
 private:
     void RefreshSheetNames();
+    bool IsNumericColumn(int i) const;
+    void WritePrepared(int i, const std::string& text, const TPreparedValue& prepared);
     int IndexOf(const std::string& name) const;
 
     std::unique_ptr<TXLSReadWriteII5> book_;

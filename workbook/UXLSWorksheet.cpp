@@ -43,15 +43,16 @@ std::uint16_t TXLSWorksheet::FormatFor(int col, int row) const {
     return 0;
 }
 
-void TXLSWorksheet::SetText(int col, int row, const std::string& text) {
-    std::size_t units = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80) ++units;
-        if ((c & 0xF8) == 0xF0) ++units;  // characters beyond the basic plane take two units
-    }
+namespace {
+void RequireCellLength(std::size_t units) {
     if (units > kMaxCellUnits)
         throw Exception("Text of " + std::to_string(units) + " characters is longer than a cell can hold (" +
                         std::to_string(kMaxCellUnits) + ")");
+}
+}  // namespace
+
+template <typename Add>
+void TXLSWorksheet::PutText(int col, int row, std::string_view text, Add add) {
     const std::uint16_t format = FormatFor(col, row);
     TXLSCellValue current;
     if (cells_.Get(col, row, current) && current.type == TXLSCellType::xctStringFormula) {
@@ -62,9 +63,24 @@ void TXLSWorksheet::SetText(int col, int row, const std::string& text) {
     // The old text is released first, so its slot can take the new one.
     const bool hadString = current.type == TXLSCellType::xctString;
     if (hadString) owner_.SST().Release(current.sstIndex);
+    cells_.SetStringIndex(col, row, add(owner_.SST()), format, !hadString);
+}
+
+void TXLSWorksheet::SetText(int col, int row, const std::string& text) {
+    std::size_t units = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) ++units;
+        if ((c & 0xF8) == 0xF0) ++units;  // characters beyond the basic plane take two units
+    }
+    RequireCellLength(units);
     // The "_x????_" escape exists only in XLSX files.
-    const std::uint32_t index = owner_.SST().AddString(text, owner_.Version() == TExcelVersion::xvExcel2007);
-    cells_.SetStringIndex(col, row, index, format, !hadString);
+    const bool escapeX = owner_.Version() == TExcelVersion::xvExcel2007;
+    PutText(col, row, text, [&](TXc12DataSST& sst) { return sst.AddString(text, escapeX); });
+}
+
+void TXLSWorksheet::SetPlainAsciiText(int col, int row, std::string_view text, std::uint32_t hash) {
+    RequireCellLength(text.size());
+    PutText(col, row, text, [&](TXc12DataSST& sst) { return sst.AddAsciiString(text, hash); });
 }
 
 void TXLSWorksheet::SetNumber(int col, int row, double value) {

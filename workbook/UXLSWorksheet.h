@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workbook/UXLSCellMMU.h"
@@ -38,6 +39,8 @@ public:
 
     // Raises when the text is longer than a cell can hold (32,767 characters).
     void SetText(int col, int row, const std::string& text);
+    // SetText for a text TXc12DataSST::IsPlainAscii holds true of, with its AsciiHash.
+    void SetPlainAsciiText(int col, int row, std::string_view text, std::uint32_t hash);
     void SetNumber(int col, int row, double value);
     void SetBoolean(int col, int row, bool value);
     void SetError(int col, int row, const std::string& errorText);
@@ -85,6 +88,9 @@ public:
 
 private:
     std::uint16_t FormatFor(int col, int row) const;
+    // Puts a text cell whose shared string add(sst) makes, over what the cell held.
+    template <typename Add>
+    void PutText(int col, int row, std::string_view text, Add add);
 
     TXLSReadWriteII5& owner_;
     std::string name_;

@@ -103,12 +103,17 @@ std::size_t TXc12DataSST::CapacityFor(std::size_t texts) {
     return capacity;
 }
 
-void TXc12DataSST::Prefetch(std::string_view utf8) const {
-    // Other texts are encoded before they are hashed: not worth doing twice for a hint.
-    for (unsigned char c : utf8)
-        if (c >= 0x80) return;
-    if (indexStale_) return;
-    __builtin_prefetch(&table_[Hash(utf8, true) & (table_.size() - 1)]);
+bool TXc12DataSST::IsPlainAscii(std::string_view text) {
+    // Eight bytes a step: any high bit is a byte outside ASCII.
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        if (w & 0x8080808080808080ull) return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return text.find("_x") == std::string_view::npos;
 }
 
 void TXc12DataSST::ReserveIndex(std::size_t texts) {
@@ -222,11 +227,18 @@ std::uint32_t TXc12DataSST::AddString(std::string_view utf8, bool escapeX) {
         escaped = EscapeX(utf8);
         utf8 = escaped;
     }
-    EnsureIndex();
     thread_local std::string buffer;
     bool oneByte;
     const std::string_view bytes = Encode(utf8, buffer, oneByte);
-    const std::uint32_t hash = Hash(bytes, oneByte);
+    return Intern(bytes, oneByte, utf8.size(), Hash(bytes, oneByte));
+}
+
+std::uint32_t TXc12DataSST::AddAsciiString(std::string_view text, std::uint32_t hash) {
+    return Intern(text, true, text.size(), hash);
+}
+
+std::uint32_t TXc12DataSST::Intern(std::string_view bytes, bool oneByte, std::size_t utf8Size, std::uint32_t hash) {
+    EnsureIndex();
     const std::size_t mask = table_.size() - 1;
     std::size_t pos = hash & mask, firstDeleted = SIZE_MAX;
     for (; table_[pos].index != kEmpty; pos = (pos + 1) & mask) {
@@ -242,7 +254,7 @@ std::uint32_t TXc12DataSST::AddString(std::string_view utf8, bool escapeX) {
             return slot.index;
         }
     }
-    const std::uint32_t index = NewEntry(bytes, oneByte, utf8.size(), true);
+    const std::uint32_t index = NewEntry(bytes, oneByte, utf8Size, true);
     if (firstDeleted != SIZE_MAX) {
         table_[firstDeleted] = {index, hash};
     } else {

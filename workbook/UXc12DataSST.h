@@ -28,8 +28,19 @@ public:
     // Room for about textBytes of stored text (Latin-1 or UTF-16) about to be read; more is taken as
     // needed.
     void Reserve(std::size_t textBytes);
-    // Starts fetching the index slot an ASCII text would be looked up in (a hint; nothing changes).
-    void Prefetch(std::string_view utf8) const;
+    // AddString for a text known to be ASCII without a "_x" run, whose AsciiHash is known (worked
+    // out ahead, on another thread).
+    std::uint32_t AddAsciiString(std::string_view text, std::uint32_t hash);
+    // The hash of an ASCII text, as the index files it; any thread may call it.
+    static std::uint32_t AsciiHash(std::string_view text) { return Hash(text, true); }
+    // True when the text is ASCII and holds no "_x" run, so that AddAsciiString may take it.
+    static bool IsPlainAscii(std::string_view text);
+    // Starts fetching the index slot a text of this AsciiHash is looked up in (a hint; nothing
+    // changes).
+    void Prefetch(std::uint32_t hash) const {
+        // Unconditional: GCC drops a prefetch behind a test. A stale index still has its slots.
+        __builtin_prefetch(table_.data() + (hash & (table_.size() - 1)));
+    }
     // Room in the index for this many distinct texts in all, so that adding them never rebuilds it.
     void ReserveIndex(std::size_t texts);
     // An entry read from a file, at the next index whatever the table holds (indexes must match the file).
@@ -97,6 +108,8 @@ private:
     static std::uint32_t Hash(std::string_view bytes, bool oneByte);
     // The stored form of a text: a view of the text itself when it is ASCII, else of buffer.
     static std::string_view Encode(std::string_view utf8, std::string& buffer, bool& oneByte);
+    // The index of an equal entry, given a new reference, or of a new entry made for the text.
+    std::uint32_t Intern(std::string_view bytes, bool oneByte, std::size_t utf8Size, std::uint32_t hash);
     void Unlink(std::uint32_t index);
     void Rehash(std::size_t capacity);
     // Indexes the entries read since the last lookup.
