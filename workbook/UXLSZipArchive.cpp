@@ -84,10 +84,14 @@ void TXLSZipArchive::AddPrepared(const std::string& name, TXLSZipArchive& from) 
     if (from.inEntry_ || from.entries_.empty()) throw Exception("OPC Item is not closed.");
     const Entry& source = from.entries_.back();
     BeginEntry(name, source.reserved64);
-    if (std::fflush(from.file_) != 0) throw EInOutError(errno, fileName_);
-    from.Seek(source.dataOffset);
+    if (std::fflush(from.file_) != 0 || std::fflush(file_) != 0) throw EInOutError(errno, fileName_);
+    const std::uint64_t at = Tell();
+    const std::uint64_t copied = CopyFileData(from.file_, source.dataOffset, file_, at, source.compressed);
+    std::uint64_t left = source.compressed - copied;
+    Seek(at + copied);
+    from.Seek(source.dataOffset + copied);
     std::vector<char> block(std::size_t{1} << 20);
-    for (std::uint64_t left = source.compressed; left > 0;) {
+    while (left > 0) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
         if (std::fread(block.data(), 1, n, from.file_) != n)
             throw EInOutError(std::ferror(from.file_) ? errno : EIO, fileName_);

@@ -99,7 +99,7 @@ std::uint32_t TXc12DataSST::Hash(std::string_view bytes, bool oneByte) {
 
 std::size_t TXc12DataSST::CapacityFor(std::size_t texts) {
     std::size_t capacity = 1024;
-    while (capacity < 2 * (texts + 1)) capacity *= 2;
+    while (Crowded(texts + 1, capacity)) capacity *= 2;
     return capacity;
 }
 
@@ -261,7 +261,7 @@ std::uint32_t TXc12DataSST::Intern(std::string_view bytes, bool oneByte, std::si
         table_[pos] = {index, hash};
         ++tableUsed_;
     }
-    if (tableUsed_ * 2 > table_.size()) Rehash(table_.size() * 2);
+    if (Crowded(tableUsed_, table_.size())) Rehash(table_.size() * 2);
     return index;
 }
 

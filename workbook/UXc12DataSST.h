@@ -2,7 +2,7 @@
 // The workbook's shared string table: each distinct text once, with a reference count per entry.
 //
 // Invariants: an entry with count 0 is free and its slot is the next one reused; texts are found
-// through an open-addressing hash of entry indexes that grows to stay at most half full (a fixed
+// through an open-addressing hash of entry indexes that grows to stay at most five eighths full (a fixed
 // number of buckets makes long chains once a sheet holds millions of distinct texts), each slot
 // holding the text's hash beside its index so that a probe reads an entry only on a likely match;
 // an entry's hash is not kept but computed again from its text when the index is rebuilt; entries
@@ -119,7 +119,11 @@ private:
     const char* Store(std::string_view bytes);
     // A used entry at a free slot (when reuseSlot) or at the end; not yet in the index.
     std::uint32_t NewEntry(std::string_view bytes, bool oneByte, std::size_t utf8Size, bool reuseSlot);
-    // Slots for this many texts at most half full.
+    // More than five eighths of the slots taken. Probes stay short (a few slots, mostly in one cache
+    // line), and a smaller table misses the address translation cache less often: with tens of
+    // millions of texts that miss costs more than the probes.
+    static bool Crowded(std::size_t used, std::size_t slots) { return used * 8 > slots * 5; }
+    // Slots for this many texts, not crowded.
     static std::size_t CapacityFor(std::size_t texts);
     bool IsRich(std::uint32_t index) const { return At(index).rich; }
 

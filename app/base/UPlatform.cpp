@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -412,6 +413,18 @@ std::string GetLocaleDecimalSeparator() {
         std::string sep = ::nl_langinfo_l(RADIXCHAR, loc);
         return sep.empty() ? std::string(".") : sep;
     });
+}
+
+std::uint64_t CopyFileData(std::FILE* in, std::uint64_t from, std::FILE* out, std::uint64_t to, std::uint64_t size) {
+    auto inAt = static_cast<loff_t>(from), outAt = static_cast<loff_t>(to);
+    std::uint64_t copied = 0;
+    while (copied < size) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(size - copied, 1u << 30));
+        const ssize_t n = ::copy_file_range(::fileno(in), &inAt, ::fileno(out), &outAt, chunk, 0);
+        if (n <= 0) break;
+        copied += static_cast<std::uint64_t>(n);
+    }
+    return copied;
 }
 
 std::FILE* OpenTempFileBeside(const std::string& path) {

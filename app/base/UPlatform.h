@@ -1,6 +1,7 @@
 #pragma once
 // Operating-system services: files written safely, hidden commands, ports, system description.
 // The only module of the core that calls POSIX directly.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -104,6 +105,10 @@ void RestartWithHugePageHeap(char** argv);
 // pages made present in one call, since a fault for every 4 KiB page can cost more than filling
 // it. Does nothing for small buffers or where the system has neither.
 void PrefaultMemory(void* data, std::size_t size);
+// Copies size bytes at offset from of in to offset to of out inside the kernel, where the system
+// can (both streams flushed, neither position moved); returns how many it copied, the rest being
+// left to the caller.
+std::uint64_t CopyFileData(std::FILE* in, std::uint64_t from, std::FILE* out, std::uint64_t to, std::uint64_t size);
 // An unnamed temporary file, opened for reading and writing, in the folder of path (so that large
 // data waits on the disk it is headed for, not in a memory-backed /tmp), or in the system's
 // temporary folder where that folder cannot hold one; it vanishes when closed. Null on failure,
