@@ -165,7 +165,7 @@ void TGridDataConverter::ConvertOneRecord() {
     writer_->NewRecord();
     std::string& value = value_;
     for (int i = 0; i < columnCount_; ++i) {
-        // One at a time, between the values of this row: announced together, most hints were lost.
+        // Announced between this row's values, so that fetches start one after another.
         if (next) writer_->Prefetch(i, next[i]);
         try {
             reader_->FilteredValueTo(i, value);
