@@ -168,7 +168,7 @@ void TDirectExcelWriter::OpenWorkbook() {
     book_->SetVersion(IsXlsxKind(actualFileName_) ? TExcelVersion::xvExcel2007 : TExcelVersion::xvExcel97);
     std::error_code ec;
     if (fs::exists(actualFileName_, ec)) book_->Read();
-    textsAtOpen_ = book_->SST().UsedCount();
+    textsAtSample_ = 0;
     rowsWritten_ = 0;
     RefreshSheetNames();
     // The numeric columns, by position: only these become number cells.
@@ -296,14 +296,18 @@ void TDirectExcelWriter::Prefetch(int /*i*/, const TPreparedValue& prepared) {
 }
 
 void TDirectExcelWriter::EndRow() {
-    // The distinct texts of the first rows tell how many the rest will add: the index is sized
-    // for them once, rather than rebuilt each time it fills while millions are added.
-    constexpr long long kSampleRows = 16384;
-    if (++rowsWritten_ != kSampleRows || expectedRows_ <= kSampleRows) return;
+    // The distinct texts a span of rows adds tell how many the rest will add: the index is sized
+    // for them once, rather than rebuilt each time it fills while millions are added. Not the
+    // first rows: there every recurring value is still new, and counting them would double the
+    // index of a large table.
+    constexpr long long kSampleFrom = 16384, kSampleTo = 32768;
+    ++rowsWritten_;
     TXc12DataSST& sst = book_->SST();
-    const std::uint64_t added = sst.UsedCount() - std::min(sst.UsedCount(), textsAtOpen_);
-    const std::uint64_t rest = static_cast<std::uint64_t>(expectedRows_ - kSampleRows);
-    sst.ReserveIndex(sst.UsedCount() + added * rest / kSampleRows);
+    if (rowsWritten_ == kSampleFrom) textsAtSample_ = sst.UsedCount();
+    if (rowsWritten_ != kSampleTo || expectedRows_ <= kSampleTo) return;
+    const std::uint64_t added = sst.UsedCount() - std::min(sst.UsedCount(), textsAtSample_);
+    const std::uint64_t rest = static_cast<std::uint64_t>(expectedRows_ - kSampleTo);
+    sst.ReserveIndex(sst.UsedCount() + added * rest / (kSampleTo - kSampleFrom));
 }
 
 int TDirectExcelWriter::MaxSheetRows() const {

@@ -121,7 +121,7 @@ private:
     std::vector<bool> numericColumns_;
     int expectedRows_ = -1;
     long long rowsWritten_ = 0;
-    std::uint32_t textsAtOpen_ = 0;
+    std::uint32_t textsAtSample_ = 0;
 };
 
 }  // namespace mt

@@ -148,11 +148,11 @@ TEST_F(ExportBytesTest, ConvertedWorkbookKeepsItsBytes) {
 }
 
 TEST_F(ExportBytesTest, ARowCountHintRightOrWrongLeavesTheBytes) {
-    // The hint sizes the shared-string index after the first 16,384 rows: the same rows told as
+    // The hint sizes the shared-string index after the first 32,768 rows: the same rows told as
     // far more, as unknown and as too few make the same file.
     test::FixedClock clock{{2024, 3, 5, 6, 7, 8, 0}};
     std::vector<std::string> files;
-    for (int hint : {-1, 17000, 300000, 16400}) {
+    for (int hint : {-1, 33000, 600000, 32800}) {
         files.push_back(dir.File("hint" + std::to_string(files.size()) + ".xlsx"));
         TDirectExcelWriter w;
         w.SetFileName(files.back());
@@ -161,7 +161,7 @@ TEST_F(ExportBytesTest, ARowCountHintRightOrWrongLeavesTheBytes) {
         w.BackupExistingFile(true);
         w.BeforeWork();
         w.SetExpectedRows(hint);
-        for (int i = 0; i < 17000; ++i) {
+        for (int i = 0; i < 33000; ++i) {
             w.NewRecord();
             w.SetValue(0, std::to_string(i));
             w.SetValue(1, "distinct text " + std::to_string(i * 31));
@@ -173,7 +173,7 @@ TEST_F(ExportBytesTest, ARowCountHintRightOrWrongLeavesTheBytes) {
     const std::string first = ReadFile(files[0]);
     for (std::size_t k = 1; k < files.size(); ++k) EXPECT_TRUE(ReadFile(files[k]) == first) << k;
     const auto cells = test::ReadXlsxWithOpenpyxl(files[2]);
-    EXPECT_NE(std::find(cells.begin(), cells.end(), "B17001\ts\t'distinct text 526969'"), cells.end());
+    EXPECT_NE(std::find(cells.begin(), cells.end(), "B33001\ts\t'distinct text 1022969'"), cells.end());
     EXPECT_NE(std::find(cells.begin(), cells.end(), "C16386\ts\t'repeat 4'"), cells.end());
 }
 
