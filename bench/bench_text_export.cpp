@@ -9,6 +9,8 @@
 //
 // --db reuses a table made before (its row count is taken as it is); --baseline runs a second
 // marrowtab program in the same rounds, to compare two builds; --no-peer leaves libxlsxwriter out.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -86,14 +88,19 @@ int main(int argc, char** argv) {
     Runs a{"marrowtab session=…", {}}, b{"baseline marrowtab", {}}, c{"libxlsxwriter const memory", {}};
     std::printf("%-28s %8s %8s %10s %10s %9s\n", "", "wall s", "cpu s", "peak MiB", "file MiB", "µs/row");
     std::fflush(stdout);
+    // Each program starts with the file the one before wrote on the disk: its write-back would
+    // otherwise take a core from the next one.
     for (int k = 0; k < runs; ++k) {
+        ::sync();
         a.runs.push_back(bench::RunTableExport(program, db, ours));
         Print(a, ours, rows);
         if (!baseline.empty()) {
+            ::sync();
             b.runs.push_back(bench::RunTableExport(baseline, db, base));
             Print(b, base, rows);
         }
         if (peer) {
+            ::sync();
             c.runs.push_back(bench::InChild([&] { bench::LibxlsxwriterExport(db, theirs); }));
             Print(c, theirs, rows);
         }
