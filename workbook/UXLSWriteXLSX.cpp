@@ -65,11 +65,13 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
     std::future<void> sstDone;
     if (strings.Count() > 0 && strings.TextBytes() >= ConcurrentStringBytes()) {
         sstZip = TXLSZipArchive::TemporaryBeside(fileName);
-        sstDone = std::async(std::launch::async, [&] {
-            sstZip->BeginEntry(kSstName, sstBig);
-            xlsx::WriteSharedStrings(book_, *sstZip);
-            sstZip->EndEntry();
-        });
+        // Without a temporary file the part is written in its place, as a small one is.
+        if (sstZip)
+            sstDone = std::async(std::launch::async, [&] {
+                sstZip->BeginEntry(kSstName, sstBig);
+                xlsx::WriteSharedStrings(book_, *sstZip);
+                sstZip->EndEntry();
+            });
     }
 
     std::vector<std::string> sheetRelIds;

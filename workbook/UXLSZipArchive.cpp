@@ -77,7 +77,9 @@ TXLSZipArchive::TXLSZipArchive(std::FILE* file, std::string fileName) : file_(fi
 }
 
 std::unique_ptr<TXLSZipArchive> TXLSZipArchive::TemporaryBeside(const std::string& fileName) {
-    return std::unique_ptr<TXLSZipArchive>(new TXLSZipArchive(OpenTempFileBeside(fileName), fileName));
+    std::FILE* file = OpenTempFileBeside(fileName);
+    if (!file) return nullptr;
+    return std::unique_ptr<TXLSZipArchive>(new TXLSZipArchive(file, fileName));
 }
 
 void TXLSZipArchive::AddPrepared(const std::string& name, TXLSZipArchive& from) {

@@ -36,7 +36,7 @@ public:
     // Writes the central directory and closes the file.
     void Close();
     // An archive in an unnamed temporary file beside fileName, for one entry made elsewhere; its
-    // errors name fileName.
+    // errors name fileName. Null when no temporary file can be made.
     static std::unique_ptr<TXLSZipArchive> TemporaryBeside(const std::string& fileName);
     // Adds the last entry of from (ended), its deflated data copied as it is, under name.
     void AddPrepared(const std::string& name, TXLSZipArchive& from);
