@@ -63,17 +63,6 @@ void TPrefetchDataReader::Fill(Batch& b) {
     b.text.clear();
     b.ends.clear();
     b.prepared.clear();
-    Read(b, columns);
-    // The views are made once the buffer no longer moves.
-    b.values.clear();
-    std::size_t from = 0;
-    for (const std::size_t end : b.ends) {
-        b.values.emplace_back(b.text.data() + from, end - from);
-        from = end;
-    }
-}
-
-void TPrefetchDataReader::Read(Batch& b, std::size_t columns) {
     struct Hold {
         TDataReader* reader;
         explicit Hold(TDataReader* r) : reader(r) { reader->LockForBatch(true); }
@@ -151,8 +140,8 @@ const TPreparedValue* TPrefetchDataReader::PrefetchNextRow() const {
         for (auto p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += kLine)
             __builtin_prefetch(p);
     };
-    fetch(b.values[first].data(), b.values[last].data() + b.values[last].size());
-    fetch(&b.values[first], &b.values[last] + 1);
+    fetch(b.Value(first).data(), b.text.data() + b.ends[last]);
+    fetch(&b.ends[first], &b.ends[last] + 1);
     fetch(&b.prepared[first], &b.prepared[last] + 1);
     return &b.prepared[first];
 }
@@ -185,7 +174,7 @@ std::string_view TPrefetchDataReader::At(int i) const {
     if (!b->valueErrors.empty())
         for (const auto& [pos, error] : b->valueErrors)
             if (pos == at) std::rethrow_exception(error);
-    return b->values[at];
+    return b->Value(at);
 }
 
 std::string TPrefetchDataReader::Value(int i) const { return std::string(At(i)); }

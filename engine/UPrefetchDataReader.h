@@ -65,19 +65,21 @@ private:
         // The values, rows × columns, one after another in one buffer: the other thread reads
         // them in the order they were written, which the cache fetches ahead.
         std::string text;
-        std::vector<std::size_t> ends;  // where each value ends in text
-        std::vector<std::string_view> values;
-        std::vector<TPreparedValue> prepared;  // beside values
-        // Values whose reading raised, by position in values (rare, so kept apart).
+        std::vector<std::size_t> ends;         // where each value ends in text
+        std::vector<TPreparedValue> prepared;  // one for each value
+        // Values whose reading raised, by position (rare, so kept apart).
         std::vector<std::pair<std::size_t, std::exception_ptr>> valueErrors;
         std::exception_ptr nextError;  // raised by Next after the last row
+        std::string_view Value(std::size_t at) const {
+            const std::size_t from = at == 0 ? 0 : ends[at - 1];
+            return {text.data() + from, ends[at] - from};
+        }
         int rows = 0;
         bool last = false;  // no row follows
     };
     void Run();
-    void Fill(Batch& b);
     // Steps and takes values until the batch is full or the rows end.
-    void Read(Batch& b, std::size_t columns);
+    void Fill(Batch& b);
     // The batch holding the current row, waiting for it when needed; null after the last row.
     Batch* Current() const;
     std::string_view At(int i) const;

@@ -8,14 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "db/DbTestUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"
+#include "engine/UConvertItem.h"
+#include "engine/UConvertMiscOptions.h"
 #include "engine/UConvertOptions.h"
+#include "engine/UConvertRowsSelectOptions.h"
 #include "engine/UConvertSessionObjectFactory.h"
 #include "engine/UDataReader.h"
 #include "engine/UDataWriter.h"
+#include "engine/UGridDataConverter.h"
 #include "engine/UTableStruct.h"
+#include "support/TestEnv.h"
 
 namespace mt::test {
 
@@ -174,5 +180,37 @@ inline void RegisterStandIns() {
     TClassRegistry::Register("U1ItemDestSetOptions.T1ItemDestSetOptions",
                              [] { return std::make_unique<TestDestSetOptions>(); });
 }
+
+// A converter over one table of a database made in a temporary folder, through the stand-in
+// options; the database is the one they read while the rig lives.
+struct ConverterRig {
+    ConverterRig() = default;
+    ConverterRig(const ConverterRig&) = delete;
+    ConverterRig& operator=(const ConverterRig&) = delete;
+    ~ConverterRig() { TestDB() = nullptr; }
+    // Makes "t.db" from script and sets the converter on table.
+    void OpenTable(const std::string& script, const std::string& table) {
+        MakeDatabase(dir.File("t.db"), script);
+        db = std::make_unique<TDBObjectFactory>("Sqlite");
+        db->GetConnection().database = dir.File("t.db");
+        db->GetConnection().Open();
+        TestDB() = db.get();
+        source.table = table;
+        item.source_ = &source;
+        item.dest_ = &dest;
+        item.rowsSelect_ = &rowsSelect;
+        item.misc_ = &misc;
+        converter.SetItem(&item);
+    }
+
+    TempDir dir;
+    std::unique_ptr<TDBObjectFactory> db;
+    TestSourceOptions source;
+    TestDestOptions dest;
+    TConvertRowsSelectOptions rowsSelect;
+    TConvertMiscOptions misc;
+    TConvertItem item;
+    TGridDataConverter converter;
+};
 
 }  // namespace mt::test

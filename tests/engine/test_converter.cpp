@@ -30,35 +30,15 @@ std::string PeopleScript(int n) {
     return s;
 }
 
-class ConverterTest : public ::testing::Test {
+class ConverterTest : public ::testing::Test, protected test::ConverterRig {
 protected:
     void Open(int rows, const std::string& extra = "") {
-        test::MakeDatabase(dir.File("t.db"), PeopleScript(rows) + extra);
-        db = std::make_unique<TDBObjectFactory>("Sqlite");
-        db->GetConnection().database = dir.File("t.db");
-        db->GetConnection().Open();
-        test::TestDB() = db.get();
-        source.table = "people";
-        item.source_ = &source;
-        item.dest_ = &dest;
-        item.rowsSelect_ = &rowsSelect;
-        item.misc_ = &misc;
+        OpenTable(PeopleScript(rows) + extra, "people");
         misc.errorsToAllow = 0;
-        converter.SetItem(&item);
         dest.writer = std::make_unique<RecordingWriter>();
     }
-    void TearDown() override { test::TestDB() = nullptr; }
     RecordingWriter& Writer() { return static_cast<RecordingWriter&>(*dest.writer); }
     std::string BadFile() const { return test::TestHome() + "/Documents/Marrowtab/people_bad.csv"; }
-
-    test::TempDir dir;
-    std::unique_ptr<TDBObjectFactory> db;
-    test::TestSourceOptions source;
-    test::TestDestOptions dest;
-    TConvertRowsSelectOptions rowsSelect;
-    TConvertMiscOptions misc;
-    TConvertItem item;
-    TGridDataConverter converter;
 };
 
 }  // namespace

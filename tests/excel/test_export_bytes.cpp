@@ -63,27 +63,16 @@ std::string ReadFile(const std::string& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class ExportBytesTest : public ::testing::Test {
+class ExportBytesTest : public ::testing::Test, protected test::ConverterRig {
 protected:
     void SetUp() override {
         // The paper size comes from the locale.
         const char* lcAll = std::getenv("LC_ALL");
         savedLcAll_ = lcAll ? std::make_unique<std::string>(lcAll) : nullptr;
         setenv("LC_ALL", "C.UTF-8", 1);
-        test::MakeDatabase(dir.File("t.db"), kMixScript);
-        db = std::make_unique<TDBObjectFactory>("Sqlite");
-        db->GetConnection().database = dir.File("t.db");
-        db->GetConnection().Open();
-        test::TestDB() = db.get();
-        source.table = "mix";
-        item.source_ = &source;
-        item.dest_ = &dest;
-        item.rowsSelect_ = &rowsSelect;
-        item.misc_ = &misc;
-        converter.SetItem(&item);
+        OpenTable(kMixScript, "mix");
     }
     void TearDown() override {
-        test::TestDB() = nullptr;
         if (savedLcAll_) setenv("LC_ALL", savedLcAll_->c_str(), 1);
         else unsetenv("LC_ALL");
     }
@@ -97,15 +86,6 @@ protected:
         dest.writer = std::move(writer);
         ASSERT_TRUE(converter.Execute());
     }
-
-    test::TempDir dir;
-    std::unique_ptr<TDBObjectFactory> db;
-    test::TestSourceOptions source;
-    test::TestDestOptions dest;
-    TConvertRowsSelectOptions rowsSelect;
-    TConvertMiscOptions misc;
-    TConvertItem item;
-    TGridDataConverter converter;
 
 private:
     std::unique_ptr<std::string> savedLcAll_;
