@@ -1,6 +1,7 @@
 #include "engine/UPrefetchDataReader.h"
 
 #include "app/base/UErrors.h"
+#include "app/base/UPlatform.h"
 
 namespace mt {
 
@@ -137,8 +138,7 @@ const TPreparedValue* TPrefetchDataReader::PrefetchNextRow() const {
     // Written by the reading thread: each line would otherwise be a miss when the row is taken.
     constexpr std::size_t kLine = 64;
     const auto fetch = [](const void* from, const void* to) {
-        for (auto p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += kLine)
-            __builtin_prefetch(p);
+        for (auto p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += kLine) PrefetchLine(p);
     };
     fetch(b.Value(first).data(), b.text.data() + b.ends[last]);
     fetch(&b.ends[first], &b.ends[last] + 1);

@@ -1,6 +1,7 @@
 #include "workbook/UXc12DataSST.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,13 @@ namespace mt {
 
 TXc12DataSST::TXc12DataSST() { Clear(); }
 
+std::size_t& TXc12DataSST::BatchedIndexSlots() {
+    // 128 MiB of slots, about 10 million distinct texts: with a smaller index the batches saved no
+    // time (measured at 3.7 million), and their tables only add memory.
+    static std::size_t slots = std::size_t{1} << 24;
+    return slots;
+}
+
 void TXc12DataSST::Clear() {
     entries_.clear();
     count_ = 0;
@@ -20,8 +28,7 @@ void TXc12DataSST::Clear() {
     arenaLeft_ = 0;
     arenaNext_ = nullptr;
     freeSlots_.clear();
-    table_.assign(1024, Slot{kEmpty, 0});
-    tableUsed_ = 0;
+    Rehash(1024);
     indexStale_ = false;
     rich_.clear();
     used_ = 0;
@@ -209,16 +216,63 @@ void TXc12DataSST::Rehash(std::size_t capacity) {
     table_ = std::vector<Slot>();
     table_.assign(capacity, Slot{kEmpty, 0});
     tableUsed_ = 0;
+    filter_ = std::vector<std::uint64_t>();
+    pending_ = std::vector<Slot>();
+    pendingUsed_ = 0;
+    repeated_ = std::vector<Repeated>();
+    pendingShift_ = 0;
+    if (capacity >= std::max<std::size_t>(BatchedIndexSlots(), 1024)) {
+        // Pending texts are merged when half the pending slots are taken: enough of them that the
+        // merge writes each stretch of the large index once, few enough to stay in cache.
+        constexpr std::size_t kMostPendingSlots = std::size_t{1} << 19, kRepeatedSlots = std::size_t{1} << 16;
+        const std::size_t pendingSlots = std::min(capacity / 16, kMostPendingSlots);
+        filter_.assign(capacity / 16, 0);
+        pending_.assign(pendingSlots, Slot{kEmpty, 0});
+        repeated_.assign(std::min(capacity / 16, kRepeatedSlots), Repeated{});
+        pendingShift_ = static_cast<unsigned>(std::countr_zero(capacity) - std::countr_zero(pendingSlots));
+    }
     const std::size_t mask = capacity - 1;
     for (std::uint32_t i = 0; i < count_; ++i) {
         const Entry& e = At(i);
         if (e.refs == 0 || IsRich(i)) continue;
         const std::uint32_t hash = Hash(e.Bytes(), e.oneByte);
         std::size_t pos = hash & mask;
+        if (!filter_.empty()) FilterWord(hash) |= FilterBits(hash);
         while (table_[pos].index != kEmpty) pos = (pos + 1) & mask;
         table_[pos] = {i, hash};
         ++tableUsed_;
     }
+}
+
+void TXc12DataSST::MergePending() {
+    // In pending slot order, which is the large index's slot order: each stretch of it is written
+    // once per merge, and its addresses are known ahead so that fetches overlap.
+    constexpr std::size_t kAhead = 16;
+    const std::size_t mask = table_.size() - 1, pendingMask = pending_.size() - 1;
+    for (std::size_t p = 0; p < pending_.size(); ++p) {
+        PrefetchLine(table_.data() + (pending_[(p + kAhead) & pendingMask].hash & mask), true);
+        const Slot slot = pending_[p];
+        pending_[p] = Slot{kEmpty, 0};
+        if (slot.index == kEmpty || slot.index == kDeleted) continue;
+        // The text is in neither index, so the first deleted slot on its way takes it.
+        std::size_t pos = slot.hash & mask;
+        while (table_[pos].index != kEmpty && table_[pos].index != kDeleted) pos = (pos + 1) & mask;
+        if (table_[pos].index == kEmpty) ++tableUsed_;
+        table_[pos] = slot;
+    }
+    pendingUsed_ = 0;
+}
+
+std::size_t TXc12DataSST::Find(const std::vector<Slot>& slots, std::size_t pos, std::string_view bytes, bool oneByte,
+                               std::uint32_t hash) const {
+    const std::size_t mask = slots.size() - 1;
+    for (; slots[pos].index != kEmpty; pos = (pos + 1) & mask) {
+        const Slot slot = slots[pos];
+        if (slot.hash != hash || slot.index == kDeleted) continue;
+        const Entry& e = At(slot.index);
+        if (e.oneByte == oneByte && e.Bytes() == bytes) return pos;
+    }
+    return SIZE_MAX;
 }
 
 std::uint32_t TXc12DataSST::AddString(std::string_view utf8, bool escapeX) {
@@ -239,6 +293,7 @@ std::uint32_t TXc12DataSST::AddAsciiString(std::string_view text, std::uint32_t 
 
 std::uint32_t TXc12DataSST::Intern(std::string_view bytes, bool oneByte, std::size_t utf8Size, std::uint32_t hash) {
     EnsureIndex();
+    if (!filter_.empty()) return InternBatched(bytes, oneByte, utf8Size, hash);
     const std::size_t mask = table_.size() - 1;
     std::size_t pos = hash & mask, firstDeleted = SIZE_MAX;
     for (; table_[pos].index != kEmpty; pos = (pos + 1) & mask) {
@@ -263,6 +318,60 @@ std::uint32_t TXc12DataSST::Intern(std::string_view bytes, bool oneByte, std::si
     }
     if (Crowded(tableUsed_, table_.size())) Rehash(table_.size() * 2);
     return index;
+}
+
+std::uint32_t TXc12DataSST::InternBatched(std::string_view bytes, bool oneByte, std::size_t utf8Size,
+                                          std::uint32_t hash) {
+    std::uint64_t& word = FilterWord(hash);
+    const std::uint64_t bits = FilterBits(hash);
+    if ((word & bits) == bits) {
+        // Known, or one of the few new texts the filter cannot tell apart.
+        Repeated& repeated = repeated_[hash & (repeated_.size() - 1)];
+        if (IsRepeated(repeated, bytes, oneByte, hash)) {
+            ++At(repeated.index).refs;
+            return repeated.index;
+        }
+        const std::vector<Slot>* slots = &pending_;
+        std::size_t at = Find(pending_, PendingHome(hash), bytes, oneByte, hash);
+        if (at == SIZE_MAX) {
+            slots = &table_;
+            at = Find(table_, hash & (table_.size() - 1), bytes, oneByte, hash);
+        }
+        if (at != SIZE_MAX) {
+            const std::uint32_t index = (*slots)[at].index;
+            ++At(index).refs;
+            Remember(repeated, index, bytes, oneByte, hash);
+            return index;
+        }
+    }
+    word |= bits;
+    const std::uint32_t index = NewEntry(bytes, oneByte, utf8Size, true);
+    const std::size_t pendingMask = pending_.size() - 1;
+    std::size_t pos = PendingHome(hash);
+    while (pending_[pos].index != kEmpty && pending_[pos].index != kDeleted) pos = (pos + 1) & pendingMask;
+    if (pending_[pos].index == kEmpty) ++pendingUsed_;
+    pending_[pos] = {index, hash};
+    if (Crowded(tableUsed_ + pendingUsed_, table_.size())) Rehash(table_.size() * 2);
+    else if (pendingUsed_ * 2 > pending_.size()) MergePending();
+    return index;
+}
+
+void TXc12DataSST::Remember(Repeated& r, std::uint32_t index, std::string_view bytes, bool oneByte,
+                            std::uint32_t hash) {
+    r.hash = hash;
+    r.index = index;
+    r.oneByte = oneByte;
+    r.size = kLongText;
+    if (bytes.size() <= sizeof r.text) {
+        r.size = static_cast<std::uint8_t>(bytes.size());
+        std::memcpy(r.text, bytes.data(), bytes.size());
+    }
+}
+
+bool TXc12DataSST::IsRepeated(const Repeated& r, std::string_view bytes, bool oneByte, std::uint32_t hash) const {
+    if (r.hash != hash || r.index == kEmpty || r.oneByte != oneByte) return false;
+    if (r.size != kLongText) return r.size == bytes.size() && std::memcmp(r.text, bytes.data(), bytes.size()) == 0;
+    return bytes.size() > sizeof r.text && At(r.index).Bytes() == bytes;
 }
 
 std::uint32_t TXc12DataSST::AppendString(std::string_view utf8) {
@@ -298,13 +407,23 @@ const std::string* TXc12DataSST::RichXml(std::uint32_t index) const {
 }
 
 void TXc12DataSST::Unlink(std::uint32_t index) {
-    const std::size_t mask = table_.size() - 1;
     const Entry& e = At(index);
-    for (std::size_t pos = Hash(e.Bytes(), e.oneByte) & mask; table_[pos].index != kEmpty; pos = (pos + 1) & mask)
-        if (table_[pos].index == index) {
-            table_[pos].index = kDeleted;
-            return;
-        }
+    const std::uint32_t hash = Hash(e.Bytes(), e.oneByte);
+    const auto unlinkFrom = [&](std::vector<Slot>& slots, std::size_t pos) {
+        const std::size_t mask = slots.size() - 1;
+        for (; slots[pos].index != kEmpty; pos = (pos + 1) & mask)
+            if (slots[pos].index == index) {
+                slots[pos].index = kDeleted;
+                return true;
+            }
+        return false;
+    };
+    if (!repeated_.empty()) {
+        Repeated& repeated = repeated_[hash & (repeated_.size() - 1)];
+        if (repeated.index == index) repeated.index = kEmpty;
+    }
+    if (!pending_.empty() && unlinkFrom(pending_, PendingHome(hash))) return;
+    unlinkFrom(table_, hash & (table_.size() - 1));
 }
 
 void TXc12DataSST::Release(std::uint32_t index) {

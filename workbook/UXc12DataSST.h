@@ -5,6 +5,9 @@
 // through an open-addressing hash of entry indexes that grows to stay at most five eighths full (a fixed
 // number of buckets makes long chains once a sheet holds millions of distinct texts), each slot
 // holding the text's hash beside its index so that a probe reads an entry only on a likely match;
+// once the index outgrows the caches, new texts wait in a small pending index and go into the
+// large one in batches, in slot order, while a bit filter (two bits a text, set for every indexed
+// or pending text) tells most new texts from known ones without reading the large index;
 // an entry's hash is not kept but computed again from its text when the index is rebuilt; entries
 // read from a file are indexed only when a text is first added after them, since a workbook that
 // is only read never looks a text up; an entry
@@ -16,6 +19,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "app/base/UPlatform.h"
 
 namespace mt {
 
@@ -35,12 +40,18 @@ public:
     static std::uint32_t AsciiHash(std::string_view text) { return Hash(text, true); }
     // True when the text is ASCII and holds no "_x" run, so that AddAsciiString may take it.
     static bool IsPlainAscii(std::string_view text);
-    // Starts fetching the index slot a text of this AsciiHash is looked up in (a hint; nothing
+    // Starts fetching what looking up a text of this AsciiHash reads first (a hint; nothing
     // changes).
     void Prefetch(std::uint32_t hash) const {
-        // Unconditional: GCC drops a prefetch behind a test. A stale index still has its slots.
-        __builtin_prefetch(table_.data() + (hash & (table_.size() - 1)));
+        // A stale index still has its slots.
+        const std::size_t home = hash & (table_.size() - 1);
+        if (repeated_.empty()) return PrefetchLine(table_.data() + home);
+        PrefetchLine(filter_.data() + (home >> 4));
+        PrefetchLine(pending_.data() + (home >> pendingShift_));
+        PrefetchLine(&repeated_[hash & (repeated_.size() - 1)]);
     }
+    // Index slots from which new texts are indexed in batches (tests lower it).
+    static std::size_t& BatchedIndexSlots();
     // Room in the index for this many distinct texts in all, so that adding them never rebuilds it.
     void ReserveIndex(std::size_t texts);
     // An entry read from a file, at the next index whatever the table holds (indexes must match the file).
@@ -110,6 +121,20 @@ private:
     static std::string_view Encode(std::string_view utf8, std::string& buffer, bool& oneByte);
     // The index of an equal entry, given a new reference, or of a new entry made for the text.
     std::uint32_t Intern(std::string_view bytes, bool oneByte, std::size_t utf8Size, std::uint32_t hash);
+    // Intern once the index is batched: the filter first, then the pending and the large index.
+    std::uint32_t InternBatched(std::string_view bytes, bool oneByte, std::size_t utf8Size, std::uint32_t hash);
+    // The slot of an equal entry, probing from start until an empty slot, or SIZE_MAX.
+    std::size_t Find(const std::vector<Slot>& slots, std::size_t start, std::string_view bytes, bool oneByte,
+                     std::uint32_t hash) const;
+    // The two filter bits of a text, taken from its hash apart from the bits that place it.
+    static std::uint64_t FilterBits(std::uint32_t hash) {
+        const std::uint64_t m = std::uint64_t{hash} * 0x9E3779B97F4A7C15ull;
+        return (std::uint64_t{1} << (m >> 58)) | (std::uint64_t{1} << ((m >> 52) & 63));
+    }
+    std::uint64_t& FilterWord(std::uint32_t hash) { return filter_[(hash & (table_.size() - 1)) >> 4]; }
+    std::size_t PendingHome(std::uint32_t hash) const { return (hash & (table_.size() - 1)) >> pendingShift_; }
+    // Moves the pending texts into the large index, in slot order.
+    void MergePending();
     void Unlink(std::uint32_t index);
     void Rehash(std::size_t capacity);
     // Indexes the entries read since the last lookup.
@@ -135,7 +160,29 @@ private:
     char* arenaNext_ = nullptr;
     std::vector<Slot> table_;
     std::size_t tableUsed_ = 0;  // live and deleted slots
-    bool indexStale_ = false;    // entries were appended without being indexed
+    // Batched indexing (all empty while the index is small): one filter word for every 16 slots of
+    // the index, the pending index, whose slot order follows the large one's, and the texts found
+    // again lately.
+    std::vector<std::uint64_t> filter_;
+    std::vector<Slot> pending_;
+    std::size_t pendingUsed_ = 0;  // live and deleted slots
+    unsigned pendingShift_ = 0;
+    // Texts found again lately, one a slot by hash: most repeated texts of a large table are a few
+    // recurring values, and a short one is then found without reading the large index, its entry
+    // or its text. A slot always names a live entry with that text: freeing the entry clears it.
+    static constexpr std::uint8_t kLongText = 0xFF;
+    struct Repeated {
+        std::uint32_t hash = 0;
+        std::uint32_t index = kEmpty;
+        std::uint8_t size = kLongText;  // of text, or kLongText when the text is only in the entry
+        bool oneByte = true;
+        char text[22];
+    };
+    static_assert(sizeof(Repeated) == 32);
+    bool IsRepeated(const Repeated& r, std::string_view bytes, bool oneByte, std::uint32_t hash) const;
+    static void Remember(Repeated& r, std::uint32_t index, std::string_view bytes, bool oneByte, std::uint32_t hash);
+    std::vector<Repeated> repeated_;
+    bool indexStale_ = false;  // entries were appended without being indexed
     std::vector<std::uint32_t> freeSlots_;
     std::unordered_map<std::uint32_t, std::string> rich_;
     std::uint32_t used_ = 0;

@@ -105,6 +105,18 @@ void RestartWithHugePageHeap(char** argv);
 // pages made present in one call, since a fault for every 4 KiB page can cost more than filling
 // it. Does nothing for small buffers or where the system has neither.
 void PrefaultMemory(void* data, std::size_t size);
+
+// Starts fetching the cache line at p for a read (forWrite: for a write). An instruction the
+// compiler must keep: GCC drops __builtin_prefetch from some functions whose only effect it is.
+inline void PrefetchLine(const void* p, bool forWrite = false) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (forWrite) asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+    else asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    if (forWrite) __builtin_prefetch(p, 1);
+    else __builtin_prefetch(p, 0);
+#endif
+}
 // Copies size bytes at offset from of in to offset to of out inside the kernel, where the system
 // can (both streams flushed, neither position moved); returns how many it copied, the rest being
 // left to the caller.

@@ -25,6 +25,7 @@
 #include "support/ThirdParty.h"
 #include "workbook/UXLSWriteXLSX.h"
 #include "workbook/UXLSZipArchive.h"
+#include "workbook/UXc12DataSST.h"
 
 using namespace mt;
 namespace fs = std::filesystem;
@@ -125,14 +126,25 @@ TEST_F(ExportBytesTest, ConvertedWorkbookKeepsItsBytes) {
     EXPECT_TRUE(lines["Mix_2"].count("H4\ts\t'12345678901234639'"));
     EXPECT_TRUE(lines["Mix_2"].count("E8\ts\t'smile \U0001F600'"));
     EXPECT_TRUE(lines["Mix_3"].count("J63\ts\t'00FF10'"));
+
+    // The same with the shared-string index batched from its first slots, as a large table's is.
+    const std::string batchedFile = dir.File("mix-batched.xlsx");
+    {
+        test::Override<std::size_t> batched(TXc12DataSST::BatchedIndexSlots(), 1024);
+        Export(batchedFile, 70);
+    }
+    EXPECT_TRUE(ReadFile(batchedFile) == bytes);
 }
 
 TEST_F(ExportBytesTest, ARowCountHintRightOrWrongLeavesTheBytes) {
     // The hint sizes the shared-string index after the first 32,768 rows: the same rows told as
-    // far more, as unknown and as too few make the same file.
+    // far more, as unknown and as too few make the same file; so does an index batched from its
+    // first slots (the last run), as a large table's is.
     test::FixedClock clock{{2024, 3, 5, 6, 7, 8, 0}};
     std::vector<std::string> files;
-    for (int hint : {-1, 33000, 600000, 32800}) {
+    test::Override<std::size_t> batched(TXc12DataSST::BatchedIndexSlots(), TXc12DataSST::BatchedIndexSlots());
+    for (int hint : {-1, 33000, 600000, 32800, 600000}) {
+        if (files.size() == 4) TXc12DataSST::BatchedIndexSlots() = 1024;
         files.push_back(dir.File("hint" + std::to_string(files.size()) + ".xlsx"));
         TDirectExcelWriter w;
         w.SetFileName(files.back());
@@ -165,20 +177,19 @@ TEST_F(ExportBytesTest, SharedStringsMadeBesideTheSheetsKeepTheBytes) {
         std::size_t chunk;
         std::uint64_t limit32;
     };
-    const std::uint64_t oldLimit = TXLSZipArchive::Limit32(), oldConcurrent = TXLSWriteXLSX::ConcurrentStringBytes();
+    const std::uint64_t oldLimit = TXLSZipArchive::Limit32();
     const std::size_t oldChunk = TXLSZipArchive::ChunkSize();
     for (const Case c : {Case{oldChunk, oldLimit}, Case{512, oldLimit}, Case{512, 3000}}) {
         SCOPED_TRACE(std::to_string(c.chunk) + " " + std::to_string(c.limit32));
-        TXLSZipArchive::ChunkSize() = c.chunk;
-        TXLSZipArchive::Limit32() = c.limit32;
-        TXLSWriteXLSX::ConcurrentStringBytes() = UINT64_MAX;
         const std::string inPlace = dir.File("in-place.xlsx"), beside = dir.File("beside.xlsx");
-        Export(inPlace, 70);
-        TXLSWriteXLSX::ConcurrentStringBytes() = 0;
-        Export(beside, 70);
-        TXLSZipArchive::ChunkSize() = oldChunk;
-        TXLSZipArchive::Limit32() = oldLimit;
-        TXLSWriteXLSX::ConcurrentStringBytes() = oldConcurrent;
+        {
+            test::Override<std::size_t> chunk(TXLSZipArchive::ChunkSize(), c.chunk);
+            test::Override<std::uint64_t> limit(TXLSZipArchive::Limit32(), c.limit32);
+            test::Override<std::uint64_t> concurrent(TXLSWriteXLSX::ConcurrentStringBytes(), UINT64_MAX);
+            Export(inPlace, 70);
+            TXLSWriteXLSX::ConcurrentStringBytes() = 0;
+            Export(beside, 70);
+        }
         const std::string bytes = ReadFile(beside);
         EXPECT_TRUE(bytes == ReadFile(inPlace));
         if (c.chunk == oldChunk && c.limit32 == oldLimit) {

@@ -39,6 +39,22 @@ void WriteCrontabStandIn(const std::string& program, const std::string& store, c
 // The message of the exception the call raises, or "" when it raises none.
 std::string ErrorOf(const std::function<void()>& call);
 
+// Gives a test hook (a static setting returned by reference) a value for the object's life, and
+// its old value back even when an assertion ends the test early.
+template <class T>
+class Override {
+public:
+    Override(T& hook, T value) : hook_(hook), old_(hook) { hook_ = value; }
+    ~Override() { hook_ = old_; }
+    Override(const Override&) = delete;
+    Override& operator=(const Override&) = delete;
+    const T& Old() const { return old_; }
+
+private:
+    T& hook_;
+    T old_;
+};
+
 // Sets the local time zone (a TZ value such as "CET-1") for the object's life.
 class LocalTimeZone {
 public:

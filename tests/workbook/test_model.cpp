@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "support/TestEnv.h"
 #include "workbook/UXLSReadWriteII5.h"
 
@@ -193,4 +198,74 @@ TEST(WorkbookModelTest, SharedStringTextBytesCountEachFormInUtf8) {
         EXPECT_EQ(sst.TextBytes(), expected) << texts[k];
     }
     EXPECT_EQ(sst.UsedCount(), 0u);
+}
+
+TEST(WorkbookModelTest, SharedStringIndexBatchedFindsWhatTheDirectOneFinds) {
+    // The same adds, re-adds and releases against an index batched once it grows past its first
+    // slots and one never batched: every call must answer the same, and a live text must always be
+    // found.
+    struct Run {
+        std::vector<std::uint32_t> answers;
+        std::vector<std::string> finalTexts;
+        std::uint64_t textBytes = 0;
+        std::size_t found = 0;
+    };
+    const auto run = [](std::size_t batchedFrom) {
+        test::Override<std::size_t> batched(TXc12DataSST::BatchedIndexSlots(), batchedFrom);
+        Run out;
+        TXc12DataSST sst;
+        // Texts read from a file, one of them twice: the first is the one found.
+        sst.AppendString("read");
+        sst.AppendString("read");
+        out.answers.push_back(sst.AddString("read"));
+        std::mt19937 rng(7);
+        std::unordered_map<std::string, std::uint32_t> live;
+        std::vector<std::pair<std::string, std::uint32_t>> refs;
+        for (int step = 0; step < 200000; ++step) {
+            const unsigned op = rng() % 100;
+            if (op < 15 && !refs.empty()) {
+                const std::size_t k = rng() % refs.size();
+                const std::uint32_t index = refs[k].second;
+                sst.Release(index);
+                const auto it = live.find(refs[k].first);
+                if (sst.RefCount(index) == 0 && it != live.end() && it->second == index) live.erase(it);
+                refs[k] = refs.back();
+                refs.pop_back();
+                continue;
+            }
+            if (op == 15) {
+                sst.ReserveIndex(sst.UsedCount() * 3);
+                continue;
+            }
+            const unsigned key = rng() % (step < 100000 ? 40000 : 120000);
+            std::string text = "text " + std::to_string(key);
+            if (key % 7 == 0) text += " caf\xC3\xA9";
+            if (key % 11 == 0) text += " _x0041_";
+            std::uint32_t index;
+            if (op < 40 && TXc12DataSST::IsPlainAscii(text))
+                index = sst.AddAsciiString(text, TXc12DataSST::AsciiHash(text));
+            else if (op == 16) index = sst.AddRichString(text, "<si><t>" + text + "</t></si>");
+            else index = sst.AddString(text);
+            const auto it = live.find(text);
+            if (op != 16 && it != live.end()) {
+                EXPECT_EQ(index, it->second) << text;
+                ++out.found;
+            } else if (op != 16) {
+                live[text] = index;
+            }
+            refs.emplace_back(text, index);
+            out.answers.push_back(index);
+        }
+        for (std::uint32_t i = 0; i < sst.Count(); ++i)
+            out.finalTexts.push_back(std::to_string(sst.RefCount(i)) + ":" + sst.Text(i));
+        out.textBytes = sst.TextBytes();
+        return out;
+    };
+    const Run batched = run(4096), direct = run(SIZE_MAX);
+    EXPECT_EQ(batched.answers.front(), 0u) << "the first of the texts read twice";
+    EXPECT_GT(batched.found, 50000u);
+    EXPECT_EQ(batched.found, direct.found);
+    EXPECT_EQ(batched.answers, direct.answers);
+    EXPECT_EQ(batched.finalTexts, direct.finalTexts);
+    EXPECT_EQ(batched.textBytes, direct.textBytes);
 }

@@ -224,13 +224,10 @@ TEST(XlsxReaderTest, PartsReadAloneAsInAPackage) {
     const std::string ns = " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
     const std::string sheetXml = "<worksheet" + ns + "><sheetData>" + sheetData + "</sheetData></worksheet>";
     const std::string sstXml = "<sst" + ns + ">" + sst + "</sst>";
-    struct ConcurrentFromGuard {
-        const std::uint64_t old = TXLSReadXLSX::ConcurrentFrom();
-        ~ConcurrentFromGuard() { TXLSReadXLSX::ConcurrentFrom() = old; }
-    } guard;
+    test::Override<std::uint64_t> concurrentFrom(TXLSReadXLSX::ConcurrentFrom(), TXLSReadXLSX::ConcurrentFrom());
     for (const bool concurrently : {false, true}) {
         for (const std::size_t piece : {SIZE_MAX, std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
-            TXLSReadXLSX::ConcurrentFrom() = concurrently ? 0 : guard.old;
+            TXLSReadXLSX::ConcurrentFrom() = concurrently ? 0 : concurrentFrom.Old();
             TXLSReadWriteII5 alone;
             TXLSReadXLSX reader(alone);
             reader.ReadPart(TXLSReadXLSX::TPartKind::pkSharedStrings, sstXml, piece);
@@ -294,13 +291,11 @@ TEST(XlsxReaderTest, TextsLongerThanACellEndTheRead) {
     }
 
     // An element kept unread is held in memory: one larger than the limit ends the read.
-    const auto oldLimit = TXmlReader::CaptureLimit();
-    TXmlReader::CaptureLimit() = 1u << 20;
+    test::Override<std::size_t> captureLimit(TXmlReader::CaptureLimit(), 1u << 20);
     MakePackage(file, "</sheetData><headerFooter><oddHeader>" + std::string(2u << 20, 'h') +
                           "</oddHeader></headerFooter><sheetData>");
     TXLSReadWriteII5 book;
     const std::string error = ErrorOf([&] { book.ReadFromFile(file); });
-    TXmlReader::CaptureLimit() = oldLimit;
     EXPECT_EQ(error, "The element <headerFooter> is larger than 1 MiB, more than a workbook element may be");
 }
 

@@ -197,19 +197,17 @@ TEST(XlsxWriterTest, TextsNamesAndEscapes) {
 
 TEST(XlsxWriterTest, LargeEntriesGetZip64AndChunkedDeflateJoinsUp) {
     test::TempDir dir;
-    const auto oldLimit = TXLSZipArchive::Limit32();
-    const auto oldChunk = TXLSZipArchive::ChunkSize();
-    TXLSZipArchive::Limit32() = 20000;  // stands for 4 GiB
-    TXLSZipArchive::ChunkSize() = 4096;
-    TXLSReadWriteII5 book;
-    for (int r = 0; r < 3000; ++r) {
-        book.Sheet(0).SetNumber(0, r, r * 1.5);
-        book.Sheet(0).SetText(1, r, "text number " + std::to_string(r % 700));
-    }
     const std::string file = dir.File("big.xlsx");
-    book.WriteToFile(file);
-    TXLSZipArchive::Limit32() = oldLimit;
-    TXLSZipArchive::ChunkSize() = oldChunk;
+    {
+        test::Override<std::uint64_t> limit(TXLSZipArchive::Limit32(), 20000);  // stands for 4 GiB
+        test::Override<std::size_t> chunk(TXLSZipArchive::ChunkSize(), 4096);
+        TXLSReadWriteII5 book;
+        for (int r = 0; r < 3000; ++r) {
+            book.Sheet(0).SetNumber(0, r, r * 1.5);
+            book.Sheet(0).SetText(1, r, "text number " + std::to_string(r % 700));
+        }
+        book.WriteToFile(file);
+    }
 
     const auto lines = test::ReadXlsxWithOpenpyxl(file);
     const auto cells = Cells(lines);
@@ -226,18 +224,19 @@ TEST(XlsxWriterTest, LargeEntriesGetZip64AndChunkedDeflateJoinsUp) {
 
 TEST(XlsxWriterTest, RoomKeptForZip64IsGivenBackWhenTheEntryStaysSmall) {
     test::TempDir dir;
-    const auto oldLimit = TXLSZipArchive::Limit32();
-    TXLSZipArchive::Limit32() = 1u << 20;  // stands for 4 GiB
-    TXLSReadWriteII5 book;
-    for (int r = 0; r < 3000; ++r) {
-        book.Sheet(0).SetNumber(0, r, r * 1.5);
-        book.Sheet(0).SetText(1, r, "text number " + std::to_string(r % 700));
-    }
-    book.Sheet(0).CalcDimensions();
-    const bool boundPasses = xlsx::WorksheetSizeBound(book.Sheet(0)) >= TXLSZipArchive::Limit32();
     const std::string file = dir.File("small.xlsx");
-    book.WriteToFile(file);
-    TXLSZipArchive::Limit32() = oldLimit;
+    bool boundPasses;
+    {
+        test::Override<std::uint64_t> limit(TXLSZipArchive::Limit32(), 1u << 20);  // stands for 4 GiB
+        TXLSReadWriteII5 book;
+        for (int r = 0; r < 3000; ++r) {
+            book.Sheet(0).SetNumber(0, r, r * 1.5);
+            book.Sheet(0).SetText(1, r, "text number " + std::to_string(r % 700));
+        }
+        book.Sheet(0).CalcDimensions();
+        boundPasses = xlsx::WorksheetSizeBound(book.Sheet(0)) >= TXLSZipArchive::Limit32();
+        book.WriteToFile(file);
+    }
     ASSERT_TRUE(boundPasses) << "the sheet's bound must pass the limit for this case";
 
     // Every entry is plain: version 20, no extra field in the directory, no ZIP64 end records;
