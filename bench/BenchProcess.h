@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 namespace bench {
 
@@ -31,6 +32,14 @@ ChildRun InChild(F f) {
     const double cpu =
         usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
     return {wall, cpu, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The size of a file a run wrote, in MiB; 0 when a failed run wrote none, so that the table
+// still prints and the exit status shows why.
+inline double FileMiB(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return error ? 0.0 : size / 1048576.0;
 }
 
 }  // namespace bench

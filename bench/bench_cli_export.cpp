@@ -24,9 +24,9 @@ int main(int argc, char** argv) {
     const bench::ChildRun b = bench::InChild([&] { bench::LibxlsxwriterExport(db, theirs); });
     std::printf("%-30s %8s %10s %10s\n", "", "wall s", "peak MiB", "file MiB");
     std::printf("%-30s %8.2f %10.0f %10.1f   (exit %d)\n", "marrowtab session=…", a.wall, a.peakKiB / 1024.0,
-                std::filesystem::file_size(ours) / 1048576.0, a.status);
+                bench::FileMiB(ours), a.status);
     std::printf("%-30s %8.2f %10.0f %10.1f\n", "libxlsxwriter const memory", b.wall, b.peakKiB / 1024.0,
-                std::filesystem::file_size(theirs) / 1048576.0);
+                bench::FileMiB(theirs));
     std::printf("wall ratio: %.2f (target <= 0.50, aim 0.35); peak %.0f MiB (target < 600)\n", a.wall / b.wall,
                 a.peakKiB / 1024.0);
     std::filesystem::remove_all(dir);

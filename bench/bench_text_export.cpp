@@ -47,8 +47,7 @@ struct Runs {
 
 void Print(const Runs& r, const std::string& file, int rows) {
     std::printf("%-28s %8.2f %8.2f %10.0f %10.1f %9.2f\n", r.label.c_str(), r.runs.back().wall, r.runs.back().cpu,
-                r.runs.back().peakKiB / 1024.0, std::filesystem::file_size(file) / 1048576.0,
-                r.runs.back().wall / rows * 1e6);
+                r.runs.back().peakKiB / 1024.0, bench::FileMiB(file), r.runs.back().wall / rows * 1e6);
     if (r.runs.back().status != 0) std::printf("  exit status %d\n", r.runs.back().status);
     // The next child must not inherit unwritten output.
     std::fflush(stdout);
@@ -74,6 +73,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!db.empty() && !std::filesystem::exists(db)) {
+        std::fprintf(stderr, "no such database: %s\n", db.c_str());
+        return 2;
+    }
     const auto dir = std::filesystem::temp_directory_path() / "marrowtab-bench-text";
     std::filesystem::create_directories(dir);
     if (db.empty()) {
@@ -92,15 +95,18 @@ int main(int argc, char** argv) {
     // otherwise take a core from the next one.
     for (int k = 0; k < runs; ++k) {
         ::sync();
+        std::filesystem::remove(ours);  // a failed run must show no file, not the last run's
         a.runs.push_back(bench::RunTableExport(program, db, ours));
         Print(a, ours, rows);
         if (!baseline.empty()) {
             ::sync();
+            std::filesystem::remove(base);
             b.runs.push_back(bench::RunTableExport(baseline, db, base));
             Print(b, base, rows);
         }
         if (peer) {
             ::sync();
+            std::filesystem::remove(theirs);
             c.runs.push_back(bench::InChild([&] { bench::LibxlsxwriterExport(db, theirs); }));
             Print(c, theirs, rows);
         }
@@ -118,5 +124,9 @@ int main(int argc, char** argv) {
     std::filesystem::remove(ours);
     std::filesystem::remove(base);
     std::filesystem::remove(theirs);
+    // A failed run makes the figures meaningless.
+    for (const Runs* r : {&a, &b, &c})
+        for (const auto& run : r->runs)
+            if (run.status != 0) return 1;
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "app/UDBConvertApp.h"
 #include "app/UMarrowtab.h"
 #include "app/base/UPlatform.h"
+#include "bench/BenchProcess.h"
 #include "bench/BenchSqlite.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
@@ -104,8 +105,8 @@ int main(int argc, char** argv) {
         window.push_back(WizardRun((dir / "window.xlsx").string(), s));
         sample.push_back(s);
         std::printf("run %d: command line %.2f s (exit %d, %.1f MiB), run page %.2f s (%.1f MiB), sample grid %.3f s\n",
-                    i + 1, c.wall, c.status, std::filesystem::file_size(dir / "cli.xlsx") / 1048576.0, window.back(),
-                    std::filesystem::file_size(dir / "window.xlsx") / 1048576.0, s);
+                    i + 1, c.wall, c.status, bench::FileMiB(dir / "cli.xlsx"), window.back(),
+                    bench::FileMiB(dir / "window.xlsx"), s);
     }
     std::printf(
         "medians: command line %.2f s, run page %.2f s, ratio %.2f (target <= 1.15, aim 1.05); sample grid "

@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
     });
     std::printf("%-30s %8s %10s %10s\n", "", "wall s", "peak MiB", "file MiB");
     std::printf("%-30s %8.2f %10.0f %10.1f   (exit %d)\n", "marrowtab session=… (.xls)", a.wall, a.peakKiB / 1024.0,
-                std::filesystem::file_size(ours) / 1048576.0, a.status);
+                bench::FileMiB(ours), a.status);
     std::printf("%-30s %8.2f %10.0f %10.1f   (exit %d)\n", "python3-xlwt", b.wall, b.peakKiB / 1024.0,
-                std::filesystem::exists(theirs) ? std::filesystem::file_size(theirs) / 1048576.0 : 0.0, b.status);
+                bench::FileMiB(theirs), b.status);
     std::printf("%-30s %8.2f %10.0f\n", "ours: read into the model", readOurs.wall, readOurs.peakKiB / 1024.0);
     std::printf("%-30s %8.2f %10.0f\n", "xlrd open_workbook", readTheirs.wall, readTheirs.peakKiB / 1024.0);
     std::printf(

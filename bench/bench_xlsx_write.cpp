@@ -100,9 +100,9 @@ int main(int, char** argv) {
     const bench::ChildRun b = bench::InChild([&] { Theirs(theirs); });
     std::printf("%-28s %8s %8s %10s %10s\n", "", "wall s", "cpu s", "peak MiB", "file MiB");
     std::printf("%-28s %8.2f %8.2f %10.0f %10.1f\n", "model + save (ours)", a.wall, a.cpu, a.peakKiB / 1024.0,
-                std::filesystem::file_size(ours) / 1048576.0);
+                bench::FileMiB(ours));
     std::printf("%-28s %8.2f %8.2f %10.0f %10.1f\n", "libxlsxwriter const memory", b.wall, b.cpu, b.peakKiB / 1024.0,
-                std::filesystem::file_size(theirs) / 1048576.0);
+                bench::FileMiB(theirs));
     std::printf("wall ratio ours / libxlsxwriter: %.2f (target <= 0.50, aim 0.30)\n", a.wall / b.wall);
     std::filesystem::remove(ours);
     std::filesystem::remove(theirs);
