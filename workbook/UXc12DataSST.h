@@ -46,9 +46,10 @@ public:
         // A stale index still has its slots.
         const std::size_t home = hash & (table_.size() - 1);
         if (repeated_.empty()) return PrefetchLine(table_.data() + home);
+        // Not the recent find: only texts the filter knows read it, and hinting it for every text
+        // made 10 million rows 10 % slower.
         PrefetchLine(filter_.data() + (home >> 4));
         PrefetchLine(pending_.data() + (home >> pendingShift_));
-        PrefetchLine(&repeated_[hash & (repeated_.size() - 1)]);
     }
     // Index slots from which new texts are indexed in batches (tests lower it).
     static std::size_t& BatchedIndexSlots();
