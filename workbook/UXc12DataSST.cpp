@@ -237,7 +237,7 @@ void TXc12DataSST::Rehash(std::size_t capacity) {
         if (e.refs == 0 || IsRich(i)) continue;
         const std::uint32_t hash = Hash(e.Bytes(), e.oneByte);
         std::size_t pos = hash & mask;
-        if (!filter_.empty()) FilterWord(hash) |= FilterBits(hash);
+        if (Batched()) FilterWord(hash) |= FilterBits(hash);
         while (table_[pos].index != kEmpty) pos = (pos + 1) & mask;
         table_[pos] = {i, hash};
         ++tableUsed_;
@@ -293,7 +293,7 @@ std::uint32_t TXc12DataSST::AddAsciiString(std::string_view text, std::uint32_t 
 
 std::uint32_t TXc12DataSST::Intern(std::string_view bytes, bool oneByte, std::size_t utf8Size, std::uint32_t hash) {
     EnsureIndex();
-    if (!filter_.empty()) return InternBatched(bytes, oneByte, utf8Size, hash);
+    if (Batched()) return InternBatched(bytes, oneByte, utf8Size, hash);
     const std::size_t mask = table_.size() - 1;
     std::size_t pos = hash & mask, firstDeleted = SIZE_MAX;
     for (; table_[pos].index != kEmpty; pos = (pos + 1) & mask) {
@@ -418,11 +418,11 @@ void TXc12DataSST::Unlink(std::uint32_t index) {
             }
         return false;
     };
-    if (!repeated_.empty()) {
+    if (Batched()) {
         Repeated& repeated = repeated_[hash & (repeated_.size() - 1)];
         if (repeated.index == index) repeated.index = kEmpty;
+        if (unlinkFrom(pending_, PendingHome(hash))) return;
     }
-    if (!pending_.empty() && unlinkFrom(pending_, PendingHome(hash))) return;
     unlinkFrom(table_, hash & (table_.size() - 1));
 }
 

@@ -45,7 +45,7 @@ public:
     void Prefetch(std::uint32_t hash) const {
         // A stale index still has its slots.
         const std::size_t home = hash & (table_.size() - 1);
-        if (repeated_.empty()) return PrefetchLine(table_.data() + home);
+        if (!Batched()) return PrefetchLine(table_.data() + home);
         // Not the recent find: only texts the filter knows read it, and hinting it for every text
         // made 10 million rows 10 % slower.
         PrefetchLine(filter_.data() + (home >> 4));
@@ -123,6 +123,8 @@ private:
     // The index of an equal entry, given a new reference, or of a new entry made for the text.
     std::uint32_t Intern(std::string_view bytes, bool oneByte, std::size_t utf8Size, std::uint32_t hash);
     // Intern once the index is batched: the filter first, then the pending and the large index.
+    // True once the index is large enough to take new texts in batches (its three side tables exist).
+    bool Batched() const { return !filter_.empty(); }
     std::uint32_t InternBatched(std::string_view bytes, bool oneByte, std::size_t utf8Size, std::uint32_t hash);
     // The slot of an equal entry, probing from start until an empty slot, or SIZE_MAX.
     std::size_t Find(const std::vector<Slot>& slots, std::size_t start, std::string_view bytes, bool oneByte,

@@ -142,7 +142,7 @@ TEST_F(ExportBytesTest, ARowCountHintRightOrWrongLeavesTheBytes) {
     // first slots (the last run), as a large table's is.
     test::FixedClock clock{{2024, 3, 5, 6, 7, 8, 0}};
     std::vector<std::string> files;
-    test::Override<std::size_t> batched(TXc12DataSST::BatchedIndexSlots(), TXc12DataSST::BatchedIndexSlots());
+    test::Override<std::size_t> batched(TXc12DataSST::BatchedIndexSlots());
     for (int hint : {-1, 33000, 600000, 32800, 600000}) {
         if (files.size() == 4) TXc12DataSST::BatchedIndexSlots() = 1024;
         files.push_back(dir.File("hint" + std::to_string(files.size()) + ".xlsx"));

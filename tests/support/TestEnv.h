@@ -44,6 +44,7 @@ std::string ErrorOf(const std::function<void()>& call);
 template <class T>
 class Override {
 public:
+    explicit Override(T& hook) : hook_(hook), old_(hook) {}  // keeps the value; the test may change it
     Override(T& hook, T value) : hook_(hook), old_(hook) { hook_ = value; }
     ~Override() { hook_ = old_; }
     Override(const Override&) = delete;

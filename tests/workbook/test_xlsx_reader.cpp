@@ -224,7 +224,7 @@ TEST(XlsxReaderTest, PartsReadAloneAsInAPackage) {
     const std::string ns = " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
     const std::string sheetXml = "<worksheet" + ns + "><sheetData>" + sheetData + "</sheetData></worksheet>";
     const std::string sstXml = "<sst" + ns + ">" + sst + "</sst>";
-    test::Override<std::uint64_t> concurrentFrom(TXLSReadXLSX::ConcurrentFrom(), TXLSReadXLSX::ConcurrentFrom());
+    test::Override<std::uint64_t> concurrentFrom(TXLSReadXLSX::ConcurrentFrom());
     for (const bool concurrently : {false, true}) {
         for (const std::size_t piece : {SIZE_MAX, std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
             TXLSReadXLSX::ConcurrentFrom() = concurrently ? 0 : concurrentFrom.Old();
