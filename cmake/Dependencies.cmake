@@ -16,6 +16,17 @@ find_package(Threads REQUIRED)
 if(NOT EXISTS "${MARROWTAB_SQLITE_DIR}/sqlite3.c")
   message(FATAL_ERROR "SQLite3 Multiple Ciphers amalgamation not found in ${MARROWTAB_SQLITE_DIR}; run scripts/setup.sh")
 endif()
+# The library is compiled with the same flags in every build, so a second build tree may take the
+# one a first tree made (scripts/test.sh does) instead of compiling it again.
+set(MARROWTAB_SQLITE_LIB "" CACHE FILEPATH "A libsqlite3mc.a another build tree made of the same amalgamation")
+if(MARROWTAB_SQLITE_LIB)
+  add_library(sqlite3mc STATIC IMPORTED GLOBAL)
+  set_target_properties(sqlite3mc PROPERTIES IMPORTED_LOCATION "${MARROWTAB_SQLITE_LIB}")
+  target_include_directories(sqlite3mc SYSTEM INTERFACE "${MARROWTAB_SQLITE_DIR}")
+  target_compile_definitions(sqlite3mc INTERFACE SQLITE_THREADSAFE=1)
+  target_link_libraries(sqlite3mc INTERFACE Threads::Threads ${CMAKE_DL_LIBS} m)
+  return()
+endif()
 add_library(sqlite3mc STATIC "${MARROWTAB_SQLITE_DIR}/sqlite3.c")
 target_include_directories(sqlite3mc SYSTEM PUBLIC "${MARROWTAB_SQLITE_DIR}")
 # Third-party code: no warnings, no sanitizers (it is tested upstream and slow to instrument).

@@ -7,6 +7,19 @@ function(marrowtab_warnings target)
   endif()
 endfunction()
 
+# Precompiled headers (cmake/pch): the standard library for every target, Qt Widgets for the
+# window libraries, GoogleTest for the tests. They halve the parse time of a window source.
+option(MARROWTAB_PCH "Precompile the common headers" ON)
+option(MARROWTAB_UNITY "Compile the window libraries' sources in batches" ON)
+function(marrowtab_pch target kind)
+  if(MARROWTAB_PCH)
+    target_precompile_headers(${target} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/pch/${kind}.h")
+    # GCC 12 reports false out-of-bounds accesses inside libstdc++'s string code once its headers
+    # are precompiled in front of a source (they no longer count as system headers there).
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
+endfunction()
+
 function(marrowtab_layer name)
   cmake_parse_arguments(L "QT" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.ui")
@@ -17,7 +30,10 @@ function(marrowtab_layer name)
     target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
     marrowtab_warnings(${name})
     if(L_QT)
-      set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON)
+      set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON UNITY_BUILD ${MARROWTAB_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+      marrowtab_pch(${name} qt)
+    else()
+      marrowtab_pch(${name} core)
     endif()
   else()
     # A layer whose first module has not landed yet.

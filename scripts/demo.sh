@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh release
+bash scripts/build.sh release --target marrowtab
 out="$PWD/build/sample"
 mkdir -p "$out"
 rm -f "$out/sample.db" "$out/sample.xlsx" "$out/sample.xlsx.bak" "$out/export.log"

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --with-xvfb >/dev/null
-bash scripts/build.sh release >/dev/null
+bash scripts/build.sh release --target marrowtab --target marrowtab_screenshots >/dev/null
 out="$PWD/build/screenshots"
 rm -rf "$out"
 mkdir -p "$out"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs the tests by tier (ctest labels "quick" and "slow").
-#   bash scripts/test.sh          release and asan (no windows) builds; the quick tier in both, the slow tier
-#                                 (large exports, LibreOffice) in release
+#   bash scripts/test.sh          the core tests (quick tier) in the asan build (no windows), the window
+#                                 tests (quick tier) and the slow tier (large exports, LibreOffice) in release
 #   bash scripts/test.sh --quick  release build, quick tier only: the loop after each change
 #   bash scripts/test.sh --slow   release build, slow tier only
 set -euo pipefail
@@ -42,9 +42,14 @@ run_tier() {
   return "$status"
 }
 
-bash scripts/build.sh release
+# Each test binary is built once: in the full run the core tests go to the sanitizer build and the
+# window tests and the slow tier to the release build; the other modes build every test in release.
+# The sanitizer build takes the SQLite library the release build compiled (same flags).
 if [ "$mode" = all ]; then
-  bash scripts/build.sh asan
+  bash scripts/build.sh release -DMARROWTAB_TEST_SET=windows+slow
+  bash scripts/build.sh asan -DMARROWTAB_TEST_SET=core -DMARROWTAB_SQLITE_LIB="$PWD/build/release/libsqlite3mc.a"
+else
+  bash scripts/build.sh release -DMARROWTAB_TEST_SET=all
 fi
 case "$mode" in
   quick) run_tier release quick ;;

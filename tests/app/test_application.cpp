@@ -158,13 +158,3 @@ TEST(ApplicationTest, ProgramRunsCommandLineModeWithoutDisplay) {
     EXPECT_FALSE(fs::exists(home.Path() + "/.config/marrowtab/exception.log"));
 }
 
-#ifndef MARROWTAB_NO_WINDOWS
-TEST(ApplicationTest, ProgramWithoutArgumentsRunsTheWindowLoop) {
-    test::TempDir home;
-    // The loop keeps running until the window closes; the process must still be alive at the deadline.
-    const auto r = test::RunProcess(
-        MARROWTAB_BIN, {}, {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", ""}, {"QT_QPA_PLATFORM", "offscreen"}}, 2);
-    EXPECT_NE(r.output.find("<killed after timeout>"), std::string::npos) << r.output;
-    EXPECT_TRUE(fs::is_directory(home.Path() + "/.config/marrowtab")) << "the exception log's folder is prepared";
-}
-#endif

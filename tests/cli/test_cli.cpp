@@ -122,6 +122,7 @@ TEST_F(CliTest, WindowModeWithoutADisplaySaysSoAndLeavesNothingBehind) {
                                      {"QT_QPA_PLATFORM", ""}},
                                     60);
     EXPECT_EQ(r.exitCode, 2);
+    // The program with windows says "no display" instead (tests/ui/main/test_program_start.cpp).
 #ifdef MARROWTAB_NO_WINDOWS
     EXPECT_EQ(r.output, "marrowtab: this build has no windows: run with session=FILE, or see --help\n");
 #else
