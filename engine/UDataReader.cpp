@@ -22,7 +22,7 @@ std::string TDataReader::GetDescription() const {
 }
 
 std::string TDBReader::SourceDescription() const {
-    if (sourceType != "Table") return "From Query: " + sql;
+    if (sourceType != "Table") return "From Query: " + MaskSqlKeys(sql);
     if (!schemaName.empty()) return "From Table: " + schemaName + "." + tableName;
     return "From Table: " + tableName;
 }
@@ -46,13 +46,15 @@ void TUniDBReader::SetConnection(TSqliteConnection* connection) {
 }
 
 void TUniDBReader::LogScriptError(const std::string& message, const std::string& statement) {
-    TLog::Global().Debug("Script Error: " + message + "\r\n" + statement);
-    TLog::GetLogger("cmdline").Error("Run sql error: " + message + "\r\n" + statement);
+    const std::string shown = MaskSqlKeys(statement);
+    const std::string error = MaskSqlKeysIn(message, statement);
+    TLog::Global().Debug("Script Error: " + error + "\r\n" + shown);
+    TLog::GetLogger("cmdline").Error("Run sql error: " + error + "\r\n" + shown);
 }
 
 void TUniDBReader::ReportScriptError(const std::string& message, const std::string& statement) {
     LogScriptError(message, statement);
-    HandleApplicationException(message);
+    HandleApplicationException(MaskSqlKeysIn(message, statement));
 }
 
 void TUniDBReader::FillColumnNames() {
@@ -94,7 +96,7 @@ void TUniDBReader::Open() {
         } catch (const std::exception& e) {
             // A statement that does not compile leaves no reliable end to resume after: the open fails.
             LogScriptError(e.what(), Trim(std::string(tail, end)));
-            throw;
+            throw Exception(MaskSqlKeysIn(e.what(), sql));
         }
         const std::string statement = Trim(std::string(tail, next));
         const bool last = Trim(std::string(next, end)).empty();
@@ -128,7 +130,7 @@ void TUniDBReader::CalcTotalRows() {
         q.Open(count);
         totalRows_ = static_cast<int>(q.AsInteger(0));
     } catch (const std::exception& e) {
-        TLog::Global().Debug("count query error: " + count + "\r\n" + e.what());
+        TLog::Global().Debug("count query error: " + MaskSqlKeys(count) + "\r\n" + MaskSqlKeysIn(e.what(), count));
         totalRows_ = -1;
     }
 }
