@@ -213,6 +213,9 @@ bool TDBConvertCmdLineProcessor::Dispatch() {
         if (LogFileIs(PathParam(name), "the SQL script")) return false;
     }
     if (LogFileIs(session_, "the session file") || LogFileIs(workspace_, "the workspace file")) return false;
+    // An export only reads: its connection refuses to write and leaves the database's files as
+    // they were. A script (run when no session is given) may write.
+    if (sourceDB && (!workspace_.empty() || !session_.empty())) sourceDB->GetConnection().readOnly = true;
     if (!Logon()) return false;
     if (sourceDB) databaseFile_ = sourceDB->GetConnection().database;
     if (LogFileIs(databaseFile_, "the database")) return false;
@@ -278,21 +281,34 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
     }
     log_->Info(workspace_);
     std::ifstream in(workspace_);
-    std::string line;
-    int failedLines = 0;
-    std::string first;
-    // Every line runs; a line that cannot run or fails makes the workspace fail.
-    while (std::getline(in, line)) {
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const TCmdRunResult r = RunSession(ExpandHomePath(line));
+        lines.push_back(line);
+    }
+    int failedLines = 0;
+    std::string first, stop;
+    // A line naming no session that can run is logged and the next line runs; a session that
+    // fails to run ends the workspace there. Failed items of a session that ran do not.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string fileName = ExpandHomePath(lines[i]);
+        const TCmdRunResult r = RunSession(fileName);
         CheckLog();
-        // A blank line names no session: it is logged, as every missing file is, but is no failure.
-        if (r.code == ceOk || Trim(line).empty()) continue;
+        if (r.code == ceOk) continue;
         if (++failedLines == 1) first = r.failure;
+        if (r.code == ceNotStarted && IsSessionToRun(fileName)) {
+            if (i + 1 < lines.size()) stop = "; the sessions after " + fileName + " did not run";
+            break;
+        }
     }
     if (failedLines > 0)
         Fail(ceItemsFailed, "workspace " + workspace_ + ": " + first +
-                                (failedLines > 1 ? ", and " + std::to_string(failedLines - 1) + " more" : ""));
+                                (failedLines > 1 ? ", and " + std::to_string(failedLines - 1) + " more" : "") + stop);
+}
+
+bool TDBConvertCmdLineProcessor::IsSessionToRun(const std::string& fileName) const {
+    std::error_code ec;
+    return fs::is_regular_file(fileName, ec) && sessionObjectFactory && sessionObjectFactory->IsSessionFile(fileName);
 }
 
 TCmdRunResult TDBConvertCmdLineProcessor::RunSession(const std::string& fileName) {
@@ -303,7 +319,7 @@ TCmdRunResult TDBConvertCmdLineProcessor::RunSession(const std::string& fileName
         return {ceNotStarted, text};
     }
     log_->Info(fileName);
-    if (!sessionObjectFactory || !sessionObjectFactory->IsSessionFile(fileName)) {
+    if (!IsSessionToRun(fileName)) {
         const std::string text = "invalid session file: " + fileName;
         log_->Error(text);
         return {ceNotStarted, text};
@@ -331,18 +347,20 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
     try {
         const auto text = ReadFileBytes(sqlFile_);
         if (!text) throw EInOutError(ENOENT, sqlFile_, "read");
-        log_->Info(*text);
+        log_->Info(MaskSqlKeys(*text));
         db->GetSqlExecutor().Execute(*text);
     } catch (const std::exception& e) {
-        log_->Error(std::string("exception: ") + e.what());
-        Fail(ceItemsFailed, std::string("sql script failed: ") + e.what());
+        log_->Error("exception: " + MaskSqlKeys(e.what()));
+        Fail(ceItemsFailed, "sql script failed: " + MaskSqlKeys(e.what()));
     }
     log_->Info("end execute sql.");
 }
 
 TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, const TLogControl& runLog) {
     TLogger& log = TLog::GetLogger("cmdline");
-    auto refuse = [&](const std::string& text) {
+    // A query's statement may be part of the text.
+    auto refuse = [&](const std::string& reason) {
+        const std::string text = MaskSqlKeys(reason);
         log.Error(text);
         return TCmdRunResult{ceNotStarted, "session " + sessionFile + ": " + text};
     };
@@ -419,7 +437,8 @@ std::string CommandLineUsage(const std::string& programName) {
            "Runs Marrowtab without windows. Arguments:\n"
            "  session=FILE         run a session file (.uld, .ulq, .uls, .ula); its SourceDB section logs on;\n"
            "                       a lone SESSIONFILE argument does the same\n"
-           "  workspace=FILE       run every session file named in FILE, one per line\n"
+           "  workspace=FILE       run the session files named in FILE, one per line, until one\n"
+           "                       fails to run\n"
            "  source_sql=FILE      run an SQL script on the database (sql=FILE does the same)\n"
            "  logfile=FILE         write the run's log to FILE\n"
            "  sqlite_database=FILE log on to this SQLite file (database=FILE as well)\n"

@@ -77,6 +77,8 @@ private:
     bool Logon();
     void RunWorkspace();
     TCmdRunResult RunSession(const std::string& fileName);
+    // The file exists and has a session file's extension.
+    bool IsSessionToRun(const std::string& fileName) const;
     void RunSqlFile();
 
     std::string workspace_, session_, sqlFile_, sqlKind_;

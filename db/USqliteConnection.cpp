@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "app/base/UAppConfig.h"
@@ -45,8 +46,10 @@ const Scheme* FindScheme(const std::string& algorithm) {
 
 std::string ErrorText(sqlite3* db, int rc) { return db ? SqliteErrorText(db) : sqlite3_errstr(rc); }
 
-// Opens a handle, applies the scheme and key, and proves the key by reading the schema.
-sqlite3* OpenHandle(const std::string& file, int flags, const Scheme* scheme, const std::string& key) {
+// Opens a handle, applies the scheme and key, and proves the key by reading the schema. With
+// keepLog, closing the handle leaves the write-ahead log as it is: without it the last connection
+// to close moves the log's pages into the database file and removes the log.
+sqlite3* OpenHandle(const std::string& file, int flags, const Scheme* scheme, const std::string& key, bool keepLog) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     auto fail = [&](int code) {
@@ -56,6 +59,7 @@ sqlite3* OpenHandle(const std::string& file, int flags, const Scheme* scheme, co
     };
     if (rc != SQLITE_OK) fail(rc);
     sqlite3_extended_result_codes(db, 1);
+    if (keepLog) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Another program writing the file holds it for a moment: wait rather than fail at once.
     sqlite3_busy_timeout(db, AppConfig().busyTimeout);
     if (scheme) {
@@ -97,16 +101,27 @@ void TSqliteConnection::Open() {
     const std::string algorithm = Option("EncryptionAlgorithm");
     const bool create = SameText(Option("ForceCreateDatabase"), "True");
     if (database.empty()) throw Exception("Database file name is empty");
+    // A log left by another program stays as it was found; one this connection makes is removed
+    // again when it closes, as usual. Looked at before any handle can make one.
+    std::error_code ec;
+    const bool logFound = std::filesystem::exists(database + "-wal", ec);
     const Scheme* scheme = nullptr;
     if (!key.empty() && !algorithm.empty() && !SameText(algorithm, "leDefault")) {
         scheme = FindScheme(algorithm);
         if (!scheme || !scheme->cipher) throw Exception("Encryption algorithm " + algorithm + " is not supported");
         if (HasPlainSqliteHeader(database)) throw Exception("file is not encrypted");
         // Prove the key on a read-only handle first: a wrong one must never write.
-        sqlite3_close_v2(OpenHandle(database, SQLITE_OPEN_READONLY, scheme, key));
+        sqlite3_close_v2(OpenHandle(database, SQLITE_OPEN_READONLY, scheme, key, true));
     }
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    db_ = OpenHandle(database, flags, scheme, scheme ? key : std::string());
+    sqlite3* db = OpenHandle(database, flags, scheme, scheme ? key : std::string(), logFound);
+    // Set after the key, which must come before any statement.
+    if (readOnly && sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const std::string message = SqliteErrorText(db);
+        sqlite3_close_v2(db);
+        throw Exception(message);
+    }
+    db_ = db;
     cipherName_ = scheme ? scheme->cipher : "";
 }
 
@@ -180,24 +195,29 @@ std::string SqliteErrorText(sqlite3* db) {
     return text;
 }
 
-std::string MaskSqlKeys(const std::string& sql) {
-    std::string out = sql;
+namespace {
+
+// Where the key values of the text are, last first.
+std::vector<std::pair<std::size_t, std::size_t>> SqlKeyValues(const std::string& sql) {
+    std::vector<std::pair<std::size_t, std::size_t>> values;
     const std::string lower = LowerCase(sql);
     auto word = [&](std::size_t i) {
         return i < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[i])) || lower[i] == '_');
     };
-    // From the back, so earlier positions stay valid.
     for (std::size_t at = lower.rfind("key"); at != std::string::npos;
          at = at ? lower.rfind("key", at - 1) : std::string::npos) {
         std::size_t i = at + 3;
         if (word(i)) continue;
         std::size_t j = i;
         bool assigned = false;
-        while (j < lower.size() && (lower[j] == ' ' || lower[j] == '\t' || lower[j] == '=' || lower[j] == '(')) {
+        while (j < lower.size() &&
+               (std::isspace(static_cast<unsigned char>(lower[j])) || lower[j] == '=' || lower[j] == '(')) {
             assigned = assigned || lower[j] == '=';
             ++j;
         }
         if (j == i || j >= lower.size()) continue;
+        // A blob literal: x'…'.
+        if (lower[j] == 'x' && j + 1 < lower.size() && lower[j + 1] == '\'') ++j;
         std::size_t end;
         if (lower[j] == '\'' || lower[j] == '"') {
             const char q = lower[j];
@@ -213,7 +233,25 @@ std::string MaskSqlKeys(const std::string& sql) {
                    lower[end] != ';' && lower[end] != ')' && static_cast<unsigned char>(lower[end]) > ' ')
                 ++end;
         }
-        if (end > j) out.replace(j, std::min(end, out.size()) - j, "***");
+        if (end > j) values.emplace_back(j, std::min(end, sql.size()) - j);
+    }
+    return values;
+}
+
+}  // namespace
+
+std::string MaskSqlKeys(const std::string& sql) {
+    std::string out = sql;
+    // From the back, so earlier positions stay valid.
+    for (const auto& [at, length] : SqlKeyValues(sql)) out.replace(at, length, "***");
+    return out;
+}
+
+std::string MaskSqlKeysIn(const std::string& text, const std::string& sql) {
+    std::string out = MaskSqlKeys(text);
+    for (const auto& [at, length] : SqlKeyValues(sql)) {
+        const std::string value = sql.substr(at, length);
+        for (std::size_t p = 0; (p = out.find(value, p)) != std::string::npos; p += 3) out.replace(p, length, "***");
     }
     return out;
 }

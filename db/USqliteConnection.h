@@ -28,13 +28,17 @@ public:
     std::string username;
     int port = 0;
     bool loginPrompt = false;
+    // The connection only reads: every statement that would write is refused. An export's
+    // connection is one.
+    bool readOnly = false;
     // Provider options ("UseUnicode", "EncryptionAlgorithm", "EncryptionKey", "Direct",
     // "NativeDate", "ForceCreateDatabase"), names matched without case.
     void SetOption(const std::string& name, const std::string& value);
     std::string Option(const std::string& name) const;
 
     // Opens the file with the encryption algorithm and key of the provider options.
-    // Raises the engine's message on failure; the connection then stays closed.
+    // Raises the engine's message on failure; the connection then stays closed. A write-ahead log
+    // found beside the file is left as it is when the connection closes (not moved into the file).
     void Open();
     void Close();
     bool Connected() const { return db_ != nullptr; }
@@ -64,8 +68,12 @@ std::string CipherSchemeOf(const std::string& algorithm);
 // none does, the last failure is raised.
 void OpenWithPassword(TSqliteConnection& connection, const std::string& password);
 // The text with the values of key settings replaced by "***" ("pragma key = '…'", "rekey",
-// "hexkey", "attach … key '…'", "?key=…" in a file URI), for logging statements.
+// "hexkey", "attach … key '…'" or "key x'…'", "?key=…" in a file URI), for logging statements.
+// Every SQL text that goes to a log goes through it.
 std::string MaskSqlKeys(const std::string& sql);
+// The text (an error the SQL gave, which may quote the token it stopped at) with every key value
+// that the SQL sets replaced by "***", as well as its own.
+std::string MaskSqlKeysIn(const std::string& text, const std::string& sql);
 // Whether the file starts with the plain SQLite header (an encrypted file does not).
 bool HasPlainSqliteHeader(const std::string& file);
 

@@ -21,13 +21,13 @@ bool TUniSqlExecutor::Execute(const std::string& sql) {
         int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &stmt, &next);
         if (rc != SQLITE_OK) {
             success_ = false;
-            throw Exception(SqliteErrorText(db));
+            throw Exception(MaskSqlKeysIn(SqliteErrorText(db), sql));
         }
         tail = next;
         if (!stmt) continue;  // blank text or a comment
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
         if (rc != SQLITE_DONE) {
-            const std::string message = SqliteErrorText(db);
+            const std::string message = MaskSqlKeysIn(SqliteErrorText(db), sql);
             sqlite3_finalize(stmt);
             success_ = false;
             throw Exception(message);

@@ -16,7 +16,7 @@ class TUniSqlExecutor : public TSqlExecutor {
 public:
     void SetConnection(TSqliteConnection* connection) { connection_ = connection; }
     // Logs the text at debug level, then runs its statements; the first failure raises the
-    // database's message and no later statement runs.
+    // database's message and no later statement runs. Key values are masked in both.
     bool Execute(const std::string& sql) override;
 
 private:

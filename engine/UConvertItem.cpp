@@ -4,6 +4,7 @@
 
 #include "app/base/UErrors.h"
 #include "app/base/ULog.h"
+#include "db/USqliteConnection.h"
 #include "engine/UConvertMiscOptions.h"
 #include "engine/UConvertOptions.h"
 #include "engine/UConvertRowsSelectOptions.h"
@@ -52,7 +53,7 @@ void TConvertItem::Prepare() {
         Step("FDataWriter.ReadSourceSample");
         writer_->ReadSourceSample(source_->SampleRows());
     }
-    TLog::Global().Debug(source_->GetDescription());
+    TLog::Global().Debug(MaskSqlKeys(source_->GetDescription()));
     TLog::Global().Debug(dest_->GetDescription());
     TLog::Global().Debug(reader_->GetDescription());
     TLog::Global().Debug(writer_->LogDescription());

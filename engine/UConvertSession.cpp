@@ -6,6 +6,7 @@
 #include "app/base/UErrors.h"
 #include "app/base/ULog.h"
 #include "app/base/UMyIniFile.h"
+#include "db/USqliteConnection.h"
 #include "engine/UConvertMiscOptions.h"
 #include "engine/UConvertRowsSelectOptions.h"
 #include "engine/UConvertSessionObjectFactory.h"
@@ -65,7 +66,7 @@ int TConvertSession::ItemCount() const { return itemMap_->ItemCount(); }
 
 void TConvertSession::ConfigOne(int index) {
     itemMap_->ConfigItem(index);
-    for (const auto* options : Options()) TLog::Global().Debug(options->GetDescription());
+    for (const auto* options : Options()) TLog::Global().Debug(MaskSqlKeys(options->GetDescription()));
     item_->readSample_ = ItemCount() > 1;
     item_->source_ = sourceSet_->CurrentSourceOptions();
     item_->dest_ = destSet_->CurrentDestOptions();

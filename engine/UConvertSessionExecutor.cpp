@@ -11,6 +11,7 @@
 #include "app/base/ULog.h"
 #include "app/base/UPlatform.h"
 #include "app/base/UStrUtils.h"
+#include "db/USqliteConnection.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionObjectFactory.h"
 
@@ -38,9 +39,11 @@ void TConvertSessionExecutor::SetSession(TConvertSession* session) {
     converter_.SetItem(session ? &session->Item() : nullptr);
 }
 
+// Labels and error texts may quote a query's statement.
 void TConvertSessionExecutor::Output(const std::string& text) {
-    if (outputer_) outputer_->WriteLog(text);
-    TLog::Global().Debug(text);
+    const std::string shown = MaskSqlKeys(text);
+    if (outputer_) outputer_->WriteLog(shown);
+    TLog::Global().Debug(shown);
 }
 
 void TConvertSessionExecutor::DumpSession() {
@@ -54,7 +57,7 @@ void TConvertSessionExecutor::DumpSession() {
     try {
         // The copy replaces the previous one whole, in one save.
         session_->SaveOptions(file, true);
-        TLog::Global().Debug(ReadFileBytes(file).value_or(""));
+        TLog::Global().Debug(MaskSqlKeys(ReadFileBytes(file).value_or("")));
     } catch (const EInOutError& e) {
         TLog::Global().Debug("Cannot create template session file \"" + file + "\": " + e.what());
     } catch (const std::exception& e) {
@@ -78,10 +81,10 @@ bool TConvertSessionExecutor::Execute() {
         Convert();
         result = true;
     } catch (const std::exception& e) {
-        runFailure_ = e.what();
-        TLog::Global().Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
+        runFailure_ = MaskSqlKeys(e.what());
+        TLog::Global().Error("In TConvertSessionExecutor.Execute, " + runFailure_);
         result = false;
-        if (outputer_) outputer_->WriteLog(e.what());
+        if (outputer_) outputer_->WriteLog(runFailure_);
     }
     if (IsGUIRunning()) {
         TMemoryLogAppender* errors = ErrorMemoryLog();
@@ -101,11 +104,12 @@ void TConvertSessionExecutor::Stop() {
 
 std::string TConvertSessionExecutor::ItemLabel(int index) const {
     std::string label;
-    if (TSourceOptions* source = session_->SourceSet().CurrentSourceOptions()) label = source->Describe();
+    if (TSourceOptions* source = session_->SourceSet().CurrentSourceOptions()) label = MaskSqlKeys(source->Describe());
     return label.empty() ? "Item on index: " + std::to_string(index) : label;
 }
 
-void TConvertSessionExecutor::ReportFailedItem(const std::string& step, const std::string& error) {
+void TConvertSessionExecutor::ReportFailedItem(const std::string& step, const std::string& failure) {
+    const std::string error = MaskSqlKeys(failure);
     if (outputer_) {
         outputer_->WriteLog("Convert Failed");
         outputer_->WriteLog("ConvertSessionExecutor.Convert " + step + " Exception");
@@ -150,7 +154,7 @@ void TConvertSessionExecutor::Convert() {
         } catch (const std::exception& e) {
             ReportFailedItem("ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what());
             failed.push_back(ItemLabel(i));
-            failureDetails_.push_back(failed.back() + ": " + e.what());
+            failureDetails_.push_back(failed.back() + ": " + MaskSqlKeys(e.what()));
             continue;
         }
         const std::string label = ItemLabel(i);
@@ -164,7 +168,7 @@ void TConvertSessionExecutor::Convert() {
                 TLog::Global().Debug("MaybeExceptReason: " + reason + buf);
                 ReportFailedItem("GridDataConverter.Execute", e.what());
                 failed.push_back(label);
-                failureDetails_.push_back(label + ": " + e.what());
+                failureDetails_.push_back(label + ": " + MaskSqlKeys(e.what()));
                 continue;
             }
         }

@@ -1,9 +1,5 @@
 #include "engine/UDataReader.h"
 
-#include <sqlite3.h>
-
-#include <charconv>
-#include <cmath>
 #include <filesystem>
 
 #include "app/base/UAppConfig.h"
@@ -26,7 +22,7 @@ std::string TDataReader::GetDescription() const {
 }
 
 std::string TDBReader::SourceDescription() const {
-    if (sourceType != "Table") return "From Query: " + sql;
+    if (sourceType != "Table") return "From Query: " + MaskSqlKeys(sql);
     if (!schemaName.empty()) return "From Table: " + schemaName + "." + tableName;
     return "From Table: " + tableName;
 }
@@ -50,87 +46,68 @@ void TUniDBReader::SetConnection(TSqliteConnection* connection) {
 }
 
 void TUniDBReader::LogScriptError(const std::string& message, const std::string& statement) {
-    TLog::Global().Debug("Script Error: " + message + "\r\n" + statement);
-    TLog::GetLogger("cmdline").Error("Run sql error: " + message + "\r\n" + statement);
+    const std::string shown = MaskSqlKeys(statement);
+    const std::string error = MaskSqlKeysIn(message, statement);
+    TLog::Global().Debug("Script Error: " + error + "\r\n" + shown);
+    TLog::GetLogger("cmdline").Error("Run sql error: " + error + "\r\n" + shown);
 }
 
 void TUniDBReader::ReportScriptError(const std::string& message, const std::string& statement) {
     LogScriptError(message, statement);
-    HandleApplicationException(message);
+    HandleApplicationException(MaskSqlKeysIn(message, statement));
 }
 
 void TUniDBReader::FillColumnNames() {
-    if (!columnNames_.empty() || !stmt_) return;
-    const int n = sqlite3_column_count(stmt_);
-    for (int i = 0; i < n; ++i) {
-        const char* name = sqlite3_column_name(stmt_, i);
-        columnNames_.emplace_back(name ? name : "");
-    }
+    if (!columnNames_.empty() || !query_ || !query_->Active()) return;
+    const int n = query_->FieldCount();
+    for (int i = 0; i < n; ++i) columnNames_.push_back(query_->FieldName(i));
 }
 
 void TUniDBReader::LockForBatch(bool lock) {
-    sqlite3* db = connection_ ? connection_->Handle() : nullptr;
-    if (!db) return;
     // The connection's own lock is recursive: calls made while it is held only count up.
-    if (lock) sqlite3_mutex_enter(sqlite3_db_mutex(db));
-    else sqlite3_mutex_leave(sqlite3_db_mutex(db));
+    if (connection_) SqliteLock(*connection_, lock);
 }
 
-void TUniDBReader::Step() {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return;
-    eof_ = true;
-    if (rc != SQLITE_DONE) throw Exception(SqliteErrorText(connection_->Handle()));
-}
-
-sqlite3* TUniDBReader::BeginOpen(const char* step) {
+void TUniDBReader::BeginOpen(const char* step) {
     TLog::Global().Debug(step);
     TLog::Global().Debug(sql);
-    if (stmt_) sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-    eof_ = true;
+    query_.reset();
     everOpened_ = true;
-    sqlite3* db = connection_ ? connection_->Handle() : nullptr;
-    if (!db) throw Exception("Connection is not opened");
-    return db;
+    if (!connection_ || !connection_->Connected()) throw Exception("Connection is not opened");
+    query_.emplace(*connection_);
 }
 
 void TUniDBReader::FinishOpen() {
-    if (stmt_) {
-        eof_ = false;
-        Step();
-    }
+    query_->Step();
     FillColumnNames();
     CalcTotalRows();
     currentIndex_ = 1;
 }
 
 void TUniDBReader::Open() {
-    sqlite3* db = BeginOpen("TUniDBReader.Open");
+    BeginOpen("TUniDBReader.Open");
     // The text runs as a script; the rows of its last statement are the reader's.
     const char* tail = sql.c_str();
     const char* end = tail + sql.size();
     while (tail < end) {
-        sqlite3_stmt* stmt = nullptr;
-        const char* next = nullptr;
-        // A statement that does not compile leaves no reliable end to resume after: the open fails.
-        if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &stmt, &next) != SQLITE_OK) {
-            const std::string message = SqliteErrorText(db);
-            LogScriptError(message, Trim(std::string(tail, end)));
-            throw Exception(message);
+        const char* next;
+        try {
+            next = query_->Prepare(tail, end);
+        } catch (const std::exception& e) {
+            // A statement that does not compile leaves no reliable end to resume after: the open fails.
+            LogScriptError(e.what(), Trim(std::string(tail, end)));
+            throw Exception(MaskSqlKeysIn(e.what(), sql));
         }
         const std::string statement = Trim(std::string(tail, next));
         const bool last = Trim(std::string(next, end)).empty();
         tail = next;
-        if (!stmt) continue;
-        if (last) {
-            stmt_ = stmt;
-            break;
+        if (!query_->Active()) continue;
+        if (last) break;
+        try {
+            while (query_->Step()) {}
+        } catch (const std::exception& e) {
+            ReportScriptError(e.what(), statement);
         }
-        int step;
-        while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {}
-        if (step != SQLITE_DONE) ReportScriptError(SqliteErrorText(db), statement);
-        sqlite3_finalize(stmt);
     }
     FinishOpen();
 }
@@ -141,12 +118,8 @@ void TUniDBReader::OpenFirst(int rowCount) {
         return;
     }
     sql = helper_->LimitSQL(sql, rowCount);
-    sqlite3* db = BeginOpen("TUniDBReader.OpenFirst");
-    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
-        const std::string message = SqliteErrorText(db);
-        stmt_ = nullptr;
-        throw Exception(message);
-    }
+    BeginOpen("TUniDBReader.OpenFirst");
+    query_->Prepare(sql);
     FinishOpen();
 }
 
@@ -157,39 +130,37 @@ void TUniDBReader::CalcTotalRows() {
         q.Open(count);
         totalRows_ = static_cast<int>(q.AsInteger(0));
     } catch (const std::exception& e) {
-        TLog::Global().Debug("count query error: " + count + "\r\n" + e.what());
+        TLog::Global().Debug("count query error: " + MaskSqlKeys(count) + "\r\n" + MaskSqlKeysIn(e.what(), count));
         totalRows_ = -1;
     }
 }
 
 int TUniDBReader::CountRows() {
-    if (!connection_ || !connection_->Handle()) return -1;
+    if (!connection_ || !connection_->Connected()) return -1;
     CalcTotalRows();
     return totalRows_;
 }
 
 void TUniDBReader::GotoIndex(int index) {
-    const int recNo = stmt_ && !eof_ ? currentIndex_ : 0;
+    const int recNo = HasNext() ? currentIndex_ : 0;
     TLog::Global().Debug("TUniDBReader.GotoIndex, param index: " + std::to_string(index) +
                          ", self index: " + std::to_string(currentIndex_) + ", RecNo: " + std::to_string(recNo));
     if (index == 1 && currentIndex_ != 1) {
         if (!everOpened_) throw Exception("Query is nil");
-        if (!stmt_) throw Exception("Query is not active");
-        if (eof_) throw Exception("Query is end");
+        if (!query_ || !query_->Active()) throw Exception("Query is not active");
+        if (query_->Eof()) throw Exception("Query is end");
     }
     while (currentIndex_ < index && HasNext()) Next();
 }
 
 void TUniDBReader::Next() {
     ++currentIndex_;
-    if (stmt_ && !eof_) Step();
+    if (query_) query_->Next();
 }
 
 void TUniDBReader::Close() {
     columnNames_.clear();
-    if (stmt_) sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-    eof_ = true;
+    query_.reset();
     totalRows_ = 0;
 }
 
@@ -200,36 +171,8 @@ std::string TUniDBReader::Value(int i) const {
 }
 
 void TUniDBReader::FilteredValueTo(int i, std::string& out) const {
-    out.clear();
-    if (!stmt_ || eof_) return;
-    switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER: {
-            char buf[24];
-            const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(sqlite3_column_int64(stmt_, i)));
-            out.assign(buf, r.ptr);
-            break;
-        }
-        case SQLITE_FLOAT: {
-            const double d = sqlite3_column_double(stmt_, i);
-            char buf[32];
-            const auto r = std::to_chars(buf, buf + sizeof buf, d);
-            if (std::isfinite(d)) out.assign(buf, r.ptr);
-            else out = FormatDouble(d);
-            break;
-        }
-        case SQLITE_TEXT: {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-            out.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
-            break;
-        }
-        case SQLITE_BLOB: {
-            const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
-            const int n = sqlite3_column_bytes(stmt_, i);
-            if (p) out = BytesToHex(std::string_view(p, static_cast<std::size_t>(n)));
-            break;
-        }
-        default: break;
-    }
+    if (query_) query_->ValueTextTo(i, out);
+    else out.clear();
 }
 
 std::string TPartColumnDataReader::ColumnName(int k) const {

@@ -3,14 +3,13 @@
 // row count and the current position (1-based rows, 0-based columns). The query reader steps a
 // SQLite statement and holds nothing but the current row.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/base/UFieldTable.h"
+#include "db/USqliteQuery.h"
 #include "engine/UDataConvertModel.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace mt {
 
@@ -93,7 +92,7 @@ public:
     // The first rows of a table (the SQL with a row limit); a query opens whole.
     void OpenFirst(int rowCount) override;
     void GotoIndex(int index) override;
-    bool HasNext() const override { return stmt_ && !eof_; }
+    bool HasNext() const override { return query_ && !query_->Eof(); }
     void Next() override;
     std::string ColumnName(int i) const override { return columnNames_.at(static_cast<std::size_t>(i)); }
     std::string Value(int i) const override;
@@ -103,9 +102,8 @@ public:
     void LockForBatch(bool lock) override;
 
 private:
-    void Step();
-    // Logs the step and the SQL, drops the old statement; returns the open database.
-    ::sqlite3* BeginOpen(const char* step);
+    // Logs the step and the SQL, drops the old statement and makes a query on the open database.
+    void BeginOpen(const char* step);
     // Steps to the first row, takes the column names and counts the rows.
     void FinishOpen();
     void FillColumnNames();
@@ -114,8 +112,7 @@ private:
 
     TSqliteConnection* connection_ = nullptr;
     std::unique_ptr<TDBHelper> helper_;
-    sqlite3_stmt* stmt_ = nullptr;
-    bool eof_ = true;
+    std::optional<TSqliteQuery> query_;  // made by each open, on the connection of that time
     bool everOpened_ = false;
 };
 

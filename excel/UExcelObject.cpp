@@ -19,8 +19,14 @@ void TExcelObject::Load(const std::string& fileName) {
         rowCounts_[sheetNames_[static_cast<std::size_t>(i)]] = RowCount(i);
     for (int i = 0; i < static_cast<int>(sheetNames_.size()); ++i)
         headerRows_[sheetNames_[static_cast<std::size_t>(i)]] = HeaderRow(i);
-    for (int i = static_cast<int>(sheetNames_.size()) - 1; i >= 0; --i)
-        if (IsEmptySheet(i)) sheetNames_.erase(sheetNames_.begin() + i);
+    // Empty sheets leave the list (the maps keep them), in one pass however many there are.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < sheetNames_.size(); ++i) {
+        if (IsEmptySheet(static_cast<int>(i))) continue;
+        if (kept != i) sheetNames_[kept] = std::move(sheetNames_[i]);
+        ++kept;
+    }
+    sheetNames_.resize(kept);
     for (const auto& name : sheetNames_) totalRows_ += rowCounts_[name];
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "app/base/UErrors.h"
 #include "app/base/ULog.h"
@@ -56,19 +57,83 @@ void TExcelWriter::SetSheetName(const std::string& name) {
     sheetNumber_ = 1;
 }
 
-void TExcelWriter::BackupExistingFile(bool replaceExistFile) {
+void TExcelWriter::CheckDestination() const {
     std::error_code ec;
     const fs::file_status status = fs::status(actualFileName_, ec);
     if (!fs::exists(status)) return;
-    if (fs::is_directory(status)) throw Exception("cannot write " + actualFileName_ + ": " + std::strerror(EISDIR));
+    if (fs::is_directory(status))
+        throw Exception("cannot write " + actualFileName_ + ": " + EInOutError::SystemErrorText(EISDIR));
+    // A device or a pipe would be renamed away and replaced by a workbook (or read from, waiting).
+    if (!fs::is_regular_file(status))
+        throw Exception("cannot write " + actualFileName_ + ": destination is not a regular file");
     // Renaming would replace a file its owner protected; the folder's permission is not the file's.
     if (IsReadOnlyFile(actualFileName_))
         throw Exception("cannot write " + actualFileName_ + ": destination is read-only");
-    const std::string bak = actualFileName_ + ".bak";
-    fs::remove(bak, ec);
-    if (replaceExistFile) fs::rename(actualFileName_, bak, ec);
-    else fs::copy_file(actualFileName_, bak, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw Exception("Can not keep a copy of " + actualFileName_ + ": " + ec.message());
+}
+
+void TExcelWriter::BackupExistingFile(bool replaceExistFile) {
+    CheckDestination();
+    replaceExisting_ = replaceExistFile;
+    keepBackup_ = true;
+}
+
+namespace {
+// The file a save is about to replace, held under a hidden name beside its ".bak" (a second link
+// to it, or a copy where the file system has no links) while the new file is written; it becomes
+// the ".bak" only once the new file is in place. Dropped without Commit, it goes and ".bak" stays
+// as it was.
+class TKeptOriginal {
+public:
+    explicit TKeptOriginal(const std::string& file) : file_(file), bak_(file + ".bak") {
+        std::error_code ec;
+        if (fs::is_directory(bak_, ec)) Fail(std::make_error_code(std::errc::is_a_directory));
+        RemoveStaleTempFiles(bak_);
+        hidden_ = TempFileNameFor(bak_);
+        guard_ = std::make_unique<TTempFileGuard>(hidden_);
+        fs::create_hard_link(file_, hidden_, ec);
+        if (ec) {
+            ec.clear();
+            fs::copy_file(file_, hidden_, ec);
+        }
+        if (ec) Fail(ec);
+    }
+    ~TKeptOriginal() {
+        std::error_code ec;
+        if (!committed_) fs::remove(hidden_, ec);
+    }
+    TKeptOriginal(const TKeptOriginal&) = delete;
+    TKeptOriginal& operator=(const TKeptOriginal&) = delete;
+
+    // Replaces ".bak" in one step.
+    void Commit() {
+        std::error_code ec;
+        fs::rename(hidden_, bak_, ec);
+        if (ec) Fail(ec);
+        committed_ = true;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::error_code& ec) {
+        std::error_code ignored;
+        if (!hidden_.empty()) fs::remove(hidden_, ignored);
+        committed_ = true;
+        throw Exception("Can not keep a copy of " + file_ + ": " + ec.message());
+    }
+
+    std::string file_, bak_, hidden_;
+    std::unique_ptr<TTempFileGuard> guard_;
+    bool committed_ = false;
+};
+}  // namespace
+
+void TExcelWriter::SaveKeepingBackup(const std::function<void()>& save) {
+    // What is replaced must still be a regular file.
+    CheckDestination();
+    std::error_code ec;
+    std::optional<TKeptOriginal> kept;
+    if (keepBackup_ && fs::exists(fs::symlink_status(actualFileName_, ec))) kept.emplace(actualFileName_);
+    save();
+    if (kept) kept->Commit();
 }
 
 void TExcelWriter::AvoidClaimedName(bool firstSheet) {
@@ -94,12 +159,14 @@ void TExcelWriter::ClaimCurrentSheet() {
 }
 
 void TExcelWriter::BeforeWork() {
+    CheckDestination();
     EnsureFolder();
     newSheetPending_ = true;
     if (recordsPerSheet_ <= 0) recordsPerSheet_ = IsXlsxKind(actualFileName_) ? kXlsxMaxRows : kXlsMaxRows;
     typedValues_ = !sourceTypes_.empty();
     std::error_code ec;
-    newFile_ = !fs::exists(actualFileName_, ec);
+    // A replaced file is not read: the work starts from a new workbook.
+    newFile_ = replaceExisting_ || !fs::exists(actualFileName_, ec);
     OpenWorkbook();
     // Every workbook written as .xls has the column limit, whatever its name says; columns past it
     // would be lost.
@@ -151,26 +218,22 @@ void TExcelWriter::Write() {
 TDirectExcelWriter::TDirectExcelWriter() = default;
 TDirectExcelWriter::~TDirectExcelWriter() = default;
 
-void TDirectExcelWriter::RefreshSheetNames() {
-    sheetNames_.clear();
-    for (int i = 0; i < book_->SheetCount(); ++i) sheetNames_.push_back(book_->Sheet(i).Name());
-}
-
-int TDirectExcelWriter::IndexOf(const std::string& name) const {
-    for (std::size_t i = 0; i < sheetNames_.size(); ++i)
-        if (UpperCase(sheetNames_[i]) == UpperCase(name)) return static_cast<int>(i);
-    return -1;
-}
-
 void TDirectExcelWriter::OpenWorkbook() {
     book_ = std::make_unique<TXLSReadWriteII5>();
     book_->SetFileName(actualFileName_);
     book_->SetVersion(IsXlsxKind(actualFileName_) ? TExcelVersion::xvExcel2007 : TExcelVersion::xvExcel97);
-    std::error_code ec;
-    if (fs::exists(actualFileName_, ec)) book_->Read();
+    if (!newFile_) {
+        try {
+            book_->Read();
+        } catch (...) {
+            // Nothing of a file that could not be read is ever saved.
+            book_.reset();
+            throw;
+        }
+    }
     textsAtSample_ = 0;
     rowsWritten_ = 0;
-    RefreshSheetNames();
+    sheet_ = nullptr;
     // The numeric columns, by position: only these become number cells.
     numericColumns_.assign(columns_.size(), false);
     for (std::size_t i = 0; i < columns_.size(); ++i)
@@ -179,46 +242,43 @@ void TDirectExcelWriter::OpenWorkbook() {
 
 void TDirectExcelWriter::ClearWorkbook() {
     book_->DeleteSheets(0, book_->SheetCount());
-    RefreshSheetNames();
+    sheet_ = nullptr;
 }
 
+// Sheets are looked up by name in the workbook's index, so that a workbook of thousands of sheets
+// costs no more a sheet than one of a few.
 void TDirectExcelWriter::DeleteSheet() {
-    RefreshSheetNames();
-    const int index = IndexOf(sheetName_);
-    if (index >= 0) book_->DeleteSheets(index, 1);
-    RefreshSheetNames();
+    TXLSWorksheet* const sheet = book_->SheetByName(sheetName_);
+    if (!sheet) return;
+    if (sheet == sheet_) sheet_ = nullptr;
+    book_->DeleteSheets(book_->IndexOf(sheet), 1);
 }
 
 void TDirectExcelWriter::AddSheet() {
-    RefreshSheetNames();
     const int at = book_->SheetCount() == 0 ? 0 : book_->SheetCount() - 1;
     book_->InsertSheets(at, 1);
     book_->Sheet(at).SetName(sheetName_);
     // The workbook may have changed the name; what it holds is what later steps look for.
     sheetName_ = book_->Sheet(at).Name();
-    RefreshSheetNames();
     rowCounter_ = 0;
 }
 
 void TDirectExcelWriter::AppendToSheet() {
-    RefreshSheetNames();
-    const int index = IndexOf(sheetName_);
-    if (index < 0) {
+    TXLSWorksheet* const sheet = book_->SheetByName(sheetName_);
+    if (!sheet) {
         // Continuing a sheet the workbook does not have: start it, header first.
         AddSheet();
         return;
     }
-    TXLSWorksheet& sheet = book_->Sheet(index);
-    sheet.CalcDimensions();
-    rowCounter_ = sheet.Dimension().Empty() ? 0 : sheet.Dimension().lastRow + 1;
+    sheet->CalcDimensions();
+    rowCounter_ = sheet->Dimension().Empty() ? 0 : sheet->Dimension().lastRow + 1;
 }
 
 void TDirectExcelWriter::SelectSheet() {
-    sheetIndex_ = IndexOf(sheetName_);
-    if (sheetIndex_ < 0) throw Exception("Can not find sheet \"" + sheetName_ + "\"");
+    sheet_ = book_->SheetByName(sheetName_);
+    if (!sheet_) throw Exception("Can not find sheet \"" + sheetName_ + "\"");
     if (rowCounter_ != 0) return;
-    TXLSWorksheet& sheet = book_->Sheet(sheetIndex_);
-    for (std::size_t i = 0; i < columns_.size(); ++i) sheet.SetText(static_cast<int>(i), 0, columns_[i]);
+    for (std::size_t i = 0; i < columns_.size(); ++i) sheet_->SetText(static_cast<int>(i), 0, columns_[i]);
     rowCounter_ = 1;
 }
 
@@ -264,7 +324,7 @@ void TDirectExcelWriter::WriteCell(int i, const std::string& text) {
 }
 
 void TDirectExcelWriter::WritePrepared(int i, const std::string& text, const TPreparedValue& prepared) {
-    TXLSWorksheet& sheet = book_->Sheet(sheetIndex_);
+    TXLSWorksheet& sheet = *sheet_;
     switch (prepared.kind) {
         case pkNumber: sheet.SetNumber(i, rowCounter_, prepared.number); break;
         case pkPlainAsciiText: sheet.SetPlainAsciiText(i, rowCounter_, text, prepared.hash); break;
@@ -316,7 +376,7 @@ int TDirectExcelWriter::MaxSheetRows() const {
 
 void TDirectExcelWriter::SaveWorkbook() {
     if (!book_) return;
-    book_->WriteToFile(actualFileName_);
+    SaveKeepingBackup([this] { book_->WriteToFile(actualFileName_); });
     book_.reset();
 }
 

@@ -3,6 +3,7 @@
 // sheet when one is full, and handles an existing destination file (back it up, replace it, or
 // add to it). Every value arrives as text; numeric columns become number cells.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,6 +15,7 @@
 namespace mt {
 
 class TXLSReadWriteII5;
+class TXLSWorksheet;
 
 // The files and sheets that the items of one run have written, so that a later item never
 // replaces or continues what an earlier one wrote. Names compare without regard to case.
@@ -44,8 +46,9 @@ public:
     void SetSaveType(const std::string& saveType) { saveType_ = saveType; }
     // The run's record of written sheets (none: every name is free).
     void SetClaims(TSheetClaims* claims) { claims_ = claims; }
-    // Refuses a destination that is a folder or read-only, then keeps an existing destination as
-    // ".bak": moved away when replacing it, else copied.
+    // Refuses a destination that exists but is no regular file (a folder, a device, a pipe) or is
+    // read-only, touching nothing. The save then keeps the file it replaces as ".bak", once the new
+    // workbook is complete; when replacing, the work starts from a new workbook, not the file.
     void BackupExistingFile(bool replaceExistFile);
 
     // ".xlsx", ".xlsb" and ".xlsm" (case counts) are the XLSX kind; everything else is XLS.
@@ -67,6 +70,12 @@ protected:
     virtual void EndRow() {}
     virtual void OpenWorkbook() = 0;
     virtual void SaveWorkbook() = 0;
+    // Raises when the destination exists and is no regular file, or is read-only.
+    void CheckDestination() const;
+    // Runs save, which replaces the destination as a whole (a complete file renamed over it); the
+    // file it replaced becomes ".bak" only then, when BackupExistingFile asked for it. A save that
+    // fails leaves the destination and ".bak" as they were.
+    void SaveKeepingBackup(const std::function<void()>& save);
     // Rows a sheet of the open workbook's format can hold.
     virtual int MaxSheetRows() const = 0;
 
@@ -84,6 +93,10 @@ protected:
     bool newSheetPending_ = false;
     bool typedValues_ = false;
     bool newFile_ = false;
+    // Set by BackupExistingFile: replace an existing destination rather than read it; keep the
+    // file a save replaces as ".bak".
+    bool replaceExisting_ = false;
+    bool keepBackup_ = false;
     TSheetClaims* claims_ = nullptr;
 };
 
@@ -110,14 +123,11 @@ protected:
     int MaxSheetRows() const override;
 
 private:
-    void RefreshSheetNames();
     bool IsNumericColumn(int i) const;
     void WritePrepared(int i, const std::string& text, const TPreparedValue& prepared);
-    int IndexOf(const std::string& name) const;
 
     std::unique_ptr<TXLSReadWriteII5> book_;
-    std::vector<std::string> sheetNames_;
-    int sheetIndex_ = -1;
+    TXLSWorksheet* sheet_ = nullptr;  // the sheet rows go to
     std::vector<bool> numericColumns_;
     int expectedRows_ = -1;
     long long rowsWritten_ = 0;

@@ -1,8 +1,10 @@
 #include "session/UBatchOptions.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "app/base/UErrors.h"
+#include "app/base/UMyIniFile.h"
 #include "app/base/UPlatform.h"
 #include "db/ULogonOption.h"
 
@@ -65,10 +67,24 @@ bool TLogonBatchOptions::Check() {
 }
 
 void TLogonBatchOptions::CreateBatchFile() {
+    // The script's command line, cron's table and the task list's reading of the script are all
+    // line by line: a name with a line break would not come through whole.
+    const std::pair<const char*, const std::string*> names[] = {
+        {"session file", &sessionFileName}, {"log file", &logFileName}, {"batch file", &batchFileName}};
+    for (const auto& [what, name] : names)
+        if (name->find_first_of("\r\n") != std::string::npos)
+            throw Exception(std::string("The ") + what +
+                            " name holds a line break (CR or LF), which a batch file cannot pass on. Please choose "
+                            "a name without one.");
     const std::string session = AbsoluteName(sessionFileName);
-    if (sourceOption) sourceOption->SaveToIni(session, "SourceDB");
-    if (targetOption) targetOption->SaveToIni(session, "TargetDB");
-    if (sourceOption || targetOption) MakePrivate(session, fs::perms::owner_read | fs::perms::owner_write);
+    if (sourceOption || targetOption) {
+        // All the logon keys or none: a value the session file cannot hold leaves it as it was.
+        TIniFileBatch batch(session);
+        if (sourceOption) sourceOption->SaveToIni(session, "SourceDB");
+        if (targetOption) targetOption->SaveToIni(session, "TargetDB");
+        batch.Commit();
+        MakePrivate(session, fs::perms::owner_read | fs::perms::owner_write);
+    }
     const std::string batch = AbsoluteName(batchFileName);
     WriteFileAtomic(
         batch,

@@ -47,6 +47,8 @@ public:
     bool Check() override;
     // Writes the logon settings into the session file (kept private to the user, since it holds
     // the saved password), then the script (executable by the user only), replacing one that exists.
+    // Raises before writing anything when a name holds a line break or a logon value cannot be
+    // stored in the session file.
     void CreateBatchFile() override;
 };
 

@@ -119,6 +119,9 @@ std::string TTaskScheduler::CheckName(const std::string& name, const std::string
 }
 
 void TTaskScheduler::Save(const TScheduledTask& task, const std::string& replacing) {
+    // cron reads its table line by line and has no way to quote a line break: the rest of the
+    // path would run as an entry of its own.
+    if (task.program.find_first_of("\r\n") != std::string::npos) throw Exception(kProgramLineBreak);
     const std::string problem = CheckName(task.name, replacing);
     if (!problem.empty()) throw Exception(problem);
     const std::string text = Read();

@@ -40,7 +40,8 @@ public:
     bool Available() const;
     // This program's tasks, in crontab order.
     std::vector<TScheduledTask> Tasks() const;
-    // Adds the task, or replaces the task named replacing.
+    // Adds the task, or replaces the task named replacing. Raises, changing nothing, for a name
+    // CheckName refuses and for a program whose path holds a line break.
     void Save(const TScheduledTask& task, const std::string& replacing = {});
     void Delete(const std::string& name);
     // A text to show when the name cannot be used, or "".
@@ -60,6 +61,9 @@ public:
     static std::string LogFileOf(const std::string& batchFile);
 
     static constexpr const char* kMarker = " # marrowtab-task: ";
+    static constexpr const char* kProgramLineBreak =
+        "The program to run holds a line break (CR or LF), which a crontab entry cannot hold. Please choose a file "
+        "whose name and folders have none.";
     static constexpr const char* kCronMissing =
         "Scheduled tasks need cron, which is not installed. Install it with \"sudo apt install cron\" "
         "(Debian and Ubuntu), then open this window again.";

@@ -1,6 +1,5 @@
 #include "support/UErrorReport.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -10,12 +9,14 @@
 #include <QUrl>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "app/base/UAppConfig.h"
 #include "app/base/UFolders.h"
 #include "app/base/URegistry.h"
 #include "app/base/UStrUtils.h"
 #include "db/USqliteConnection.h"
+#include "support/UServiceReply.h"
 
 namespace mt::support {
 
@@ -143,7 +144,8 @@ std::string TErrorReport::Scrub(const std::string& text) const {
     return MaskSqlKeys(MaskPasswordValues(out));
 }
 
-TReportReply TErrorReport::Send(const std::string& baseUrl, int timeoutMs) const {
+TReportReply TErrorReport::Send(const std::string& baseUrl, int timeoutMs, int deadlineMs,
+                                const std::function<bool()>& cancelled) const {
     TReportReply result;
     QString base = QString::fromStdString(Trim(baseUrl));
     while (base.endsWith('/')) base.chop(1);
@@ -181,21 +183,18 @@ TReportReply TErrorReport::Send(const std::string& baseUrl, int timeoutMs) const
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = manager.post(request, form);
-    form->setParent(reply);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError) {
-        result.error = reply->errorString().toStdString();
-    } else if (status != 200) {
-        result.error = "The report service answered with status " + std::to_string(status) + ".";
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, form));
+    form->setParent(reply.get());
+    const TServiceReply got = AwaitServiceReply(*reply, {kMaxReportReplyBytes, deadlineMs, cancelled});
+    if (!got.error.empty()) {
+        result.error = got.error;
+    } else if (got.status != 200) {
+        result.error = "The report service answered with status " + std::to_string(got.status) + ".";
     } else {
         result.ok = true;
-        result.body = QString::fromUtf8(reply->readAll()).toStdString();
+        result.body = QString::fromUtf8(got.body).toStdString();
     }
-    reply->deleteLater();
     return result;
 }
 

@@ -3,11 +3,14 @@
 // shows for a message, the solution matcher, and the multipart post. Secrets never leave: every
 // password of the open databases, its saved form and the values of password settings are taken
 // out of the texts before anything is sent.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace mt::support {
+
+inline constexpr int kDefaultReportDeadlineMs = 30000;
 
 struct TReportReply {
     bool ok = false;
@@ -36,8 +39,12 @@ public:
     void AddSecret(const std::string& secret);
     std::string Scrub(const std::string& text) const;
 
-    // Posts the pairs (scrubbed) as a multipart form to base + "/report_exception.php".
-    TReportReply Send(const std::string& baseUrl, int timeoutMs = 10000) const;
+    // Posts the pairs (scrubbed) as a multipart form to base + "/report_exception.php" and waits
+    // in an event loop that takes user input: at most timeoutMs without a byte, deadlineMs in all,
+    // until `cancelled` (polled) says so. A redirect is not followed, since it would carry the
+    // report elsewhere.
+    TReportReply Send(const std::string& baseUrl, int timeoutMs = 10000, int deadlineMs = kDefaultReportDeadlineMs,
+                      const std::function<bool()>& cancelled = {}) const;
 
     // "x86_64"-style machine architecture, and "x64"/"x86" for a program file.
     static std::string OfficeVersion(const std::string& path);
@@ -48,6 +55,8 @@ private:
     std::string keyword_;
 };
 
+// A reply page is a few hundred KB at most: a longer reply is cut off and counts as no answer.
+inline constexpr int kMaxReportReplyBytes = 512 * 1024;
 inline constexpr const char* kDefaultNotice = "Report error and search the solution";
 inline constexpr const char* kEngineNotice =
     "If you can not open Office 2007 and above file (*.accdb, *.xlsx), please download and install Microsoft "

@@ -44,6 +44,11 @@ int& Timeout() {
     return ms;
 }
 
+int& Deadline() {
+    static int ms = kDefaultReportDeadlineMs;
+    return ms;
+}
+
 void Say(QWidget* parent, const std::string& text) {
     if (MessageHook()) return MessageHook()(text);
     QMessageBox::information(parent, "Error Message", QString::fromStdString(text));
@@ -93,6 +98,8 @@ void TExceptionDlg::SetMessageHook(std::function<void(const std::string&)> hook)
 
 void TExceptionDlg::SetTimeout(int milliseconds) { Timeout() = milliseconds; }
 
+void TExceptionDlg::SetDeadline(int milliseconds) { Deadline() = milliseconds; }
+
 TExceptionDlg::TExceptionDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("ExceptionDlg");
     setWindowTitle("Error Message");
@@ -141,16 +148,23 @@ TExceptionDlg::TExceptionDlg(QWidget* parent) : QDialog(parent) {
     connect(chkIncludeLog_, &QCheckBox::toggled, memLog_, &QWidget::setVisible);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* send = buttons->addButton("Send &Report", QDialogButtonBox::ActionRole);
-    send->setObjectName("btnSendReport");
+    btnSend_ = buttons->addButton("Send &Report", QDialogButtonBox::ActionRole);
+    btnSend_->setObjectName("btnSendReport");
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     close->setObjectName("btnClose");
     close->setText("&Close");
     close->setDefault(true);
-    connect(send, &QPushButton::clicked, this, [this] {
+    connect(btnSend_, &QPushButton::clicked, this, [this] {
         if (SendReport()) accept();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    lblSending_ = new QLabel("Sending the report...", this);
+    lblSending_->setObjectName("lblSending");
+    lblSending_->hide();
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(lblSending_);
+    bottom->addWidget(buttons, 1);
 
     auto* checks = new QHBoxLayout;
     checks->addWidget(chkIncludeScreenshot_);
@@ -162,7 +176,7 @@ TExceptionDlg::TExceptionDlg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(checks);
     layout->addWidget(imgScreenshot_);
     layout->addWidget(memLog_, 1);
-    layout->addWidget(buttons);
+    layout->addLayout(bottom);
     resize(640, 520);
 }
 
@@ -187,6 +201,7 @@ void TExceptionDlg::SetScreenshot(const std::string& file) {
     const bool shown = !file.empty() && !picture.isNull();
     if (shown) imgScreenshot_->setPixmap(picture.scaled(360, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else imgScreenshot_->clear();
+    hasScreenshot_ = shown;
     chkIncludeScreenshot_->setChecked(shown);
     imgScreenshot_->setVisible(shown);
     chkIncludeScreenshot_->setEnabled(shown);
@@ -194,7 +209,27 @@ void TExceptionDlg::SetScreenshot(const std::string& file) {
 
 QString TExceptionDlg::LabelText() const { return lblMessage_->text(); }
 
+void TExceptionDlg::ShowSending(bool sending) {
+    btnSend_->setEnabled(!sending);
+    lblNotice_->setEnabled(!sending);
+    chkIncludeLog_->setEnabled(!sending);
+    chkIncludeScreenshot_->setEnabled(!sending && hasScreenshot_);
+    lblSending_->setVisible(sending);
+    if (sending) setCursor(Qt::BusyCursor);
+    else unsetCursor();
+}
+
+void TExceptionDlg::reject() {
+    // The sending stops first; SendReport closes the dialog when it has.
+    if (sending_) {
+        closeAsked_ = true;
+        return;
+    }
+    QDialog::reject();
+}
+
 bool TExceptionDlg::SendReport() {
+    if (sending_) return false;
     const std::string url = AppConfig().reportUrl;
     if (url.empty()) {
         Say(this, kNoReportService);
@@ -207,9 +242,16 @@ bool TExceptionDlg::SendReport() {
     } else {
         report_.SetPair("log", {});
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TReportReply reply = report_.Send(url, Timeout());
-    QApplication::restoreOverrideCursor();
+    sending_ = true;
+    closeAsked_ = false;
+    ShowSending(true);
+    const TReportReply reply = report_.Send(url, Timeout(), Deadline(), [this] { return closeAsked_; });
+    ShowSending(false);
+    sending_ = false;
+    if (closeAsked_) {
+        QDialog::reject();
+        return false;
+    }
     if (!reply.ok) {
         Say(this, reply.error);
         return false;

@@ -11,6 +11,7 @@
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace mt::support {
 
@@ -23,7 +24,8 @@ public:
     void SetMessage(const std::string& message, const std::string& systemInfo);
     // The picture to offer; empty when there is none.
     void SetScreenshot(const std::string& file);
-    // Sends as "Send Report" does; true when the service answered.
+    // Sends as "Send Report" does; true when the service answered. The dialog stays usable while
+    // it waits and shows that it is sending; closing it then stops the sending.
     bool SendReport();
 
     TErrorReport& Report() { return report_; }
@@ -34,15 +36,27 @@ public:
     static void SetMessageHook(std::function<void(const std::string&)> hook);
     // The service's address and the time allowed; tests shorten it.
     static void SetTimeout(int milliseconds);
+    // The most the whole sending may take, however steadily the service trickles its reply.
+    static void SetDeadline(int milliseconds);
+
+protected:
+    void reject() override;
 
 private:
+    void ShowSending(bool sending);
+
     TErrorReport report_;
     std::string message_;
     std::string screenshot_;
     std::string reply_;
+    bool hasScreenshot_ = false;
+    bool sending_ = false;
+    bool closeAsked_ = false;
     QLabel* lblMessage_;
     QLabel* lblNotice_;
     QLabel* imgScreenshot_;
+    QLabel* lblSending_;
+    QPushButton* btnSend_;
     QPlainTextEdit* memLog_;
     QCheckBox* chkIncludeScreenshot_;
     QCheckBox* chkIncludeLog_;

@@ -9,7 +9,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWidget>
@@ -24,6 +23,7 @@
 #include "app/base/URegistry.h"
 #include "app/base/UStrUtils.h"
 #include "support/UNotifyUpdateDlg.h"
+#include "support/UServiceReply.h"
 
 namespace mt::support {
 
@@ -194,28 +194,20 @@ TVersionAnswer AskVersionService(const std::string& base, const std::string& ful
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(QString::fromStdString(VersionCheckUrl(base, fullVersion))));
     request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer poll;
-    if (cancelled) {
-        QObject::connect(&poll, &QTimer::timeout, reply, [&] {
-            if (cancelled()) reply->abort();
-        });
-        poll.start(50);
-    }
-    if (!reply->isFinished()) loop.exec();
-    poll.stop();
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError && answer.status == 0) {
-        // No reply at all: the check treats it as "nothing newer".
+    // A moved service is followed on its own site only; a redirect loop ends as no answer.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxVersionRedirects);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    const TServiceReply got = AwaitServiceReply(*reply, {kMaxVersionReplyBytes, 0, cancelled});
+    answer.status = got.status;
+    if (!got.answered) {
+        // No reply to go by: the check treats it as "nothing newer".
         answer.failed = true;
-        answer.error = reply->errorString().toStdString();
+        answer.error = got.error;
         answer.latest = CurrentVersionOf(fullVersion);
     } else if (answer.status == 200) {
-        answer.latest = QString::fromUtf8(reply->readAll()).trimmed().toStdString();
+        answer.latest = QString::fromUtf8(got.body).trimmed().toStdString();
     }
-    delete reply;
     return answer;
 }
 

@@ -25,6 +25,9 @@ inline constexpr const char* kNoUpdateService =
     "No update service is configured for this build of Marrowtab, so the check cannot run.";
 inline constexpr const char* kUpdateCheckOff = "The update check is turned off in this build of Marrowtab.";
 inline constexpr int kDefaultUpdateTimeoutMs = 10000;
+// A version text is a few bytes: a longer reply is cut off and counts as no answer.
+inline constexpr int kMaxVersionReplyBytes = 64 * 1024;
+inline constexpr int kMaxVersionRedirects = 5;
 
 enum class TUpdateCheckMode { Automatic, Manual };
 
@@ -42,13 +45,13 @@ std::string DownloadPageUrl(const std::string& base);
 std::string UpdateNewsUrl(const std::string& base);
 
 struct TVersionAnswer {
-    bool failed = false;  // no reply at all: no connection, timeout, cancelled
+    bool failed = false;  // no reply to go by: no connection, timeout, cancelled, too long, redirected away
     int status = 0;
     std::string latest;  // the trimmed body on 200, "" on another status, the current version on failure
     std::string error;
 };
 // Sends the request and waits for it in an event loop of the calling thread. `cancelled` is polled
-// while waiting.
+// while waiting. Redirects are followed within the service's own scheme, host and port only.
 TVersionAnswer AskVersionService(const std::string& base, const std::string& fullVersion, int timeoutMs,
                                  const std::function<bool()>& cancelled = {});
 

@@ -29,30 +29,26 @@ void TOPCContainer::AddDefault(const std::string& extension, const std::string& 
 
 int TOPCContainer::AddPart(const std::string& name, const std::string& contentType, int parent,
                            const std::string& relType, const std::string& relId) {
-    for (std::size_t i = 0; i < parts_.size(); ++i)
-        if (!parts_[i].external && SameText(parts_[i].name, name)) return static_cast<int>(i);
+    const std::string key = LowerCase(name);
+    if (const auto found = byName_.find(key); found != byName_.end()) return found->second;
+    const int index = static_cast<int>(parts_.size());
+    byName_.emplace(key, index);
     if (parent == -2) {
         parts_.push_back({name, contentType, parent, relType, relId});
         children_.emplace_back();
-        return static_cast<int>(parts_.size() - 1);
+        return index;
     }
     std::vector<int>& siblings = parent < 0 ? rootChildren_ : children_.at(static_cast<std::size_t>(parent));
+    std::unordered_set<std::string>& taken = idsTaken_[parent];
     TOPCPart p{name, contentType, parent, relType, relId};
     if (p.relId.empty()) {
         // The next free "rId" + number among the siblings.
         int n = static_cast<int>(siblings.size()) + 1;
-        auto taken = [&](const std::string& id) {
-            for (int s : siblings)
-                if (parts_[static_cast<std::size_t>(s)].relId == id) return true;
-            for (const auto& [p, r] : reserved_)
-                if (p == parent && r == id) return true;
-            return false;
-        };
-        while (taken("rId" + std::to_string(n))) ++n;
+        while (taken.count("rId" + std::to_string(n))) ++n;
         p.relId = "rId" + std::to_string(n);
     }
+    taken.insert(p.relId);
     parts_.push_back(std::move(p));
-    const int index = static_cast<int>(parts_.size() - 1);
     siblings.push_back(index);
     children_.emplace_back();  // after the push: it may move the sibling lists
     return index;
@@ -61,6 +57,7 @@ int TOPCContainer::AddPart(const std::string& name, const std::string& contentTy
 void TOPCContainer::AddExternal(int parent, const std::string& relType, const std::string& target,
                                 const std::string& relId) {
     TOPCPart p{target, "", parent, relType, relId, true};
+    idsTaken_[parent].insert(relId);
     parts_.push_back(std::move(p));
     const int index = static_cast<int>(parts_.size() - 1);
     (parent < 0 ? rootChildren_ : children_.at(static_cast<std::size_t>(parent))).push_back(index);
@@ -68,7 +65,7 @@ void TOPCContainer::AddExternal(int parent, const std::string& relType, const st
 }
 
 void TOPCContainer::ReserveId(int parent, const std::string& relId) {
-    if (!relId.empty()) reserved_.emplace_back(parent, relId);
+    if (!relId.empty()) idsTaken_[parent].insert(relId);
 }
 
 bool TOPCContainer::HasChildren(int source) const {

@@ -1,6 +1,8 @@
 #pragma once
 // The parts of a package, their relationships and content types (Open Packaging Conventions).
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace mt {
@@ -40,8 +42,12 @@ private:
     std::vector<TOPCPart> parts_;
     std::vector<std::pair<std::string, std::string>> defaults_;
     std::vector<int> rootChildren_;
-    std::vector<std::pair<int, std::string>> reserved_;
     std::vector<std::vector<int>> children_;
+    // Parts (not external targets) by lower-cased name, and the relationship ids taken under each
+    // parent (-1 the package) by its parts, external targets and reservations: a package of
+    // thousands of sheets adds each in constant time.
+    std::unordered_map<std::string, int> byName_;
+    std::unordered_map<int, std::unordered_set<std::string>> idsTaken_;
 };
 
 namespace opc {

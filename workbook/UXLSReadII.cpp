@@ -127,10 +127,12 @@ void TXLSReadII::ReadRecords(std::string_view stream, TBIFFVersion version) {
                 throw Exception(head + std::string(e.what()));
             }
         }
-        // The stream ended before the last substream did.
+        // The stream ended before the last substream did. A cut sheet keeps what it has; globals
+        // without their end have lost their formats or sheets, and a save would write back a
+        // workbook that no program opens: a damaged file.
         switch (state_) {
-            case TState::tsStart: throw Exception(kNotAWorkbook);
-            case TState::tsGlobals: EndGlobals(); break;
+            case TState::tsStart:
+            case TState::tsGlobals: throw Exception(kNotAWorkbook);
             case TState::tsSheet: EndSheet(true); break;
             default: break;
         }

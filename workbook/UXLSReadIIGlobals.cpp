@@ -56,7 +56,9 @@ void TXLSReadII::GlobalsRecord(const TBIFFRecordView& r) {
             return globals_->CallIn(bidPhStyles);
         case bidBOUNDSHEET: BoundSheet(r.data); return globals_->CallIn(bidPhSheets);
         case bidTABID:
-            // Made anew on write: a second one is dropped.
+            // Made anew on write, with the CONTINUE records that carry a long list: a second one is
+            // dropped.
+            while (in_->PeekId() == bidCONTINUE) in_->Next();
             globals_->Known({r.id, std::string(r.data)});
             return;
         case bidSST:

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 
 #include "app/base/UErrors.h"
 #include "app/base/UStrUtils.h"
@@ -25,6 +26,7 @@ TXLSReadWriteII5::~TXLSReadWriteII5() = default;
 
 void TXLSReadWriteII5::Clear() {
     sheets_.clear();
+    sheetsByName_.clear();
     sst_.Clear();
     styles_.Clear();
     carriedParts_.clear();
@@ -33,7 +35,7 @@ void TXLSReadWriteII5::Clear() {
     stylesRootAttrs.clear();
     workbookRootAttrs.clear();
     docProps_ = {};
-    sheets_.push_back(std::make_unique<TXLSWorksheet>(*this, "Sheet1"));
+    PushSheet("Sheet1");
 }
 
 void TXLSReadWriteII5::SetVersion(TExcelVersion version) {
@@ -61,30 +63,74 @@ const TXLSWorksheet& TXLSReadWriteII5::Sheet(int index) const {
     return *sheets_[static_cast<std::size_t>(index)];
 }
 
+TXLSWorksheet& TXLSReadWriteII5::PushSheet(const std::string& name) {
+    sheets_.push_back(std::make_unique<TXLSWorksheet>(*this, name));
+    TXLSWorksheet& sheet = *sheets_.back();
+    sheetsByName_.emplace(UpperCase(name), &sheet);
+    return sheet;
+}
+
+void TXLSReadWriteII5::ForgetSheetName(const TXLSWorksheet& sheet) {
+    const auto [first, last] = sheetsByName_.equal_range(UpperCase(sheet.Name()));
+    for (auto it = first; it != last; ++it)
+        if (it->second == &sheet) {
+            sheetsByName_.erase(it);
+            return;
+        }
+}
+
+bool TXLSReadWriteII5::SheetNameTaken(const std::string& name, const TXLSWorksheet* except) const {
+    const auto [first, last] = sheetsByName_.equal_range(UpperCase(name));
+    for (auto it = first; it != last; ++it)
+        if (it->second != except) return true;
+    return false;
+}
+
+void TXLSReadWriteII5::SheetRenamed(const TXLSWorksheet& sheet, const std::string& oldName) {
+    // A sheet that is not in the list (none the program makes) has no entry to move.
+    const auto [first, last] = sheetsByName_.equal_range(UpperCase(oldName));
+    for (auto it = first; it != last; ++it)
+        if (it->second == &sheet) {
+            TXLSWorksheet* const s = it->second;
+            sheetsByName_.erase(it);
+            sheetsByName_.emplace(UpperCase(sheet.Name()), s);
+            return;
+        }
+}
+
 TXLSWorksheet* TXLSReadWriteII5::SheetByName(const std::string& name) {
+    const auto [first, last] = sheetsByName_.equal_range(UpperCase(name));
+    if (first == last) return nullptr;
+    if (std::next(first) == last) return first->second;
+    // Several only for the empty name: the first in sheet order.
     for (auto& s : sheets_)
-        if (SameText(s->Name(), name) || UpperCase(s->Name()) == UpperCase(name)) return s.get();
+        for (auto it = first; it != last; ++it)
+            if (it->second == s.get()) return s.get();
     return nullptr;
+}
+
+int TXLSReadWriteII5::IndexOf(const TXLSWorksheet* sheet) const {
+    for (std::size_t i = 0; i < sheets_.size(); ++i)
+        if (sheets_[i].get() == sheet) return static_cast<int>(i);
+    return -1;
 }
 
 std::string TXLSReadWriteII5::NewSheetName() const {
     for (int i = 0; i <= kMaxSheetNameTries; ++i) {
         const std::string candidate = "Sheet" + std::to_string(i + SheetCount());
-        bool taken = false;
-        for (const auto& s : sheets_) taken = taken || UpperCase(s->Name()) == UpperCase(candidate);
-        if (!taken) return candidate;
+        if (!SheetNameTaken(candidate, nullptr)) return candidate;
     }
     throw Exception("Can not create unique worksheet name");
 }
 
 TXLSWorksheet& TXLSReadWriteII5::AddSheet() {
     // Added first, then named: the count used for the name includes the new sheet.
-    sheets_.push_back(std::make_unique<TXLSWorksheet>(*this, ""));
-    TXLSWorksheet& sheet = *sheets_.back();
+    TXLSWorksheet& sheet = PushSheet("");
     try {
         const std::string name = NewSheetName();
         sheet.SetName(name);
     } catch (...) {
+        ForgetSheetName(sheet);
         sheets_.pop_back();
         throw;
     }
@@ -105,6 +151,7 @@ void TXLSReadWriteII5::InsertSheets(int index, int count) {
 void TXLSReadWriteII5::DeleteSheets(int index, int count) {
     if (index < 0 || index >= SheetCount() || count < 1) return;
     const int end = std::min(SheetCount(), index + count);
+    for (int i = index; i < end; ++i) ForgetSheetName(*sheets_[static_cast<std::size_t>(i)]);
     sheets_.erase(sheets_.begin() + index, sheets_.begin() + end);
 }
 
@@ -118,6 +165,11 @@ int TXLSReadWriteII5::LocalePaperSize() {
     if (width == 216 && height == 356) return 5;
     if (width == 297 && height == 420) return 8;
     return 9;
+}
+
+int TXLSReadWriteII5::NewSheetPaperSize() {
+    if (paperSize_ == 0) paperSize_ = LocalePaperSize();
+    return paperSize_;
 }
 
 void TXLSReadWriteII5::PrepareForWrite() {
@@ -135,6 +187,7 @@ void TXLSReadWriteII5::Read() { ReadFromFile(fileName_); }
 void TXLSReadWriteII5::ClearForRead() {
     Clear();
     sheets_.clear();
+    sheetsByName_.clear();
     biff_.reset();
 }
 
@@ -153,7 +206,7 @@ void TXLSReadWriteII5::ReadFromFile(const std::string& fileName) {
     ClearForRead();
     // A failed read leaves a usable model: at least one sheet.
     const auto ensureSheet = [this] {
-        if (sheets_.empty()) sheets_.push_back(std::make_unique<TXLSWorksheet>(*this, "Sheet1"));
+        if (sheets_.empty()) PushSheet("Sheet1");
     };
     try {
         if (xls) {

@@ -3,6 +3,7 @@
 // selects the file format, and the parts a read file carried.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/base/UClock.h"
@@ -59,8 +60,11 @@ public:
     int SheetCount() const { return static_cast<int>(sheets_.size()); }
     TXLSWorksheet& Sheet(int index);
     const TXLSWorksheet& Sheet(int index) const;
-    // Case ignored; null when missing.
+    // Case ignored; null when missing. Found through an index of the names, however many sheets
+    // there are.
     TXLSWorksheet* SheetByName(const std::string& name);
+    // The position of the sheet in the list; -1 when it is not in it.
+    int IndexOf(const TXLSWorksheet* sheet) const;
     TXLSWorksheet& AddSheet();
     // Inserts count sheets with automatic names at index, before the sheet that was there.
     void InsertSheets(int index, int count);
@@ -96,13 +100,24 @@ public:
 
     // The locale's paper size: Letter 1, Legal 5, A3 8, otherwise A4 9.
     static int LocalePaperSize();
+    // LocalePaperSize, asked once for all the sheets of this workbook (the locale's files are read
+    // each time it is asked).
+    int NewSheetPaperSize();
     // Before a write: used areas and document times.
     void PrepareForWrite();
 
 private:
+    friend class TXLSWorksheet;
     std::string NewSheetName() const;
     // Clears the model for a read: no sheets, default styles, no XLS layer.
     void ClearForRead();
+    // Adds a sheet of that name at the end of the list.
+    TXLSWorksheet& PushSheet(const std::string& name);
+    // Whether a sheet other than except has the name (case ignored).
+    bool SheetNameTaken(const std::string& name, const TXLSWorksheet* except) const;
+    // Moves a sheet of the list from its old name to its new one in the index.
+    void SheetRenamed(const TXLSWorksheet& sheet, const std::string& oldName);
+    void ForgetSheetName(const TXLSWorksheet& sheet);
 
     std::string fileName_;
     TExcelVersion version_ = TExcelVersion::xvExcel2007;
@@ -111,6 +126,10 @@ private:
     TXc12DocProps docProps_;
     TXLSErrorManager errors_;
     std::vector<std::unique_ptr<TXLSWorksheet>> sheets_;
+    // Every sheet of the list under its upper-cased name. Names are unique but for sheets not yet
+    // named (an empty name), hence a multimap.
+    std::unordered_multimap<std::string, TXLSWorksheet*> sheetsByName_;
+    int paperSize_ = 0;  // 0: not asked yet
     std::vector<TCarriedPart> carriedParts_;
     std::map<std::string, std::string> workbookCarried_;
     std::unique_ptr<TBIFF5> biff_;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <unordered_map>
 
 #include "app/base/UErrors.h"
 #include "app/base/UStrUtils.h"
@@ -225,8 +226,7 @@ void TXLSReadXLSX::ReadPart(TPartKind kind, std::string_view xml, std::size_t pi
 }
 
 std::string TXLSReadXLSX::ContentTypeOf(const std::string& part) const {
-    for (const auto& [name, type] : overrides_)
-        if (SameText(name, part)) return type;
+    if (const auto it = overrides_.find(LowerCase(part)); it != overrides_.end()) return it->second;
     const std::string ext = LowerCase(std::filesystem::path(part).extension().string());
     const auto it = defaults_.find(ext.empty() ? ext : ext.substr(1));
     return it == defaults_.end() ? std::string() : it->second;
@@ -271,7 +271,8 @@ void TXLSReadXLSX::Read(const std::string& fileName) {
             if (std::strcmp(local, "Default") == 0 && XmlAttr(a, "Extension"))
                 defaults_[LowerCase(XmlAttr(a, "Extension"))] = type;
             else if (std::strcmp(local, "Override") == 0 && XmlAttr(a, "PartName"))
-                overrides_[std::string(XmlAttr(a, "PartName")).substr(XmlAttr(a, "PartName")[0] == '/' ? 1 : 0)] = type;
+                overrides_[LowerCase(
+                    std::string(XmlAttr(a, "PartName")).substr(XmlAttr(a, "PartName")[0] == '/' ? 1 : 0))] = type;
         };
         x.Feed(PartText("[Content_Types].xml"), true);
         read_["[content_types].xml"] = true;
@@ -300,15 +301,16 @@ void TXLSReadXLSX::Read(const std::string& fileName) {
     ReadWorkbook(workbookPart);
     read_[LowerCase(workbookPart)] = true;
 
-    // Sheets in the order of the workbook's list.
+    // Sheets in the order of the workbook's list; of two relationships with one id, the last.
+    std::unordered_map<std::string, const Rel*> relById;
+    for (const auto& r : wbRels) relById[r.id] = &r;
     for (std::size_t i = 0; i < sheets_.size(); ++i) {
         const SheetRef& ref = sheets_[i];
         TXLSWorksheet& sheet = book_.AddSheet();
         sheet.SetName(ref.name);
         sheet.state = ref.state;
-        const Rel* rel = nullptr;
-        for (const auto& r : wbRels)
-            if (r.id == ref.relId) rel = &r;
+        const auto found = relById.find(ref.relId);
+        const Rel* rel = found == relById.end() ? nullptr : found->second;
         if (!rel || rel->external || !zip.Find(rel->target))
             throw Exception("Unknown OPC sheet id \"" + ref.relId + "\"");
         if (rel->type == kRelChartsheet) {

@@ -53,8 +53,9 @@ private:
     // Without a package: the text of the part read alone.
     std::string_view partXml_;
     std::size_t partPiece_ = SIZE_MAX;
-    std::map<std::string, std::string> defaults_, overrides_;
-    std::map<std::string, bool> read_;  // parts taken, by lower-cased name
+    std::map<std::string, std::string> defaults_;
+    std::map<std::string, std::string> overrides_;  // by lower-cased part name
+    std::map<std::string, bool> read_;              // parts taken, by lower-cased name
     struct SheetRef {
         std::string name, state, relId;
     };

@@ -1,5 +1,7 @@
 #include "workbook/UXLSWorksheet.h"
 
+#include <utility>
+
 #include "app/base/UErrors.h"
 #include "app/base/UStrUtils.h"
 #include "workbook/UXLSLimits.h"
@@ -9,7 +11,7 @@ namespace mt {
 
 TXLSWorksheet::TXLSWorksheet(TXLSReadWriteII5& owner, std::string name)
     : owner_(owner), name_(std::move(name)), cells_(owner.SST()) {
-    paperSize = TXLSReadWriteII5::LocalePaperSize();
+    paperSize = owner.NewSheetPaperSize();
 }
 
 std::string TXLSWorksheet::SafeSheetName(const std::string& name) {
@@ -24,14 +26,12 @@ std::string TXLSWorksheet::SafeSheetName(const std::string& name) {
 
 void TXLSWorksheet::SetName(const std::string& name) {
     const std::string cut = SafeSheetName(name);
-    for (int i = 0; i < owner_.SheetCount(); ++i) {
-        const TXLSWorksheet& other = owner_.Sheet(i);
-        if (&other != this && UpperCase(other.Name()) == UpperCase(cut)) {
-            owner_.Errors().Warning(XLSWARN_DUPLICATE_SHEET_NAME, cut);
-            return;
-        }
+    if (owner_.SheetNameTaken(cut, this)) {
+        owner_.Errors().Warning(XLSWARN_DUPLICATE_SHEET_NAME, cut);
+        return;
     }
-    name_ = cut;
+    const std::string old = std::exchange(name_, cut);
+    owner_.SheetRenamed(*this, old);
 }
 
 std::uint16_t TXLSWorksheet::FormatFor(int col, int row) const {

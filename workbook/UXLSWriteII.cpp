@@ -93,8 +93,15 @@ std::string TXLSWriteII::WorkbookStream() {
                     break;
                 case bidTABID:
                     if (!biff8) break;
+                    // One entry a sheet: past 4,112 sheets the list goes on in CONTINUE records.
                     w.Begin(bidTABID);
-                    for (int s = 0; s < sheetCount; ++s) w.U16(static_cast<std::uint16_t>(s + 1));
+                    for (int s = 0; s < sheetCount; ++s) {
+                        if (w.DataSize() + 2 > kBIFF8MaxRecordData) {
+                            w.End();
+                            w.Begin(bidCONTINUE);
+                        }
+                        w.U16(static_cast<std::uint16_t>(s + 1));
+                    }
                     w.End();
                     break;
                 case bidWINDOW1: {

@@ -76,6 +76,11 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
 
     std::vector<std::string> sheetRelIds;
     std::vector<int> sheetParts;
+    // Each sheet's carried parts, gathered once rather than looked for sheet by sheet.
+    std::vector<std::vector<const TCarriedPart*>> carriedOfSheet(static_cast<std::size_t>(book_.SheetCount()));
+    for (const auto& c : book_.CarriedParts())
+        if (c.group == TCarriedGroup::cgSheet && c.sheetIndex >= 0 && c.sheetIndex < book_.SheetCount())
+            carriedOfSheet[static_cast<std::size_t>(c.sheetIndex)].push_back(&c);
     int worksheetNo = 0, chartsheetNo = 0;
     for (int i = 0; i < book_.SheetCount(); ++i) {
         const TXLSWorksheet& sheet = book_.Sheet(i);
@@ -87,10 +92,9 @@ void TXLSWriteXLSX::WritePackage(const std::string& fileName) {
         sheetParts.push_back(part);
         sheetRelIds.push_back(opc.Part(part).relId);
         // The sheet's own carried parts keep the ids its XML refers to.
-        for (const auto& c : book_.CarriedParts()) {
-            if (c.group != TCarriedGroup::cgSheet || c.sheetIndex != i) continue;
-            if (c.external) opc.AddExternal(part, c.relType, c.name, c.relId);
-            else opc.AddPart(c.name, c.contentType, part, c.relType, c.relId);
+        for (const TCarriedPart* c : carriedOfSheet[static_cast<std::size_t>(i)]) {
+            if (c->external) opc.AddExternal(part, c->relType, c->name, c->relId);
+            else opc.AddPart(c->name, c->contentType, part, c->relType, c->relId);
         }
         if (chart) {
             zip.AddEntry(opc.Part(part).name, sheet.chartsheetXml);

@@ -12,6 +12,7 @@
 #include "app/base/UClock.h"
 #include "app/base/UErrors.h"
 #include "app/base/UPlatform.h"
+#include "app/base/UStrUtils.h"
 #include "workbook/UXLSLimits.h"
 
 namespace mt {
@@ -143,9 +144,7 @@ void Put64(std::string& s, std::uint64_t v) {
 
 void TXLSZipArchive::BeginEntry(const std::string& name, bool mayExceed32Bits) {
     if (inEntry_) throw Exception("There is an active zip");
-    for (const auto& e : entries_)
-        if (e.name.size() == name.size() && strncasecmp(e.name.c_str(), name.c_str(), name.size()) == 0)
-            throw Exception("Duplicate file \"" + name + "\" in Zip");
+    if (!names_.insert(LowerCase(name)).second) throw Exception("Duplicate file \"" + name + "\" in Zip");
     Entry e;
     e.name = name;
     e.headerOffset = Tell();

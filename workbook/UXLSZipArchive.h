@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace mt {
@@ -77,6 +78,7 @@ private:
     std::FILE* file_ = nullptr;
     std::string fileName_;
     std::vector<Entry> entries_;
+    std::unordered_set<std::string> names_;  // lower-cased, to refuse a name twice
     bool inEntry_ = false;
     std::string pending_;
     std::deque<std::pair<std::unique_ptr<Job>, std::future<void>>> compressing_;

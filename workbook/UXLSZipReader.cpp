@@ -39,6 +39,9 @@ TXLSZipReader::TXLSZipReader(const std::string& fileName) {
         if (fseeko(file_, 0, SEEK_END) != 0) throw EInOutError(errno, fileName, "read");
         fileSize_ = static_cast<std::uint64_t>(ftello(file_));
         if (!ReadCentralDirectory()) WalkLocalHeaders();
+        // The first entry of a name is the one found.
+        byName_.reserve(entries_.size());
+        for (std::size_t i = 0; i < entries_.size(); ++i) byName_.emplace(LowerCase(entries_[i].name), i);
     } catch (...) {
         // No destructor runs for a constructor that raises.
         std::fclose(file_);
@@ -212,9 +215,8 @@ void TXLSZipReader::WalkLocalHeaders() {
 }
 
 const TXLSZipReader::Entry* TXLSZipReader::Find(const std::string& name) const {
-    for (const auto& e : entries_)
-        if (SameText(e.name, name)) return &e;
-    return nullptr;
+    const auto it = byName_.find(LowerCase(name));
+    return it == byName_.end() ? nullptr : &entries_[it->second];
 }
 
 void TXLSZipReader::Read(const Entry& e, const std::function<void(std::string_view)>& sink) const {

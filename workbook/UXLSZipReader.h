@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace mt {
@@ -51,6 +52,8 @@ private:
     std::FILE* file_ = nullptr;
     std::uint64_t fileSize_ = 0;
     std::vector<Entry> entries_;
+    // Entries by lower-cased name: a package of thousands of parts is looked up part by part.
+    std::unordered_map<std::string, std::size_t> byName_;
 };
 
 }  // namespace mt

@@ -21,7 +21,7 @@ enum class TFieldText {
     ftInteger,       // decimal
     ftBool01,        // "1" / "0"
     ftBoolMinusOne,  // "-1" / "0"; "True" or any non-zero integer reads as true
-    ftLines,         // line breaks written as "{<br>}" to keep the value on its line; read back as CR LF
+    ftLines,         // each line break (CR LF, LF, CR) as "{<br>}", keeping the value on one line; read as CR LF
 };
 
 // When a key gives way to its fallbacks, and the last of them to the absent value.
@@ -62,7 +62,9 @@ public:
                     break;
                 case TFieldText::ftLines: {
                     const std::string& text = o.*std::get<std::string T::*>(f.member);
-                    store.WriteString(section, f.key, ReplaceAll(ReplaceAll(text, "\r\n", "{<br>}"), "\n", "{<br>}"));
+                    store.WriteString(
+                        section, f.key,
+                        ReplaceAll(ReplaceAll(ReplaceAll(text, "\r\n", "{<br>}"), "\r", "{<br>}"), "\n", "{<br>}"));
                     break;
                 }
             }

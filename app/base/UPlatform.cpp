@@ -33,11 +33,38 @@
 namespace mt {
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return std::move(ss).str();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    // Read straight into a string of the file's size: a stream copies every byte twice more.
+    struct stat st {};
+    std::string data;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        data.reserve(size);
+        PrefaultMemory(data.data(), size);
+        data.resize(size);
+    }
+    std::size_t used = 0;
+    const auto readMore = [&](char* into, std::size_t room) {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, room);
+            if (n < 0 && errno == EINTR) continue;
+            return n > 0 ? static_cast<std::size_t>(n) : std::size_t{0};
+        }
+    };
+    while (used < data.size()) {
+        const std::size_t n = readMore(data.data() + used, data.size() - used);
+        if (n == 0) break;
+        used += n;
+    }
+    data.resize(used);
+    // A file that grew, or one whose size the system does not tell (a pipe, /proc).
+    if (used == static_cast<std::size_t>(std::max<off_t>(st.st_size, 0))) {
+        char chunk[65536];
+        while (const std::size_t n = readMore(chunk, sizeof chunk)) data.append(chunk, n);
+    }
+    ::close(fd);
+    return data;
 }
 
 std::string EInOutError::SystemErrorText(int code) {

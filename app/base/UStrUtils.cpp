@@ -1,6 +1,8 @@
 #include "app/base/UStrUtils.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 namespace mt {
 
@@ -241,6 +243,15 @@ std::size_t Utf8Length(std::string_view s) {
 
 bool IsValidUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
+        // Runs of ASCII, most of any text, eight bytes at a time.
+        std::uint64_t eight;
+        while (i + 8 <= s.size() && (std::memcpy(&eight, s.data() + i, 8), (eight & 0x8080808080808080ull) == 0))
+            i += 8;
+        if (i == s.size()) break;
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         char32_t cp;
         const std::size_t n = DecodeUtf8(s, i, cp);
         if (n == 0) return false;

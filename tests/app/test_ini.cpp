@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/base/UMyIniFile.h"
 #include "support/TestEnv.h"
 
@@ -141,4 +144,118 @@ TEST(IniFileTest, ABatchReplacesTheFileOnceWhenItCommits) {
     EXPECT_EQ(test::ReadText(file), "[Unload]\nD=4\n");
     TIniFile(file).WriteString("Unload", "E", "5");
     EXPECT_EQ(test::ReadText(file), "[Unload]\nD=4\nE=5\n") << "after the batch, writes go to the file again";
+}
+
+TEST(IniFileTest, WritesThatWouldNotReadBackAreRefusedAndLeaveTheFile) {
+    test::TempDir dir;
+    const std::string file = dir.File("s.uld");
+    const std::string before = "[Unload]\nKeep=1\n";
+    test::WriteText(file, before);
+    struct Case {
+        std::string section, key, value, reason;
+    };
+    const Case cases[] = {
+        {"SourceDB", "Database", "/d/a\nDatabase=/d/real.db\nPassword=x", "line break"},
+        {"SourceDB", "Database", "/d/a.db\r", "line break"},
+        {"SourceDB", "Database", "/d/a\r\nPassword=x", "line break"},
+        {"Source\nDB", "Database", "x", "line break"},
+        {"SourceDB", "Data\rbase", "x", "line break"},
+        {"Source]DB", "Database", "x", "\"]\""},
+        {"SourceDB", "Data=base", "x", "\"=\""},
+        {"SourceDB", "[Database]", "x", "\"[\""},
+        {"SourceDB", " Database", "x", "blank"},
+        {"SourceDB ", "Database", "x", "blank"},
+        {"SourceDB", "", "x", "no name"},
+        {"SourceDB", "Database", "caf\xE9.db", "UTF-8"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = test::ErrorOf([&] { TIniFile(file).WriteString(c.section, c.key, c.value); });
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find(file), std::string::npos) << error;
+        EXPECT_EQ(error.find("\n"), std::string::npos) << "the message stays on one line: " << error;
+        EXPECT_EQ(test::ReadText(file), before);
+    }
+    // Under a batch nothing is kept of a refused write either.
+    {
+        TIniFileBatch batch(file);
+        TIniFile(file).WriteString("Unload", "A", "1");
+        EXPECT_THROW(TIniFile(file).WriteString("Unload", "B", "2\n3"), std::exception);
+        batch.Commit();
+    }
+    EXPECT_EQ(test::ReadText(file), "[Unload]\nKeep=1\nA=1\n");
+}
+
+TEST(IniFileTest, EveryWritableValueReadsBackAsWritten) {
+    const std::string values[] = {"",
+                                  "a=b==c",
+                                  "=starts with an equals sign",
+                                  "; not a comment",
+                                  "[Unload]",
+                                  "x]",
+                                  "# hash",
+                                  "\"double\" and 'single' quotes",
+                                  "C:\\dir\\file.db",
+                                  "/home/u/my exports/a b.xlsx",
+                                  "caf\xC3\xA9 \xE2\x80\x93 Zo\xC3\xAB \xE2\x9C\x93",
+                                  "tab\tinside",
+                                  "select 1{<br>}from t",
+                                  "0x1A",
+                                  "ends in a backslash\\",
+                                  std::string(300000, 'v')};
+    const std::string sections[] = {"Unload", "SourceDB", "with blank", "[x", "caf\xC3\xA9"};
+    test::TempDir dir;
+    const std::string file = dir.File("all.uld");
+    {
+        TIniFileBatch batch(file, true);
+        for (const std::string& section : sections)
+            for (std::size_t i = 0; i < std::size(values); ++i)
+                TIniFile(file).WriteString(section, "Key " + std::to_string(i), values[i]);
+        batch.Commit();
+    }
+    const std::string text = test::ReadText(file);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+              std::size(sections) * (std::size(values) + 1))
+        << "one line a value";
+    TMyIniFile ini(file);
+    for (const std::string& section : sections)
+        for (std::size_t i = 0; i < std::size(values); ++i)
+            EXPECT_EQ(ini.ReadString(section, "key " + std::to_string(i), "?"), values[i]) << section << " " << i;
+
+    // By design a value loses the blanks at its ends, as the profile functions read it.
+    TIniFile(file).WriteString("Unload", "Padded", "  a b \t");
+    EXPECT_EQ(ini.ReadString("Unload", "Padded", ""), "a b");
+}
+
+TEST(IniFileTest, LargeFilesKeepTheReadingRules) {
+    // 200,000 lines: comments, a section with many keys, a key and a section written twice, all
+    // with CR LF except one lone CR.
+    std::string text;
+    for (int i = 0; i < 50000; ++i) text += "; comment line " + std::to_string(i) + "\r\n";
+    text += "[Unload]\r\n";
+    for (int i = 0; i < 100000; ++i) text += "Key" + std::to_string(i) + "=v" + std::to_string(i) + "\r\n";
+    text += "KEY5=second\r\nlast=1\r";
+    text += "[unload]\r\nextra=1\r\nKey6=other\r\n";
+    for (int i = 0; i < 50000; ++i) text += "[S" + std::to_string(i) + "]\r\n";
+    text += "[SourceDB]\r\nDatabase=shop.db\r\n";
+    test::TempDir dir;
+    const std::string file = dir.File("big.uld");
+    test::WriteText(file, text);
+
+    TMyIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("UNLOAD", "key5", ""), "v5") << "the first key counts";
+    EXPECT_EQ(ini.ReadString("Unload", "Key6", ""), "v6") << "the first section counts";
+    EXPECT_EQ(ini.ReadString("Unload", "extra", "none"), "none");
+    EXPECT_EQ(ini.ReadString("Unload", "Key99999", ""), "v99999");
+    EXPECT_EQ(ini.ReadString("Unload", "last", ""), "1");
+    EXPECT_EQ(ini.ReadString("sourcedb", "DATABASE", ""), "shop.db");
+    EXPECT_EQ(ini.ReadString("S49999", "x", "none"), "none");
+    EXPECT_TRUE(ini.SectionExists("s49999"));
+    EXPECT_EQ(ini.ReadSection("Unload").size(), 100002u);
+    EXPECT_EQ(ini.ReadSections().size(), 50003u);
+
+    // Writing keeps every other line and takes the file's line ends.
+    TIniFile(file).WriteString("SourceDB", "Password", "");
+    std::string expected = text;
+    expected.replace(expected.find("last=1\r"), 7, "last=1\r\n");
+    EXPECT_EQ(test::ReadText(file), expected + "Password=\r\n");
 }

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <iterator>
+
 #include "app/base/URegistry.h"
 #include "support/TestEnv.h"
 
@@ -70,4 +72,53 @@ TEST(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     EXPECT_EQ(reg.GetValueNames("Software\\Nimbrel\\Test").size(), 120u);
     EXPECT_TRUE(reg.ValueExists("Software\\Nimbrel\\Test", "child59"));
     EXPECT_TRUE(reg.ValueExists("Software\\Nimbrel\\Test", "parent0"));
+}
+
+TEST(RegistryTest, EveryValueAndNameReadsBackAsWritten) {
+    // The store escapes what would end or split its lines, so unlike an INI file it keeps line
+    // breaks and the blanks at both ends.
+    const std::string texts[] = {"",
+                                 "plain",
+                                 "a=b==c",
+                                 "=s:not a type",
+                                 "[Software\\Nimbrel]",
+                                 "x]",
+                                 "; # comment-like",
+                                 "line1\nDatabase=/d/real.db\r\nPassword=x\r",
+                                 "  blanks at both ends \t",
+                                 "back\\slash\\",
+                                 "\\n is not a line break",
+                                 "C:\\db\\a.db",
+                                 "caf\xC3\xA9 \xE2\x9C\x93",
+                                 std::string(5000, 'v')};
+    test::TempDir dir;
+    TRegistry reg(dir.File("registry.ini"));
+    const std::string key = "Software\\Nimbrel\\SqliteList\\c://db//a.db";
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        reg.WriteString(key, "value " + std::to_string(i), texts[i]);
+        if (!texts[i].empty()) reg.WriteString(key, texts[i], "named " + std::to_string(i));
+        reg.WriteString(key + "\\" + std::to_string(i), "Database", texts[i]);
+    }
+    reg.WriteInteger(key, "UseUnicode", -7);
+    reg.WriteBool(key, "UseSSH", true);
+
+    TRegistry again(dir.File("registry.ini"));
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        EXPECT_EQ(again.ReadString(key, "value " + std::to_string(i)), texts[i]) << i;
+        if (!texts[i].empty()) {
+            EXPECT_EQ(again.ReadString(key, texts[i]), "named " + std::to_string(i)) << i;
+        }
+        EXPECT_EQ(again.ReadString(key + "\\" + std::to_string(i), "Database"), texts[i]) << i;
+    }
+    EXPECT_EQ(again.ReadInteger(key, "UseUnicode"), -7);
+    EXPECT_TRUE(again.ReadBool(key, "UseSSH", false));
+    EXPECT_EQ(again.GetKeyNames(key).size(), std::size(texts));
+
+    // Key names made of connection names: a database path may hold any of these.
+    const std::string names[] = {"a]\n[b", "x=y", "[z]", "/d/a.db\r\nDBType=x", "caf\xC3\xA9"};
+    for (const std::string& name : names) reg.WriteString("Software\\Nimbrel\\List\\" + name, "Database", name);
+    EXPECT_EQ(TRegistry(dir.File("registry.ini")).GetKeyNames("Software\\Nimbrel\\List"),
+              std::vector<std::string>(std::begin(names), std::end(names)));
+    for (const std::string& name : names)
+        EXPECT_EQ(again.ReadString("Software\\Nimbrel\\List\\" + name, "Database"), name);
 }

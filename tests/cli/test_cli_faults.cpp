@@ -235,22 +235,49 @@ TEST_F(CliFaultTest, AnOversizedTextInTheDestinationEndsTheReadAndLeavesTheFile)
     EXPECT_EQ(test::ReadText(book), before);
 }
 
-TEST_F(CliFaultTest, AWorkspaceRunsEveryLineAndFailsWhenOneDidNot) {
+TEST_F(CliFaultTest, AWorkspaceGoesPastLinesNamingNoSessionAndStopsAtASessionThatFails) {
     const std::string good = TableSession("good.uld", "shop_a", dir.File("good.xlsx"));
     const std::string caps = TableSession("caps.ULD", "shop_a", dir.File("caps.xlsx"));
+    // One of its items fails, which is no reason to stop; a session whose table is gone does not run.
+    const std::string partly = TablesSession("partly.ula", "shop_b,nope",
+                                             "DestFile=" + dir.File("partly.xlsx") + "\nStoreType=1 Table 1 Sheet\n");
+    const std::string dropped = TableSession("dropped.uld", "nope", dir.File("dropped.xlsx"));
+    const std::string after = TableSession("after.uld", "shop_a", dir.File("after.xlsx"));
     const std::string ws = dir.File("ws.txt");
-    test::WriteText(ws, dir.File("missing.uld") + "\n\n" + caps + "\n" + good + "\n");
+    test::WriteText(ws, dir.File("missing.uld") + "\n\n" + caps + "\n" + good + "\n" + partly + "\n" + dropped + "\n" +
+                            after + "\n");
     const auto r = Run({"workspace=" + ws, "database=" + dir.File("shop.db"), "logfile=" + dir.File("run.log")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.output, "marrowtab: workspace " + ws + ": session file: " + dir.File("missing.uld") +
-                            " not exists., and 1 more\n");
+                            " not exists., and 4 more; the sessions after " + dropped + " did not run\n");
     EXPECT_EQ(SheetCells(dir.File("good.xlsx"), "S").size(), 2u + 4u);
+    EXPECT_EQ(SheetNames(dir.File("partly.xlsx")), std::vector<std::string>{"shop_b"});
     EXPECT_FALSE(fs::exists(dir.File("caps.xlsx")));
+    EXPECT_FALSE(fs::exists(dir.File("dropped.xlsx")));
+    EXPECT_FALSE(fs::exists(dir.File("after.xlsx")));
     const auto log = LogLines();
-    for (const std::string& line :
-         {"[error]\tsession file: " + dir.File("missing.uld") + " not exists.",
-          std::string("[error]\tsession file:  not exists."), "[error]\tinvalid session file: " + caps})
+    for (const std::string& line : {"[error]\tsession file: " + dir.File("missing.uld") + " not exists.",
+                                    std::string("[error]\tsession file:  not exists."),
+                                    "[error]\tinvalid session file: " + caps, "[info]\t" + dropped})
         EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    EXPECT_EQ(std::find(log.begin(), log.end(), "[info]\t" + after), log.end());
+
+    // A blank line alone fails the run too: its error line and a status of 0 would disagree.
+    const std::pair<std::string, std::string> cases[] = {
+        {good + "\n\n", "session file:  not exists."},
+        {good + "\n" + dir.File("gone.uld") + "\n", "session file: " + dir.File("gone.uld") + " not exists."},
+        {good + "\n" + caps + "\n", "invalid session file: " + caps},
+    };
+    for (const auto& [lines, reason] : cases) {
+        test::WriteText(ws, lines);
+        const auto one = Run({"workspace=" + ws, "database=" + dir.File("shop.db")});
+        EXPECT_EQ(one.exitCode, 1) << lines;
+        EXPECT_EQ(one.output, "marrowtab: workspace " + ws + ": " + reason + "\n");
+    }
+    test::WriteText(ws, good + "\n" + good + "\n");
+    const auto clean = Run({"workspace=" + ws, "database=" + dir.File("shop.db")});
+    EXPECT_EQ(clean.exitCode, 0) << clean.output;
+    EXPECT_EQ(clean.output, "");
 }
 
 TEST_F(CliFaultTest, FailuresNameTheItemAndItsError) {
@@ -293,4 +320,102 @@ TEST_F(CliFaultTest, AQueryWithColumnPositionsButNoNamesExportsThoseColumns) {
     EXPECT_EQ(SheetCells(dir.File("q.xlsx"), "S"),
               (std::vector<std::string>{"A1\ts\t'id'", "B1\ts\t'credit'", "A2\tn\t1", "B2\tn\t1500.5", "A3\tn\t2",
                                         "B3\tn\t20", "A4\tn\t3"}));
+}
+
+TEST_F(CliFaultTest, NoKeyOfAScriptOrQueryReachesTheLog) {
+    test::MakeDatabase(dir.File("other.db"), "CREATE TABLE t (v TEXT); INSERT INTO t VALUES ('attached');", "chacha20",
+                       "sk-attach");
+    fs::create_directory(dir.File("folder.db"));
+    struct Case {
+        std::string argument;  // the script's argument; empty: the statement is a query session's SQL
+        std::string statement;
+        std::string secret;
+    };
+    const Case cases[] = {
+        {"sql", "PRAGMA key = 'sk-one';", "sk-one"},
+        {"source_sql", "pragma rekey=\"sk-two\";", "sk-two"},
+        {"sql", "SELECT 1;\nPRAGMA\n  hexkey\n  =\n  '736b33';", "736b33"},
+        {"sql", "PRAGMA hexrekey = 736b34;", "736b34"},
+        {"sql", "PRAGMA key('sk-five');", "sk-five"},
+        {"sql", "ATTACH '" + dir.File("other.db") + "' AS o KEY 'sk-attach'; SELECT * FROM o.t;", "sk-attach"},
+        {"sql", "ATTACH '" + dir.File("folder.db") + "' AS o KEY x'736b37';", "736b37"},
+        {"source_sql", "ATTACH 'file:" + dir.File("x.db") + "?cipher=chacha20&key=sk-eight' AS o;", "sk-eight"},
+        // Query sessions: the statement is logged with its error, and is the failed item's name.
+        {"", "ATTACH '" + dir.File("other.db") + "' AS o KEY 'sk-attach'; SELECT v FROM o.t", "sk-attach"},
+        {"", "ATTACH '" + dir.File("folder.db") + "' AS o KEY 'sk-ten'; SELECT 1", "sk-ten"},
+        {"", "PRAGMA hexkey = 736b3131; SELECT 1", "736b3131"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string db = dir.File("k" + std::to_string(++n) + ".db");
+        test::MakeDatabase(db, "CREATE TABLE t (v TEXT);");
+        const std::string log = dir.File("k" + std::to_string(n) + ".log");
+        std::vector<std::string> args{"logfile=" + log};
+        if (c.argument.empty()) {
+            const std::string s = dir.File("k" + std::to_string(n) + ".ulq");
+            test::WriteText(s, "[Unload]\nConvertType=QueryToExcel\nSql=" + c.statement +
+                                   "\nDestFile=" + dir.File("k" + std::to_string(n) + ".xlsx") +
+                                   "\nSheetName=Q\n[SourceDB]\nDatabase=" + db + "\n");
+            args.push_back("session=" + s);
+        } else {
+            test::WriteText(dir.File("k.sql"), c.statement);
+            args.push_back(c.argument + "=" + dir.File("k.sql"));
+            args.push_back("database=" + db);
+        }
+        const auto r = Run(args);
+        const std::string text = test::ReadText(log);
+        EXPECT_TRUE(Contains(text, "***")) << c.statement << "\n" << text;
+        EXPECT_FALSE(Contains(text, c.secret)) << c.statement << "\n" << text;
+        EXPECT_FALSE(Contains(r.output, c.secret)) << c.statement << "\n" << r.output;
+    }
+}
+
+TEST_F(CliFaultTest, AnExportLeavesTheDatabaseFilesAsTheyWere) {
+    struct Case {
+        const char* name;
+        const char* cipher;
+        bool keepLog;
+    };
+    const Case cases[] = {{"plain", nullptr, true}, {"encrypted", "chacha20", true}, {"checkpointed", nullptr, false}};
+    for (const auto& c : cases) {
+        const std::string db = dir.File(std::string(c.name) + ".db");
+        // The second row is only in the log.
+        test::MakeWalDatabase(db, "CREATE TABLE t (n INTEGER, s TEXT); INSERT INTO t VALUES (1, 'in file');",
+                              "INSERT INTO t VALUES (2, 'in log');", c.keepLog, c.cipher, "wal pw");
+        ASSERT_EQ(fs::exists(db + "-wal"), c.keepLog) << c.name;
+        if (c.keepLog) {
+            ASSERT_GT(fs::file_size(db + "-wal"), 0u) << c.name;
+        }
+        const std::string dbBefore = test::ReadText(db);
+        const std::string walBefore = c.keepLog ? test::ReadText(db + "-wal") : std::string();
+        const std::string out = dir.File(std::string(c.name) + ".xlsx");
+        std::vector<std::string> args{
+            "session=" + Session(std::string(c.name) + ".uld",
+                                 "ConvertType=TableToExcel\nSourceTable=t\nDestFile=" + out + "\nSheetName=S\n"),
+            "database=" + db};
+        if (c.cipher) args.push_back("sqlite_password=wal pw");
+        const auto r = Run(args);
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.output;
+        EXPECT_EQ(SheetCells(out, "S"), (std::vector<std::string>{"A1\ts\t'n'", "B1\ts\t's'", "A2\tn\t1",
+                                                                  "B2\ts\t'in file'", "A3\tn\t2", "B3\ts\t'in log'"}))
+            << c.name;
+        EXPECT_TRUE(test::ReadText(db) == dbBefore) << c.name << ": the database file changed";
+        EXPECT_EQ(fs::exists(db + "-wal"), c.keepLog) << c.name;
+        if (c.keepLog) {
+            EXPECT_TRUE(test::ReadText(db + "-wal") == walBefore) << c.name << ": the log changed";
+        }
+    }
+    // A script may still write, and what it wrote is there for the next run.
+    const std::string db = dir.File("plain.db");
+    test::WriteText(dir.File("w.sql"), "INSERT INTO t VALUES (3, 'by script');");
+    ASSERT_EQ(Run({"sql=" + dir.File("w.sql"), "database=" + db}).exitCode, 0);
+    const std::string out = dir.File("after.xlsx");
+    ASSERT_EQ(Run({"session=" + Session("after.uld",
+                                        "ConvertType=TableToExcel\nSourceTable=t\nDestFile=" + out + "\nSheetName=S\n"),
+                   "database=" + db})
+                  .exitCode,
+              0);
+    const auto cells = SheetCells(out, "S");
+    EXPECT_EQ(std::vector<std::string>(cells.end() - 2, cells.end()),
+              (std::vector<std::string>{"A4\tn\t3", "B4\ts\t'by script'"}));
 }

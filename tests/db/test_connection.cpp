@@ -237,6 +237,43 @@ TEST(SqliteConnection, KeysAreMaskedInLoggedStatements) {
          "attach 'file:b.db?cipher=sqlcipher&key=***&legacy=4' as b"},
         {"create table t(id integer primary key (id), monkey text)",
          "create table t(id integer primary key (id), monkey text)"},
+        {"PRAGMA\n  key\r\n  =\n  'pw'", "PRAGMA\n  key\r\n  =\n  '***'"},
+        {"PRAGMA key('pw')", "PRAGMA key('***')"},
+        {"ATTACH 'b.db' AS b KEY x'0102'", "ATTACH 'b.db' AS b KEY x'***'"},
+        {"ATTACH 'b.db' AS b\nKEY\n'pw'", "ATTACH 'b.db' AS b\nKEY\n'***'"},
     };
     for (const auto& [sql, masked] : cases) EXPECT_EQ(MaskSqlKeys(sql), masked) << sql;
+    // An error quoting the token it stopped at: the key value of the statement it came from.
+    EXPECT_EQ(MaskSqlKeysIn("unrecognized token: \"0A1B\"", "pragma hexkey = 0A1B x; pragma key='0A1B'"),
+              "unrecognized token: \"***\"");
+    EXPECT_EQ(MaskSqlKeysIn("near \"x\": syntax error", "pragma hexkey = 0A1B x"), "near \"x\": syntax error");
+}
+
+TEST(SqliteConnection, ClosingLeavesAWriteAheadLogAsItWas) {
+    // Rows still only in the log: a reader must neither move them into the database file nor
+    // remove the log; a connection that only reads refuses to write.
+    for (const bool readOnly : {false, true}) {
+        test::TempDir dir;
+        const std::string file = dir.File("w.db");
+        test::MakeWalDatabase(file, "CREATE TABLE t(a);", "INSERT INTO t VALUES (1);", true);
+        const std::string db = test::ReadText(file), wal = test::ReadText(file + "-wal");
+        ASSERT_FALSE(wal.empty());
+
+        TSqliteConnection conn;
+        conn.database = file;
+        conn.readOnly = readOnly;
+        OpenWithPassword(conn, "");
+        EXPECT_EQ(QueryOne(conn, "SELECT count(*) FROM t"), "1");
+        TUniSqlExecutor exec;
+        exec.SetConnection(&conn);
+        const std::string error = ErrorOf([&] { exec.Execute("INSERT INTO t VALUES (2)"); });
+        EXPECT_EQ(error.empty(), !readOnly) << error;
+        conn.Close();
+        // A write goes into the log, which stays: the database file is as it was either way.
+        EXPECT_TRUE(test::ReadText(file) == db) << "the database file changed";
+        ASSERT_TRUE(std::filesystem::exists(file + "-wal")) << "the log was checkpointed and removed";
+        if (readOnly) {
+            EXPECT_TRUE(test::ReadText(file + "-wal") == wal) << "the log changed";
+        }
+    }
 }

@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "app/base/UMyIniFile.h"
 #include "excel/UExcelExportOptions.h"
 #include "excel/UExcelWriter.h"
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
+#include "workbook/UCompoundFile.h"
 #include "workbook/UXLSReadWriteII5.h"
 
 using namespace mt;
@@ -160,6 +170,12 @@ TEST(ExcelWriterTest, XlsWorkbooksTheirLimitAndAddingASheet) {
 
 TEST(ExcelWriterTest, AnExistingFileThatIsNoWorkbookIsReportedAndLeftAsItWas) {
     test::TempDir dir;
+    // A workbook stream of a start-of-file record and nothing after it but zeros: no end of the
+    // workbook globals, no formats, no sheet.
+    std::string bof = {'\x09', '\x08', '\x10', '\x00', '\x00', '\x06', '\x05', '\x00'};
+    bof.resize(4 + 16, '\0');
+    TCompoundFile bofOnly;
+    bofOnly.SetStream("Workbook", bof + std::string(8192, '\0'));
     struct Case {
         const char* name;
         std::string bytes;
@@ -168,17 +184,159 @@ TEST(ExcelWriterTest, AnExistingFileThatIsNoWorkbookIsReportedAndLeftAsItWas) {
         {"notes.xls", "these are my notes, not a workbook\n", "The file is not an Excel workbook"},
         {"cut.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(100, '\0'), nullptr},
         {"zip.xlsx", "PK\x03\x04 not really", "File is not a valid ZIP file"},
+        {"bof-only.xls", bofOnly.ToBytes(), "The file is not an Excel workbook"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = dir.File(c.name);
         test::WriteText(file, c.bytes);
+        // A backup an earlier run made stays: only a save that succeeds replaces it.
+        test::WriteText(file + ".bak", "an earlier backup");
         TExcelExportOptions options;
         options.sheetName = "S";
         const std::string error = ErrorOf([&] { Export(options, file, Rows(2)); });
         if (c.message) EXPECT_NE(error.find(c.message), std::string::npos) << error;
         else EXPECT_FALSE(error.empty());
-        EXPECT_EQ(test::ReadText(file), c.bytes);
+        EXPECT_TRUE(test::ReadText(file) == c.bytes);
+        EXPECT_TRUE(test::ReadText(file + ".bak") == "an earlier backup");
+    }
+}
+
+namespace {
+// Files this process writes cannot grow past the limit while the object lives: a write past it
+// fails (EFBIG) part of the way through, as on a full disc.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = nullptr;
+};
+
+// Rows whose texts do not compress much: tens of kilobytes in either format.
+std::vector<std::vector<std::string>> BulkyRows(int n) {
+    std::vector<std::vector<std::string>> rows;
+    std::uint64_t x = 88172645463325252ull;
+    for (int i = 1; i <= n; ++i) {
+        std::string text;
+        for (int k = 0; k < 6; ++k) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            text += std::to_string(x);
+        }
+        rows.push_back({std::to_string(i), text});
+    }
+    return rows;
+}
+
+std::vector<std::string> Files(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+}  // namespace
+
+TEST(ExcelWriterTest, ASaveThatFailsLeavesTheWorkbookAndItsBackupAsTheyWere) {
+    struct Case {
+        const char* name;
+        bool replaceExistFile;
+    } cases[] = {{"old.xlsx", true}, {"old.xlsx", false}, {"old.xls", true}, {"old.xls", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.replaceExistFile ? " replaced" : " changed"));
+        test::TempDir dir;
+        const std::string file = dir.File(c.name);
+        TExcelExportOptions first;
+        first.sheetName = "Old";
+        Export(first, file, Rows(3));
+        fs::remove(file + ".bak");
+        const std::string before = test::ReadText(file);
+        test::WriteText(file + ".bak", "an earlier backup");
+        TExcelExportOptions options;
+        options.sheetName = "New";
+        options.replaceExistFile = c.replaceExistFile;
+        std::string error;
+        {
+            // The new workbook is far larger than the old one and the limit.
+            FileSizeLimit limit(before.size() + 16384);
+            error = ErrorOf([&] { Export(options, file, BulkyRows(4000)); });
+        }
+        EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+        EXPECT_TRUE(test::ReadText(file) == before);
+        EXPECT_TRUE(test::ReadText(file + ".bak") == "an earlier backup");
+        // Nothing half-written is left beside them.
+        EXPECT_EQ(Files(dir.Path()), (std::vector<std::string>{c.name, std::string(c.name) + ".bak"}));
+        // The workbook still reads, and the next save that succeeds replaces the backup.
+        Export(options, file, Rows(1));
+        EXPECT_TRUE(test::ReadText(file + ".bak") == before);
+        const std::vector<std::string> sheets = [&] {
+            std::vector<std::string> names;
+            const bool xls = fs::path(file).extension() == ".xls";
+            for (const auto& l : xls ? test::ReadXlsWithXlrd(file) : test::ReadXlsxWithOpenpyxl(file))
+                if (l.rfind("SHEET\t", 0) == 0) names.push_back(l.substr(6, l.find('\t', 6) - 6));
+            return names;
+        }();
+        const std::vector<std::string> expected =
+            c.replaceExistFile ? std::vector<std::string>{"New"} : std::vector<std::string>{"New", "Old"};
+        EXPECT_EQ(sheets, expected);
+    }
+}
+
+TEST(ExcelWriterTest, OnlyARegularFileIsReplaced) {
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> make;  // false: cannot be made here
+        const char* reason;
+    } cases[] = {
+        {"folder.xlsx", [](const std::string& p) { return fs::create_directory(p); }, "Is a directory"},
+        {"pipe.xlsx", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
+         "destination is not a regular file"},
+        {"device.xls",
+         // A device like /dev/null (making one needs the right to; without it the case is skipped).
+         [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; },
+         "destination is not a regular file"},
+        {"socket.xlsx",
+         [](const std::string& p) {
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             if (p.size() >= sizeof addr.sun_path) return false;
+             std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+             ::close(fd);
+             return bound;
+         },
+         "destination is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const std::string node = dir.File(c.name);
+        if (!c.make(node)) {
+            std::printf("%s could not be made here; not tried\n", c.name);
+            continue;
+        }
+        const auto type = fs::symlink_status(node).type();
+        for (const bool replace : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (replace ? " replaced" : " changed"));
+            TExcelExportOptions options;
+            options.sheetName = "S";
+            options.replaceExistFile = replace;
+            EXPECT_EQ(ErrorOf([&] { Export(options, node, Rows(1)); }), "cannot write " + node + ": " + c.reason);
+            EXPECT_EQ(fs::symlink_status(node).type(), type);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(node + ".bak")));
+        }
     }
 }
 

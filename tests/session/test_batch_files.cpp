@@ -14,6 +14,7 @@
 #include "support/ThirdParty.h"
 
 using namespace mt;
+using test::ErrorOf;
 
 namespace {
 
@@ -133,4 +134,46 @@ TEST(BatchFiles, MadeScriptRunsTheSessionUnderCronsEnvironment) {
     EXPECT_NE(test::ReadText(options.logFileName).find("End Convert"), std::string::npos);
     const std::vector<std::string> cells = test::ReadXlsxWithOpenpyxl(folder + "/people.xlsx");
     EXPECT_NE(std::find(cells.begin(), cells.end(), "B3\ts\t'Zoë'"), cells.end());
+}
+
+TEST(BatchFiles, NamesAndValuesWithLineBreaksAreRefusedBeforeAnythingIsWritten) {
+    test::TempDir dir;
+    const std::string db = dir.File("d.db");
+    test::MakeDatabase(db, "create table t(x);");
+    const std::string twisted = dir.File("a\nDatabase=d.db\nPassword=x");
+    test::MakeDatabase(twisted, "create table t(x);");
+    const std::string session = dir.File("s.uld");
+    const std::string before = "[Unload]\nSourceTable=t\n";
+
+    struct Case {
+        std::string database, session, log, batch, message;
+    };
+    const std::string named =
+        " holds a line break (CR or LF), which a batch file cannot pass on. Please choose a name "
+        "without one.";
+    const Case cases[] = {
+        {db, session, dir.File("s.log"), dir.File("s\n* * * * * touch x.sh"), "The batch file name" + named},
+        {db, session, dir.File("s.log"), dir.File("s\r.sh"), "The batch file name" + named},
+        {db, session, dir.File("s\r\n.log"), dir.File("s.sh"), "The log file name" + named},
+        {db, dir.File("s\n.uld"), dir.File("s.log"), dir.File("s.sh"), "The session file name" + named},
+        {twisted, session, dir.File("s.log"), dir.File("s.sh"),
+         "Cannot write \"Database\" in section [SourceDB] of " + session +
+             ": the value holds a line break (CR or LF), which an INI file cannot store."},
+    };
+    for (const Case& c : cases) {
+        test::WriteText(session, before);
+        TSqliteDBLogonOption source;
+        source.database = c.database;
+        TLogonBatchOptions options;
+        options.sourceOption = &source;
+        options.program = "/opt/mt/marrowtab";
+        options.sessionFileName = c.session;
+        options.logFileName = c.log;
+        options.batchFileName = c.batch;
+        ASSERT_TRUE(options.Check()) << options.message;
+        EXPECT_EQ(ErrorOf([&] { options.CreateBatchFile(); }), c.message);
+        EXPECT_EQ(test::ReadText(session), before) << "no SourceDB section, not even in part";
+        EXPECT_FALSE(std::filesystem::exists(c.batch));
+        EXPECT_FALSE(std::filesystem::exists(dir.File("s.sh")));
+    }
 }

@@ -2,9 +2,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 
 #include "app/base/UErrors.h"
 #include "app/base/UMyIniFile.h"
+#include "db/ULogonOption.h"
+#include "engine/UConvertMiscOptions.h"
+#include "engine/UConvertRowsSelectOptions.h"
+#include "engine/UConvertSession.h"
 #include "engine/UConvertSessionObjectFactory.h"
 #include "session/UFileDestOptions.h"
 #include "session/USessionManager.h"
@@ -69,7 +74,7 @@ public:
     std::string sheet;
 };
 
-std::unique_ptr<TFileDestOptions> NewFileDest() {
+TQuorlaneSessionObjectFactory& Factory() {
     if (!TClassRegistry::IsRegistered("UExcelExportOptions.TExcelExportOptions"))
         TClassRegistry::Register("UExcelExportOptions.TExcelExportOptions",
                                  [] { return std::make_unique<StandInExportOptions>(); });
@@ -78,7 +83,11 @@ std::unique_ptr<TFileDestOptions> NewFileDest() {
         f->Initialize();
         return f;
     }();
-    auto dest = factory->NewDestOptions("Excel");
+    return *factory;
+}
+
+std::unique_ptr<TFileDestOptions> NewFileDest() {
+    auto dest = Factory().NewDestOptions("Excel");
     auto* file = dynamic_cast<TFileDestOptions*>(dest.get());
     if (!file) return nullptr;
     dest.release();
@@ -170,4 +179,102 @@ TEST(SessionFileTest, OptionsReadOlderKeysWhereTheirOwnAreEmptyOrMissing) {
         loaded->LoadFromFile(dir.File("old.uld"), "Unload");
         EXPECT_EQ(SavedKeys(*loaded, dir.File("new.uld")), c.saved) << c.keys;
     }
+}
+
+TEST(SessionFileTest, EverySessionAndLogonValueReadsBackAsWritten) {
+    // Texts that look like INI syntax, paths with blanks, quotes, backslashes and other letters.
+    // Line breaks are refused instead (below); the separators of the list keys ("|", "#") are
+    // the lists' own and stay out of their entries.
+    const std::string awkward[] = {"a=b==c",
+                                   "[SourceDB]",
+                                   "; not a comment",
+                                   "\"double\" 'single'",
+                                   "/home/u/my exports/Zo\xC3\xAB \xE2\x80\x93 2026",
+                                   "C:\\a\\b\\",
+                                   "x]"};
+    test::TempDir dir;
+    const std::string file = dir.File("s.ula");
+    for (const std::string& text : awkward) {
+        TConvertTypeOptions type;
+        type.convertType = type.sourceType = type.destType = type.sourceStoreType = text;
+        TTableSourceOptions table;
+        table.selectedIndexes = {0, 2};
+        table.selectedNames = {text, text + "2"};
+        table.schema = text;
+        table.SetTable(text);
+        TQuerySourceOptions query;  // its column keys are the table's: the same values
+        query.selectedIndexes = table.selectedIndexes;
+        query.selectedNames = table.selectedNames;
+        query.sql = "select '" + text + "' as \"" + text + "\"\r\nfrom t\r\n";
+        TSchemaChoiceOptions choice;
+        choice.schema = text;
+        choice.items = {text, "b c", "d,e"};
+        auto dest = NewFileDest();
+        ASSERT_TRUE(dest);
+        dest->destFile = text + ".xlsx";
+        dest->encoding = text;
+        dynamic_cast<StandInExportOptions&>(*dest->ExportOptions()).sheet = text;
+        dest->AddItem(text, "yyyy-mm-dd", text, false);
+        TConvertRowsSelectOptions rows;
+        rows.loadRowsType = text;
+        rows.loadRows = 7;
+        TConvertMiscOptions misc;
+        misc.logFile = text + ".log";
+        misc.errorsToAllow = 0;
+        TSqliteDBLogonOption logon;
+        logon.database = text + ".db";
+        // The saved form keeps the low byte of a character above U+00FF only: none here.
+        logon.password = "pass=word; [x] \"q\" Zo\xC3\xAB";
+        logon.savePassword = true;
+
+        const TDataConvertModel* saved[] = {&type, &table, &choice, &query, dest.get(), &rows, &misc};
+        {
+            TIniFileBatch batch(file, true);
+            for (const auto* options : saved) options->SaveToFile(file, "Unload");
+            batch.Commit();
+        }
+        logon.SaveToIni(file, "SourceDB");
+
+        const std::unique_ptr<TDataConvertModel> loaded[] = {std::make_unique<TConvertTypeOptions>(),
+                                                             kTable(),
+                                                             kChoice(),
+                                                             kQuery(),
+                                                             kFileDest(),
+                                                             std::make_unique<TConvertRowsSelectOptions>(),
+                                                             std::make_unique<TConvertMiscOptions>()};
+        for (std::size_t i = 0; i < std::size(saved); ++i) {
+            loaded[i]->LoadFromFile(file, "Unload");
+            EXPECT_TRUE(loaded[i]->Equals(*saved[i])) << saved[i]->ClassName() << " with " << text;
+        }
+        TSqliteDBLogonOption read;
+        read.LoadFromIni(file, "SourceDB");
+        EXPECT_EQ(read.database, logon.database);
+        EXPECT_EQ(read.password, logon.password);
+        EXPECT_TRUE(read.savePassword);
+    }
+}
+
+TEST(SessionFileTest, ALineBreakInAValueRefusesTheSaveAndKeepsTheFile) {
+    auto session = Factory().NewSession(std::make_unique<TConvertTypeOptions>("TableToExcel"));
+    auto* dest = dynamic_cast<TFileDestOptions*>(session->DestSet().CurrentDestOptions());
+    ASSERT_TRUE(dest);
+    test::TempDir dir;
+    const std::string file = dir.File("s.uld");
+    dest->destFile = dir.File("ok.xlsx");
+    session->SaveToFile(file);
+    const std::string before = test::ReadText(file);
+    for (const char* name : {"a\nRecordLimit=1.xlsx", "a\r.xlsx"}) {
+        dest->destFile = dir.File(name);
+        EXPECT_EQ(ErrorOf([&] { session->SaveToFile(file); }),
+                  "Cannot write \"DestFile\" in section [Unload] of " + file +
+                      ": the value holds a line break (CR or LF), which an INI file cannot store.");
+        EXPECT_EQ(test::ReadText(file), before);
+    }
+    // SQL keeps its line breaks as "{<br>}", a lone CR among them.
+    auto query = Factory().NewSession(std::make_unique<TConvertTypeOptions>("QueryToExcel"));
+    auto* sql = dynamic_cast<TQuerySourceOptions*>(query->SourceSet().CurrentSourceOptions());
+    ASSERT_TRUE(sql);
+    sql->sql = "select 1\rfrom t\nwhere 1\r\n";
+    query->SaveToFile(dir.File("q.ulq"));
+    EXPECT_EQ(TMyIniFile(dir.File("q.ulq")).ReadString("Unload", "Sql", ""), "select 1{<br>}from t{<br>}where 1{<br>}");
 }

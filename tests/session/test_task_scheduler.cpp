@@ -10,6 +10,7 @@
 #include "support/TestEnv.h"
 
 using namespace mt;
+using test::ErrorOf;
 
 namespace {
 
@@ -148,6 +149,26 @@ TEST(TaskScheduler, EditsKeepTheRestOfTheCrontabByteForByte) {
 
     EXPECT_FALSE(TTaskScheduler(dir.File("no-such-crontab")).Available());
     EXPECT_THROW(TTaskScheduler("/bin/false").Tasks(), std::exception);
+}
+
+TEST(TaskScheduler, AProgramWithALineBreakIsRefused) {
+    test::TempDir dir;
+    TTaskScheduler scheduler(StandIn(dir));
+    const std::string foreign = "0 3 * * 0 /usr/local/bin/weekly.sh\n";
+    test::WriteText(dir.File("store"), foreign);
+    const TScheduledTask kept{"Kept", "/home/u/kept.sh", Trigger(TTriggerKind::tkDaily, 6, 15)};
+    scheduler.Save(kept);
+    const std::string before = test::ReadText(dir.File("store"));
+    for (const char* program : {"/home/u/a.sh\n* * * * * touch /tmp/owned", "/home/u/a.sh\r", "/home/u/a\r\nb.sh"}) {
+        const TScheduledTask task{"Evil", program, Trigger(TTriggerKind::tkDaily, 6, 15)};
+        EXPECT_EQ(ErrorOf([&] { scheduler.Save(task); }),
+                  "The program to run holds a line break (CR or LF), which a crontab entry cannot hold. "
+                  "Please choose a file whose name and folders have none.");
+        EXPECT_EQ(ErrorOf([&] { scheduler.Save(task, "Kept"); }), ErrorOf([&] { scheduler.Save(task); }));
+        EXPECT_EQ(test::ReadText(dir.File("store")), before);
+    }
+    ASSERT_EQ(scheduler.Tasks().size(), 1u);
+    EXPECT_EQ(scheduler.Tasks()[0].name, "Kept");
 }
 
 TEST(TaskScheduler, LastRunComesFromTheBatchFilesLog) {

@@ -1,11 +1,15 @@
 // The error report: its label rules, the pairs sent as a multipart form to a report service on the
 // loopback address, what is left out (the log when not included, every password), the timeout of
-// a service that never answers, and a program with no service configured.
+// a service that never answers, the deadline of one that trickles, replies too long to take,
+// redirects, closing the dialog while it sends, and a program with no service configured.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 
 #include "app/UAppStartup.h"
 #include "app/UDBConvertApp.h"
@@ -41,6 +45,7 @@ protected:
     void TearDown() override {
         TExceptionDlg::SetMessageHook({});
         TExceptionDlg::SetTimeout(10000);
+        TExceptionDlg::SetDeadline(kDefaultReportDeadlineMs);
         AppConfig().reportUrl.clear();
         TApp::FreeInstance();
     }
@@ -143,4 +148,94 @@ TEST_F(ErrorReportTest, AServiceThatNeverAnswersTimesOut) {
     EXPECT_FALSE(said[0].empty());
     EXPECT_EQ(service.requests.size(), 1u);
     EXPECT_EQ(dlg.ReplyText(), "");
+}
+
+// Replies the dialog must not take whole (larger than a report reply can be, streamed so the
+// client has to cut them off) and redirects, which would carry the report, log included, elsewhere.
+TEST_F(ErrorReportTest, OversizedRepliesAndRedirectsAreNotTaken) {
+    using TService = test::TLoopbackService;
+    TService other(TService::Response(200, "text/html; charset=utf-8", "thanks"));
+    ASSERT_TRUE(other.Listening());
+    struct Case {
+        const char* name;
+        TService::TAnswer answer;
+        bool sent;
+        bool streamed = false;  // a long reply the dialog has to cut off
+    };
+    const Case cases[] = {
+        {"reply at the cap", {TService::Padded("text/html", "thanks", kMaxReportReplyBytes)}, true},
+        {"reply a byte over the cap", {TService::Padded("text/html", "thanks", kMaxReportReplyBytes + 1)}, false},
+        {"long reply with its length", TService::LongStream("text/html", true), false, true},
+        {"long reply ended by the connection", TService::LongStream("text/html", false), false, true},
+        {"redirect to another service", {TService::Redirect(307, other.Url() + "/report_exception.php")}, false},
+        {"redirect on the service", {TService::Redirect(307, "/elsewhere.php")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        said.clear();
+        TService service([&](const QByteArray&) { return c.answer; });
+        ASSERT_TRUE(service.Listening());
+        AppConfig().reportUrl = service.Url();
+        TExceptionDlg dlg;
+        dlg.SetMessage("boom", "Linux");
+        EXPECT_EQ(dlg.SendReport(), c.sent);
+        EXPECT_EQ(said.size(), c.sent ? 0u : 1u);
+        EXPECT_EQ(dlg.ReplyText().size(), c.sent ? static_cast<std::size_t>(kMaxReportReplyBytes) : 0u);
+        // The report went to the service once and nowhere else.
+        EXPECT_EQ(service.requests.size(), 1u);
+        if (c.streamed) {
+            EXPECT_EQ(service.finishedAnswers, 0);
+        }
+    }
+    EXPECT_TRUE(other.requests.empty());
+}
+
+// A service that keeps the connection alive with a byte now and then is given up at the deadline.
+TEST_F(ErrorReportTest, AReplyTricklingInEndsAtTheDeadline) {
+    using TService = test::TLoopbackService;
+    const TService::TAnswer trickle{TService::Response(200, "text/html; charset=utf-8", "thanks for the report"),
+                                    /*dripMs=*/50};
+    TService service([&](const QByteArray&) { return trickle; });
+    ASSERT_TRUE(service.Listening());
+    AppConfig().reportUrl = service.Url();
+    TExceptionDlg::SetTimeout(5000);
+    TExceptionDlg::SetDeadline(300);
+    TExceptionDlg dlg;
+    dlg.SetMessage("boom", "Linux");
+    EXPECT_FALSE(dlg.SendReport());
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_FALSE(said[0].empty());
+    EXPECT_EQ(service.finishedAnswers, 0);
+    EXPECT_EQ(dlg.ReplyText(), "");
+}
+
+// While it waits the dialog shows that it is sending and takes clicks: "Close" stops the sending
+// and closes the dialog, with no message.
+TEST_F(ErrorReportTest, CloseWhileSendingStopsIt) {
+    test::TLoopbackService service(test::TLoopbackService::Response(200, "text/html; charset=utf-8", "thanks"),
+                                   /*answer=*/false);
+    ASSERT_TRUE(service.Listening());
+    AppConfig().reportUrl = service.Url();
+    TExceptionDlg::SetTimeout(5000);
+    TExceptionDlg dlg;
+    dlg.SetMessage("boom", "Linux");
+    dlg.show();
+    auto* send = dlg.findChild<QPushButton*>("btnSendReport");
+    auto* close = dlg.findChild<QPushButton*>("btnClose");
+    ASSERT_TRUE(send && close);
+    bool sendEnabled = true;
+    QString status;
+    QTimer::singleShot(100, &dlg, [&] {
+        sendEnabled = send->isEnabled();
+        auto* sending = dlg.findChild<QLabel*>("lblSending");
+        if (sending && sending->isVisible()) status = sending->text();
+        close->click();
+    });
+    EXPECT_FALSE(dlg.SendReport());
+    EXPECT_FALSE(sendEnabled);
+    EXPECT_EQ(status, "Sending the report...");
+    EXPECT_TRUE(said.empty());
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_TRUE(send->isEnabled());
 }

@@ -1,6 +1,7 @@
 // The update check: version texts and the decision, the store values of the automatic check, the
-// request to a version service on the loopback address (answers, errors, silence), the notice
-// dialog and its "Do not remind me again" box, and a program with no service configured.
+// request to a version service on the loopback address (answers, errors, silence, replies too long
+// to take, redirects), the notice dialog and its "Do not remind me again" box, and a program with
+// no service configured.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -269,6 +270,66 @@ TEST_F(UpdateCheckTest, AServiceThatNeverAnswersTimesOutAsUpToDate) {
     }
     EXPECT_EQ(service.requests.size(), 2u);
     EXPECT_NE(TDebugHelper::GetLogText().find("no answer from the version service"), std::string::npos);
+}
+
+// Replies the check must not take whole: one larger than a version text can be (streamed, so the
+// client has to cut it off), redirects off the service and redirect loops. Each is a failed check.
+TEST_F(UpdateCheckTest, OversizedRepliesAndRedirectsOffTheServiceAreFailedChecks) {
+    if (!UpdateCheckBuiltIn()) GTEST_SKIP() << "built without the update check";
+    using TService = test::TLoopbackService;
+    TService other(TService::Response(200, "text/plain", "99.1"));
+    ASSERT_TRUE(other.Listening());
+    const auto always = [](const TService::TAnswer& answer) { return [answer](const QByteArray&) { return answer; }; };
+    struct Case {
+        const char* name;
+        TService::TResponder answer;
+        bool failed;
+        TUpdateOutcome outcome;
+        bool streamed = false;  // a long reply the check has to cut off
+    };
+    const Case cases[] = {
+        {"reply at the cap", always({TService::Padded("text/plain", "99.1", kMaxVersionReplyBytes)}), false,
+         TUpdateOutcome::UpdateAvailable},
+        {"reply a byte over the cap", always({TService::Padded("text/plain", "99.1", kMaxVersionReplyBytes + 1)}), true,
+         TUpdateOutcome::UpToDate},
+        {"long reply with its length", always(TService::LongStream("text/plain", true)), true, TUpdateOutcome::UpToDate,
+         true},
+        {"long reply ended by the connection", always(TService::LongStream("text/plain", false)), true,
+         TUpdateOutcome::UpToDate, true},
+        {"redirect on the service",
+         [](const QByteArray& request) {
+             return TService::TAnswer{request.startsWith("GET /moved") ? TService::Response(200, "text/plain", "99.1")
+                                                                       : TService::Redirect(302, "/moved")};
+         },
+         false, TUpdateOutcome::UpdateAvailable},
+        {"redirect to another service",
+         always({TService::Redirect(307, other.Url() + "/versioncheck.php?product=Marrowtab")}), true,
+         TUpdateOutcome::UpToDate},
+        {"redirect loop", always({TService::Redirect(302, "/versioncheck.php?product=Marrowtab")}), true,
+         TUpdateOutcome::UpToDate},
+    };
+    test::FixedClock clock(kToday);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports_.clear();
+        shown_.clear();
+        TService service(c.answer);
+        ASSERT_TRUE(service.Listening());
+        AppConfig().updateUrl = service.Url();
+        StartManualCheck(nullptr);
+        ASSERT_TRUE(WaitForUpdateChecks(20000));
+        ASSERT_EQ(reports_.size(), 1u);
+        EXPECT_EQ(reports_[0].answer.failed, c.failed) << reports_[0].answer.error;
+        EXPECT_EQ(reports_[0].outcome, c.outcome);
+        EXPECT_EQ(reports_[0].answer.error.empty(), !c.failed);
+        // The manual check still says where the news are.
+        EXPECT_EQ(shown_.size(), 1u);
+        // Cut off long before its end: the service could not write it all.
+        if (c.streamed) {
+            EXPECT_EQ(service.finishedAnswers, 0);
+        }
+    }
+    EXPECT_TRUE(other.requests.empty());
 }
 
 TEST_F(UpdateCheckTest, AWindowClosedBeforeTheAnswerGetsNoNotice) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "app/base/UStrUtils.h"
 #include "support/TestEnv.h"
 #include "workbook/UXLSReadWriteII5.h"
 
@@ -44,6 +46,52 @@ TEST(WorkbookModelTest, SheetsNamesAndWarnings) {
     EXPECT_EQ(TXLSErrorManager::Text(6003), "6003: Workbook not empty. Data will be discarded when changing filetype.");
     book.Errors().listEnabled = false;
     EXPECT_EQ(ErrorOf([&] { book.Errors().Error(1004); }), "E1004: File is encrypted, password is wrong.");
+}
+
+TEST(WorkbookModelTest, SheetsAreFoundByNameAfterEveryChangeOfTheList) {
+    // The workbook's index of names against a search of the list, over inserts, renames (to free,
+    // taken and differently cased names), deletes, version switches and a read.
+    TXLSReadWriteII5 book;
+    std::mt19937 random(7);
+    const std::vector<std::string> names = {"Sheet1", "sheet2", "SHEET3", "Sheet5", "a", "A", "Data", "data_2", ""};
+    const auto search = [&](const std::string& name) -> TXLSWorksheet* {
+        for (int i = 0; i < book.SheetCount(); ++i)
+            if (UpperCase(book.Sheet(i).Name()) == UpperCase(name)) return &book.Sheet(i);
+        return nullptr;
+    };
+    const auto check = [&](const std::string& when) {
+        for (const auto& n : names) ASSERT_EQ(book.SheetByName(n), search(n)) << when << ", name " << n;
+        std::set<std::string> seen;
+        for (int i = 0; i < book.SheetCount(); ++i) {
+            ASSERT_EQ(book.SheetByName(book.Sheet(i).Name()), &book.Sheet(i)) << when;
+            ASSERT_EQ(book.IndexOf(&book.Sheet(i)), i) << when;
+            ASSERT_TRUE(seen.insert(UpperCase(book.Sheet(i).Name())).second)
+                << when << ", twice: " << book.Sheet(i).Name();
+        }
+    };
+    for (int step = 0; step < 600; ++step) {
+        const int count = book.SheetCount();
+        const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(std::max(n, 1))); };
+        switch (random() % 5) {
+            case 0: book.InsertSheets(pick(count + 1), 1 + pick(2)); break;
+            case 1:
+            case 2:
+                if (count > 0) book.Sheet(pick(count)).SetName(names[static_cast<std::size_t>(pick(9))]);
+                break;
+            case 3: book.DeleteSheets(pick(count), 1 + pick(2)); break;
+            default:
+                if (step % 40 == 0)
+                    book.SetVersion(book.Version() == TExcelVersion::xvExcel97 ? TExcelVersion::xvExcel2007
+                                                                               : TExcelVersion::xvExcel97);
+        }
+        check("step " + std::to_string(step));
+        if (HasFatalFailure()) return;
+    }
+    book.ReadFromFile(std::string(MARROWTAB_TEST_DATA) + "/openpyxl-a-b-c.xlsx");
+    check("after a read");
+    ASSERT_NE(book.SheetByName("b"), nullptr);
+    EXPECT_EQ(book.SheetByName("b")->Name(), "B");
+    EXPECT_EQ(book.SheetByName("Data"), nullptr);
 }
 
 TEST(WorkbookModelTest, NumberCompactionCodesReadBackExactly) {

@@ -558,6 +558,8 @@ TEST(XlsReaderTest, DamagedFilesEndInTheirMessageAndTheModelReadsOn) {
         {"short cell record", bof + Rec(bidLABELSST, At(0, 0)),
          wrapped(1, bidLABELSST, bof.size(), "Record too short")},
         {"no BOF first", number, wrapped(0, bidNUMBER, 0, "The file is not an Excel workbook")},
+        {"globals BOF and zeros", Bof(0x0005) + std::string(4096, '\0'), "The file is not an Excel workbook"},
+        {"globals cut after the sheet list", Bof(0x0005) + BoundSheet("S", 0, 0), "The file is not an Excel workbook"},
         {"empty stream", "", "The file is not an Excel workbook"},
     };
     test::TempDir dir;

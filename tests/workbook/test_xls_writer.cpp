@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -291,6 +292,43 @@ TEST(XlsWriterTest, SheetsPositionsAndWhatXlrdReads) {
                               "print(o.get_size('Workbook') >= 4096, o.getproperties('\\x05SummaryInformation')[18])\n",
                               file),
               "['\\x05DocumentSummaryInformation', '\\x05SummaryInformation', 'Workbook']\nTrue b'Microsoft Excel'\n");
+}
+
+TEST(XlsWriterTest, AWorkbookOfThousandsOfSheetsReadsBack) {
+    // Past 4,112 sheets the sheet-order list (TABID) outgrows one record and goes on in CONTINUE
+    // records; read again and saved again, it stays one list.
+    constexpr int kSheets = 4200;
+    test::TempDir dir;
+    TXLSReadWriteII5 book;
+    book.SetVersion(TExcelVersion::xvExcel97);
+    book.Sheet(0).SetName("S1");
+    for (int i = 2; i <= kSheets; ++i) book.AddSheet().SetName("S" + std::to_string(i));
+    book.Sheet(kSheets - 1).SetNumber(0, 0, kSheets);
+    const std::string file = dir.File("many.xls"), again = dir.File("again.xls");
+    book.WriteToFile(file);
+    for (const std::string& f : {file, again}) {
+        SCOPED_TRACE(f);
+        TXLSReadWriteII5 read;
+        read.ReadFromFile(f);
+        ASSERT_EQ(read.SheetCount(), kSheets);
+        EXPECT_EQ(read.Sheet(kSheets - 1).Name(), "S" + std::to_string(kSheets));
+        EXPECT_EQ(read.Sheet(kSheets - 1).GetNumber(0, 0), kSheets);
+        // The TABID record and the CONTINUE records right after it.
+        std::string list;
+        bool inList = false;
+        for (const Rec& r : Substream(Records(StreamOf(read)), 0)) {
+            inList = r.id == bidTABID || (inList && r.id == bidCONTINUE);
+            if (inList) list += r.data;
+        }
+        ASSERT_EQ(list.size(), 2u * kSheets);
+        for (int i = 0; i < kSheets; ++i) ASSERT_EQ(U16(list, 2u * static_cast<unsigned>(i)), i + 1) << i;
+        if (f == file) read.WriteToFile(again);
+    }
+    const auto lines = test::ReadXlsWithXlrd(again);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("SHEET\t", 0) == 0; }),
+        kSheets);
+    EXPECT_EQ(lines.back(), "A1\tnumber\t4200.0");
 }
 
 TEST(XlsWriterTest, SharedStringsSplitAcrossContinueRecordsAndTheirIndex) {

@@ -1,7 +1,5 @@
 #include "ui/main/UQueryResultModel.h"
 
-#include <sqlite3.h>
-
 #include <QColor>
 #include <QFont>
 
@@ -24,33 +22,30 @@ bool HasTextAffinity(const std::string& declared) {
 }
 
 // One statement with its parameters; raises the database's message.
-int Execute(sqlite3* db, const std::string& sql, const std::vector<QVariant>& params) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
-        throw Exception(sqlite3_errmsg(db));
+int Execute(TSqliteConnection& connection, const std::string& sql, const std::vector<QVariant>& params) {
+    TSqliteQuery statement(connection);
+    statement.Prepare(sql);
     for (std::size_t i = 0; i < params.size(); ++i) {
         const QVariant& v = params[i];
         const int n = static_cast<int>(i + 1);
         switch (v.typeId()) {
-            case QMetaType::UnknownType: sqlite3_bind_null(stmt, n); break;
-            case QMetaType::LongLong: sqlite3_bind_int64(stmt, n, v.toLongLong()); break;
-            case QMetaType::Double: sqlite3_bind_double(stmt, n, v.toDouble()); break;
+            case QMetaType::UnknownType: statement.BindNull(n); break;
+            case QMetaType::LongLong: statement.BindInteger(n, v.toLongLong()); break;
+            case QMetaType::Double: statement.BindFloat(n, v.toDouble()); break;
             case QMetaType::QByteArray: {
                 const QByteArray b = v.toByteArray();
-                sqlite3_bind_blob(stmt, n, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+                statement.BindBlob(n, b.constData(), static_cast<std::size_t>(b.size()));
                 break;
             }
             default: {
                 const QByteArray t = v.toString().toUtf8();
-                sqlite3_bind_text(stmt, n, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+                statement.BindText(n, std::string_view(t.constData(), static_cast<std::size_t>(t.size())));
             }
         }
     }
-    const int rc = sqlite3_step(stmt);
-    const std::string message = rc == SQLITE_DONE || rc == SQLITE_ROW ? std::string() : sqlite3_errmsg(db);
-    sqlite3_finalize(stmt);
-    if (!message.empty()) throw Exception(message);
-    return sqlite3_changes(db);
+    statement.Step();
+    statement.Close();
+    return static_cast<int>(SqliteChanges(connection));
 }
 
 }  // namespace
@@ -312,7 +307,7 @@ std::string TQueryResultModel::KeyCondition(std::vector<QVariant>& params, const
 
 void TQueryResultModel::ApplyUpdates() {
     if (!IsEditable() || !HasPendingUpdates()) return;
-    sqlite3* db = query_->Connection().Handle();
+    TSqliteConnection& db = query_->Connection();
     // Each change must meet exactly one row: a result without its key could otherwise change
     // several rows that look the same.
     auto one = [](int changed) {
@@ -354,7 +349,11 @@ void TQueryResultModel::ApplyUpdates() {
         }
     } catch (const std::exception& e) {
         const std::string message = e.what();
-        sqlite3_exec(db, "rollback to marrowtab_post; release marrowtab_post", nullptr, nullptr, nullptr);
+        try {
+            SqliteExecute(db, "rollback to marrowtab_post; release marrowtab_post");
+        } catch (const std::exception&) {
+            // The first error is the one to report.
+        }
         CancelUpdates();
         throw Exception(message);
     }

@@ -1,7 +1,5 @@
 #include "ui/main/USqlRunner.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
 #include "app/base/UErrors.h"
@@ -59,7 +57,7 @@ void TSqlRunner::Start(TSqliteConnection& connection, TSqlRunRequest request,
 
 void TSqlRunner::Cancel() {
     cancelled_ = true;
-    if (running_ && connection_ && connection_->Handle()) sqlite3_interrupt(connection_->Handle());
+    if (running_ && connection_) SqliteInterrupt(*connection_);
 }
 
 void TSqlRunner::Stop() {
@@ -71,31 +69,31 @@ void TSqlRunner::Stop() {
 TSqlRunOutcome TSqlRunner::Run(TSqliteConnection& connection, const TSqlRunRequest& request,
                                const std::function<void(std::int64_t)>& progress, const std::atomic<bool>* cancelled) {
     TSqlRunOutcome out;
-    sqlite3* db = connection.Handle();
     auto stopped = [&] { return cancelled && cancelled->load(); };
     auto fail = [&](const std::string& message) {
         if (stopped()) out.cancelled = true;
         else out.error = message;
     };
-    if (!db) {
+    if (!connection.Connected()) {
         out.error = "Connection is not opened";
         return out;
     }
     if (!request.script) {
         if (request.countRecords) {
             // Counting by a statement of its own: the rows themselves are read only as shown.
-            const std::string sql = RecordCountSQL(request.text);
-            sqlite3_stmt* stmt = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && stmt &&
-                sqlite3_step(stmt) == SQLITE_ROW)
-                out.recordCount = sqlite3_column_int64(stmt, 0);
-            sqlite3_finalize(stmt);
+            try {
+                TSqliteQuery count(connection);
+                count.Open(RecordCountSQL(request.text));
+                if (!count.Eof()) out.recordCount = count.AsInteger(0);
+            } catch (const std::exception&) {
+                // Left uncounted: the query itself reports what is wrong with it.
+            }
             if (stopped()) {
                 out.cancelled = true;
                 return out;
             }
         }
-        const sqlite3_int64 before = sqlite3_total_changes64(db);
+        const std::int64_t before = SqliteTotalChanges(connection);
         try {
             auto query = std::make_unique<TSqliteQuery>(connection);
             query->Open(request.text);
@@ -104,47 +102,36 @@ TSqlRunOutcome TSqlRunner::Run(TSqliteConnection& connection, const TSqlRunReque
         } catch (const std::exception& e) {
             fail(e.what());
         }
-        out.affected = sqlite3_total_changes64(db) - before;
+        out.affected = SqliteTotalChanges(connection) - before;
         return out;
     }
 
     const std::string& text = request.text;
     const char* rest = text.c_str();
-    while (*rest && !stopped()) {
-        sqlite3_stmt* stmt = nullptr;
-        const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db, rest, -1, &stmt, &tail) != SQLITE_OK) {
-            fail(sqlite3_errmsg(db));
-            break;
-        }
-        rest = tail;
-        if (!stmt) continue;  // blanks or a comment
-        const sqlite3_int64 before = sqlite3_total_changes64(db);
-        int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW && NothingLeft(rest)) {
-            // The last statement's rows are the result.
-            auto query = std::make_unique<TSqliteQuery>(connection);
-            query->Adopt(stmt);
-            try {
+    const char* const end = rest + text.size();
+    auto query = std::make_unique<TSqliteQuery>(connection);
+    while (rest < end && !stopped()) {
+        try {
+            rest = query->Prepare(rest, end);
+            if (!query->Active()) continue;  // blanks or a comment
+            const std::int64_t before = SqliteTotalChanges(connection);
+            const bool returnedRows = query->Step();
+            if (returnedRows && NothingLeft(rest)) {
+                // The last statement's rows are the result.
                 out.firstRows = TQueryResultModel::ReadBlock(*query, TQueryResultModel::kBlockSize);
                 out.query = std::move(query);
-            } catch (const std::exception& e) {
-                fail(e.what());
+                break;
             }
+            while (query->Step()) {}
+            query->Close();
+            const std::int64_t changed = SqliteTotalChanges(connection) - before;
+            if (!returnedRows && changed > 0) {
+                out.affected += changed;
+                if (progress && out.affected % 1000 == 0) progress(out.affected);
+            }
+        } catch (const std::exception& e) {
+            fail(e.what());
             break;
-        }
-        const bool returnedRows = rc == SQLITE_ROW;
-        while (rc == SQLITE_ROW) rc = sqlite3_step(stmt);
-        const std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db);
-        sqlite3_finalize(stmt);
-        if (!message.empty()) {
-            fail(message);
-            break;
-        }
-        const sqlite3_int64 changed = sqlite3_total_changes64(db) - before;
-        if (!returnedRows && changed > 0) {
-            out.affected += changed;
-            if (progress && out.affected % 1000 == 0) progress(out.affected);
         }
     }
     if (stopped() && out.error.empty()) out.cancelled = true;

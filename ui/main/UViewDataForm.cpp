@@ -1,7 +1,5 @@
 #include "ui/main/UViewDataForm.h"
 
-#include <sqlite3.h>
-
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
