@@ -388,6 +388,11 @@ TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, con
         std::error_code ec;
         if (fs::is_directory(dest, ec))
             return refuse("cannot write " + dest + ": " + EInOutError::SystemErrorText(EISDIR));
+        // A device, FIFO or socket is never replaced, and no lock file is made beside it.
+        const auto type = fs::status(dest, ec).type();
+        if (type == fs::file_type::character || type == fs::file_type::block || type == fs::file_type::fifo ||
+            type == fs::file_type::socket)
+            return refuse("cannot write " + dest + ": destination is not a regular file");
         if (IsReadOnlyFile(dest)) return refuse("cannot write " + dest + ": destination is read-only");
     }
     runLog.open();

@@ -36,6 +36,8 @@ TEST_F(CliFaultTest, FilesTheRunMustNotTouchAreRefusedBeforeAnythingIsWritten) {
     const std::string readOnly = dir.File("locked.xlsx");
     ASSERT_EQ(Run({"session=" + TableSession("ro.uld", "shop_a", readOnly)}).exitCode, 0);
     ::chmod(readOnly.c_str(), 0444);
+    const std::string pipe = dir.File("pipe.xlsx");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string onDb = TableSession("db.uld", "customers", db, "ReplaceExistFile=-1\n");
     const std::string onDbOtherName =
         TableSession("db2.uld", "customers", dir.File("sub/../shop.db"), "ReplaceExistFile=-1\n");
@@ -64,6 +66,8 @@ TEST_F(CliFaultTest, FilesTheRunMustNotTouchAreRefusedBeforeAnythingIsWritten) {
          "cannot write " + readOnly + ": destination is read-only"},
         {{"session=" + TableSession("dir.uld", "customers", dir.File("folder.xlsx"))},
          "cannot write " + dir.File("folder.xlsx") + ": Is a directory"},
+        {{"session=" + TableSession("fifo.uld", "customers", pipe, "ReplaceExistFile=-1\n")},
+         "cannot write " + pipe + ": destination is not a regular file"},
         {{"session=" + insert},
          "The query is not run: it would change the database (INSERT INTO shop_b VALUES ('B2', 1) RETURNING code)"},
         {{"session=" + drop}, "it would change the database (drop table shop_b)"},
