@@ -1,6 +1,6 @@
 #pragma once
 // Runs the SQL window's text on a thread of its own, so the window stays responsive and Cancel
-// can interrupt the statement (sqlite3_interrupt is the one call safe from another thread).
+// can interrupt the statement (interrupting is the one call safe from another thread).
 #include <atomic>
 #include <cstdint>
 #include <functional>
