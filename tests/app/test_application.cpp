@@ -157,4 +157,3 @@ TEST(ApplicationTest, ProgramRunsCommandLineModeWithoutDisplay) {
               "marrowtab: Can not logon Source DB, no cmd params, no ini values.\n");
     EXPECT_FALSE(fs::exists(home.Path() + "/.config/marrowtab/exception.log"));
 }
-
