@@ -41,32 +41,28 @@ namespace {
 
 const std::string kListKey = "Software\\Nimbrel\\SqliteList";
 
-// The program's application object, shared with the main window tests' helpers, and the real
-// dialog under its class name in place of the stand-in those helpers register.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        test::GuiApp();
-        ui::RegisterLogonFormClasses();
-    }
-};
-[[maybe_unused]] auto* const gQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 struct Message {
     QMessageBox::Icon icon;
     std::string text;
 };
 
 // Each test starts with no saved connections and reads the dialog's message boxes from a list.
+// The real dialog is registered under its class name for the test, in place of the stand-in that
+// the main window tests of this binary use, and the stand-in is put back after it.
 class LogonFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        test::GuiApp();
+        ui::RegisterLogonFormClasses();
         TRegistry().DeleteKey(kListKey);
         oldHook_ = ui::TDBLogonForm::SetMessageHook([this](QWidget*, QMessageBox::Icon icon, const QString& text) {
             messages_.push_back({icon, text.toStdString()});
         });
     }
-    void TearDown() override { ui::TDBLogonForm::SetMessageHook(std::move(oldHook_)); }
+    void TearDown() override {
+        ui::TDBLogonForm::SetMessageHook(std::move(oldHook_));
+        test::RegisterTestLogonForm();
+    }
 
     // A dialog made by its registered name, as the logon object makes it, bound to this test's
     // connection and settings.
