@@ -8,15 +8,16 @@ function(marrowtab_warnings target)
 endfunction()
 
 # Precompiled headers (cmake/pch): the standard library for every target, Qt Widgets for the
-# window libraries, GoogleTest for the tests. They halve the parse time of a window source.
+# window libraries, GoogleTest for the tests: a window source compiles in about 3/4 of its time.
 option(MARROWTAB_PCH "Precompile the common headers" ON)
 option(MARROWTAB_UNITY "Compile the window libraries' sources in batches" ON)
+set(MARROWTAB_PCH_WARNINGS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
 function(marrowtab_pch target kind)
   if(MARROWTAB_PCH)
     target_precompile_headers(${target} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/pch/${kind}.h")
     # GCC 12 reports false out-of-bounds accesses inside libstdc++'s string code once its headers
     # are precompiled in front of a source (they no longer count as system headers there).
-    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    target_compile_options(${target} PRIVATE ${MARROWTAB_PCH_WARNINGS})
   endif()
 endfunction()
 
