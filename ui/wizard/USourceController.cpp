@@ -1,10 +1,12 @@
 #include "ui/wizard/USourceController.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
 
+#include "app/base/UStrUtils.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"
@@ -122,14 +124,38 @@ void TSourceSchemaController::UpdateOptions() {
 TSourceTableView::TSourceTableView(TSourceTableUIPackage& package) : package_(package) {
     QComboBox* combo = package.cbbSourceTable;
     WatchEvent(combo);
-    connect(combo, &QComboBox::currentTextChanged, this, [this, combo] { DoChange(combo); });
+    // A name being typed is not a table yet: it is taken once it matches a listed one, or when the
+    // user leaves the box with the name of a table or view; never a query per keystroke.
+    connect(combo, &QComboBox::currentTextChanged, this, [this, combo](const QString& text) {
+        if (combo->findText(text, Qt::MatchFixedString) >= 0) DoChange(combo);
+    });
+    if (QLineEdit* edit = combo->lineEdit()) {
+        connect(edit, &QLineEdit::editingFinished, this, [this, combo] {
+            const QString text = combo->currentText();
+            if (combo->findText(text, Qt::MatchFixedString) < 0 && Exists(text.toStdString())) DoChange(combo);
+        });
+    }
     FillTables();
 }
 
 bool TSourceTableView::Validate() {
-    if (package_.cbbSourceTable->currentText().isEmpty())
-        return Refuse(package_.cbbSourceTable, "choice or input table name");
+    QComboBox* combo = package_.cbbSourceTable;
+    const QString text = combo->currentText();
+    if (text.isEmpty()) return Refuse(combo, "choice or input table name");
+    if (combo->findText(text, Qt::MatchFixedString) < 0 && !Exists(text.toStdString()))
+        return Refuse(combo, "Source DB Table: \"" + text.toStdString() + "\" not exists.");
     return true;
+}
+
+bool TSourceTableView::Exists(const std::string& name) const {
+    TDBDictionary* dictionary = Dictionary();
+    if (!dictionary) return false;
+    const std::string schema = schema_.empty() ? dictionary->GetDefaultSchema() : schema_;
+    // Views count even while the list hides them: a view exports either way.
+    for (const auto& names : {dictionary->GetTableNames(schema), dictionary->GetViewNames(schema)})
+        for (const std::string& n : names)
+            if (SameText(n, name)) return true;
+    return false;
 }
 
 void TSourceTableView::SetSchema(const std::string& schema) {

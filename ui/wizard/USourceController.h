@@ -77,6 +77,9 @@ public:
     std::string Table() const;
 
 private:
+    // Whether the database has a table or view of the name (letter case ignored).
+    bool Exists(const std::string& name) const;
+
     TSourceTableUIPackage& package_;
     std::string schema_;
     bool showViews_ = false;

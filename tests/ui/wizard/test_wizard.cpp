@@ -4,16 +4,19 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <functional>
 
 #include "WizardFixture.h"
+#include "app/base/UAppServices.h"
 #include "engine/UConvertSession.h"
 #include "support/ThirdParty.h"
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
@@ -130,6 +133,44 @@ TEST_F(WizardTest, NextValidatesTheSourceAndBackReturnsWithTheChoiceKept) {
     dest->BackButton()->click();
     EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{source});
     EXPECT_EQ(table->currentText().toStdString(), "people");
+    source->close();
+}
+
+TEST_F(WizardTest, ATypedTableNameIsReadOnlyOnceItNamesATableOrView) {
+    int reports = 0;
+    SetApplicationExceptionHandler([&reports](const std::string&) { ++reports; });
+    auto wizard = NewConvertWizard("TableToExcel");
+    TWizardDlg* source = wizard->Pages()[0];
+    TWizardDlg* dest = wizard->Pages()[1];
+    source->show();
+    auto* table = Control<QComboBox>(source, "cbbSourceTable");
+    auto* grid = Control<QTableWidget>(source, "grdData");
+    const auto retype = [table](const char* text) {
+        table->lineEdit()->clear();
+        QTest::keyClicks(table->lineEdit(), text);
+    };
+
+    // No query for a name that is not one yet, and no letter lost.
+    retype("xyz");
+    EXPECT_EQ(table->currentText().toStdString(), "xyz");
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(messages.empty());
+    // Next with a name the database does not have: the page's own message.
+    source->NextButton()->click();
+    EXPECT_EQ(messages, std::vector<std::string>{"Source DB Table: \"xyz\" not exists."});
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{source});
+
+    // A listed name is read as soon as it is typed.
+    retype("people");
+    EXPECT_EQ(grid->rowCount(), 3);
+    // A view the list hides (Show Views is off) is still a source.
+    retype("rich");
+    source->NextButton()->click();
+    EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{dest});
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(messages.size(), 1u);
+    SetApplicationExceptionHandler({});
     source->close();
 }
 
