@@ -70,7 +70,7 @@ void TUniDBReader::LockForBatch(bool lock) {
 
 void TUniDBReader::BeginOpen(const char* step) {
     TLog::Global().Debug(step);
-    TLog::Global().Debug(sql);
+    TLog::Global().Debug(MaskSqlKeys(sql));
     query_.reset();
     everOpened_ = true;
     if (!connection_ || !connection_->Connected()) throw Exception("Connection is not opened");

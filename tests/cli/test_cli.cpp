@@ -113,6 +113,8 @@ TEST_F(CliTest, ManyTablesEachToAFileOrASheetOfAnExistingWorkbook) {
     }
 }
 
+// The program with windows says "no display" instead (tests/ui/main/test_program_start.cpp).
+#ifdef MARROWTAB_NO_WINDOWS
 TEST_F(CliTest, WindowModeWithoutADisplaySaysSoAndLeavesNothingBehind) {
     const auto r = test::RunProcess(MARROWTAB_BIN, {},
                                     {{"HOME", dir.Path()},
@@ -122,16 +124,12 @@ TEST_F(CliTest, WindowModeWithoutADisplaySaysSoAndLeavesNothingBehind) {
                                      {"QT_QPA_PLATFORM", ""}},
                                     60);
     EXPECT_EQ(r.exitCode, 2);
-    // The program with windows says "no display" instead (tests/ui/main/test_program_start.cpp).
-#ifdef MARROWTAB_NO_WINDOWS
     EXPECT_EQ(r.output, "marrowtab: this build has no windows: run with session=FILE, or see --help\n");
-#else
-    EXPECT_EQ(r.output, "marrowtab: no display: run with session=FILE for the command line, or see --help\n");
-#endif
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir.Path())) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"shop.db"}) << "no folders were made in the home folder";
 }
+#endif
 
 TEST_F(CliTest, ExitCodesAndMessages) {
     const std::string ok =
