@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, address and undefined-behaviour sanitizers) and
-# runs each in turn for the given time. Seeds come from tests/data: the workbooks for the package
-# and ZIP targets, their parts (extracted into a temporary folder) for the part readers and the
-# quick tokenizer, the .xls files for the compound file reader, their workbook streams (taken out
-# with olefile, when it is installed) for the XLS record loop. What a target finds is kept in
-# build/fuzz/corpus/<target> for the next run.
+# runs each in turn for the given time, on the seeds tests/fuzz/make_seeds.py takes from
+# tests/data (the test builds run the same targets briefly on the same seeds, without libFuzzer).
+# What a target finds is kept in build/fuzz/corpus/<target> for the next run.
 # Usage: scripts/fuzz.sh [seconds per target] (default 300).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,45 +17,11 @@ cmake --build build/fuzz --target "${targets[@]}"
 
 seeds="$(mktemp -d)"
 trap 'rm -rf "$seeds"' EXIT
-for t in "${targets[@]}"; do mkdir -p "$seeds/$t" "build/fuzz/corpus/$t"; done
-cp tests/data/*.xlsx "$seeds/fuzz_xlsx_reader"/
-cp tests/data/*.xlsx "$seeds/fuzz_zip_reader"/
-cp tests/data/*.xls "$seeds/fuzz_cfb_reader"/
+for t in "${targets[@]}"; do mkdir -p "build/fuzz/corpus/$t"; done
 # olefile is the system python's (scripts/setup.sh installs it there).
 py=python3
 if [ -x /usr/bin/python3 ]; then py=/usr/bin/python3; fi
-"$py" - "$seeds/fuzz_xls_records" tests/data/*.xls <<'EOF'
-import os, sys
-try:
-    import olefile
-except ImportError:
-    sys.exit(0)
-for book in sys.argv[2:]:
-    with olefile.OleFileIO(book) as f:
-        if f.exists('Workbook'):
-            with open(os.path.join(sys.argv[1], os.path.basename(book) + '-Workbook'), 'wb') as out:
-                out.write(f.openstream('Workbook').read())
-EOF
-python3 - "$seeds" tests/data/*.xlsx <<'EOF'
-import os, re, sys, zipfile
-seeds, books = sys.argv[1], sys.argv[2:]
-# The parts that seed each XML target.
-parts = {
-    'fuzz_part_styles': [r'xl/styles\.xml'],
-    'fuzz_part_shared_strings': [r'xl/sharedStrings\.xml'],
-    'fuzz_part_workbook': [r'xl/workbook\.xml'],
-    'fuzz_part_worksheet': [r'xl/worksheets/[^/]+\.xml'],
-    'fuzz_xml_quick': [r'xl/sharedStrings\.xml', r'xl/worksheets/[^/]+\.xml'],
-}
-for book in books:
-    with zipfile.ZipFile(book) as z:
-        for name in z.namelist():
-            for target, patterns in parts.items():
-                if any(re.fullmatch(p, name) for p in patterns):
-                    seed = os.path.basename(book) + '-' + name.replace('/', '-')
-                    with open(os.path.join(seeds, target, seed), 'wb') as f:
-                        f.write(z.read(name))
-EOF
+"$py" tests/fuzz/make_seeds.py "$seeds" tests/data
 
 # Every new sheet asks the user's locale for its paper size; in the C locale that costs nothing.
 export LC_ALL=C

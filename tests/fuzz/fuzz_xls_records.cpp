@@ -9,6 +9,9 @@
 #include "workbook/UXLSReadII.h"
 #include "workbook/UXLSReadWriteII5.h"
 
+// Keeps the walk over the cells from being optimised away.
+volatile std::size_t g_sink;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     mt::TXLSReadWriteII5 book;
     try {
@@ -25,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       texts += sheet.Cells().Formula(v.formulaIndex).biff.size();
                               });
     }
-    static volatile std::size_t sink;
-    sink = texts;
+    g_sink = texts;
     return 0;
 }
