@@ -15,8 +15,8 @@
 #include "bench/BenchProcess.h"
 #include "excel/UExcelExportOptions.h"
 #include "excel/UExcelWriter.h"
-#include "workbook/UXLSReadWriteII5.h"
-#include "workbook/UXLSZipArchive.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/xlsx/UXLSZipArchive.h"
 
 namespace {
 

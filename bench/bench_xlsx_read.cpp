@@ -7,7 +7,7 @@
 
 #include "app/base/UPlatform.h"
 #include "bench/BenchProcess.h"
-#include "workbook/UXLSReadWriteII5.h"
+#include "workbook/model/UXLSReadWriteII5.h"
 
 namespace {
 

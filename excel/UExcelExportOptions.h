@@ -6,7 +6,7 @@
 
 #include "app/base/UFieldTable.h"
 #include "session/UFileExportOptions.h"
-#include "workbook/UXLSLimits.h"
+#include "workbook/common/UXLSLimits.h"
 
 namespace mt {
 

@@ -11,10 +11,10 @@
 #include "app/base/ULog.h"
 #include "app/base/UPlatform.h"
 #include "app/base/UStrUtils.h"
-#include "workbook/UXLSLimits.h"
-#include "workbook/UXLSReadWriteII5.h"
-#include "workbook/UXLSWorksheet.h"
-#include "workbook/UXc12DataSST.h"
+#include "workbook/common/UXLSLimits.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/model/UXLSWorksheet.h"
+#include "workbook/model/UXc12DataSST.h"
 
 namespace mt {
 

@@ -16,8 +16,8 @@
 #include "excel/UExcelWriter.h"
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
-#include "workbook/UCompoundFile.h"
-#include "workbook/UXLSReadWriteII5.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/xls/UCompoundFile.h"
 
 using namespace mt;
 using test::ErrorOf;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/base/UErrors.h"
-#include "workbook/UCompoundFile.h"
+#include "workbook/xls/UCompoundFile.h"
 
 namespace {
 

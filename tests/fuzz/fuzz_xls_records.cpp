@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/base/UErrors.h"
-#include "workbook/UXLSReadII.h"
-#include "workbook/UXLSReadWriteII5.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/xls/UXLSReadII.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     mt::TXLSReadWriteII5 book;

@@ -8,7 +8,7 @@
 
 #include "app/base/UStrUtils.h"
 #include "support/TestEnv.h"
-#include "workbook/UXLSReadWriteII5.h"
+#include "workbook/model/UXLSReadWriteII5.h"
 
 using namespace mt;
 using test::ErrorOf;
