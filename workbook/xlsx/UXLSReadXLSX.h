@@ -1,7 +1,9 @@
 #pragma once
 // Reads an XLSX package into the workbook model: styles, shared strings, the workbook part and
 // every worksheet's cells, streaming each part through the XML parser; every part no reader takes
-// is carried for the next write.
+// is carried for the next write. The package is walked in UXLSReadXLSX.cpp, each part is read in
+// its own source: UXLSXReadRels.cpp (content types, relationships), UXLSXReadStyles.cpp,
+// UXLSXReadSharedStrings.cpp, UXLSXReadWorkbookPart.cpp, UXLSXReadWorksheetPart.cpp.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -34,6 +36,7 @@ public:
     };
 
 private:
+    void ReadContentTypes();
     std::vector<Rel> ReadRels(const std::string& partName);
     // The entry of a part; raises when the package has none.
     const TXLSZipReader::Entry& PartEntry(const std::string& name) const;
