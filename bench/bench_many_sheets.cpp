@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UPlatform.h"
+#include "base/UPlatform.h"
 #include "bench/BenchProcess.h"
 #include "excel/UExcelExportOptions.h"
 #include "excel/UExcelWriter.h"

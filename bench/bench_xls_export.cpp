@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/base/UPlatform.h"
+#include "base/UPlatform.h"
 #include "bench/BenchProcess.h"
 #include "bench/BenchSqlite.h"
 #include "workbook/model/UXLSReadWriteII5.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/base/UPlatform.h"
+#include "base/UPlatform.h"
 #include "bench/BenchProcess.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 

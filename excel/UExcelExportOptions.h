@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base/UFieldTable.h"
+#include "base/UFieldTable.h"
 #include "session/UFileExportOptions.h"
 #include "workbook/common/UXLSLimits.h"
 

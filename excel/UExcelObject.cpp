@@ -1,6 +1,6 @@
 #include "excel/UExcelObject.h"
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 #include "workbook/xlsx/UXpgWriteXML.h"
 

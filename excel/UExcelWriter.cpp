@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/base/UErrors.h"
-#include "app/base/ULog.h"
-#include "app/base/UPlatform.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/ULog.h"
+#include "base/UPlatform.h"
+#include "base/UStrUtils.h"
 #include "workbook/common/UXLSLimits.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 #include "workbook/model/UXLSWorksheet.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/base/UMyIniFile.h"
+#include "base/UMyIniFile.h"
 #include "excel/UExcelExportOptions.h"
 #include "excel/UExcelWriter.h"
 #include "support/TestEnv.h"

@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-#include "app/base/UClock.h"
+#include "base/UClock.h"
 #include "db/DbTestUtil.h"
 #include "engine/EngineFixtures.h"
 #include "engine/UConvertItem.h"

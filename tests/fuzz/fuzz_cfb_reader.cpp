@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 #include "workbook/xls/UCompoundFile.h"
 
 namespace {

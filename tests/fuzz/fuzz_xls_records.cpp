@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 #include "workbook/xls/UXLSReadII.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
 #include "workbook/xls/UCompoundFile.h"

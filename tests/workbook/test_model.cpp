@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 #include "support/TestEnv.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
 #include "workbook/model/UXLSReadWriteII5.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 #include "workbook/common/UXLSLimits.h"
 
 namespace mt {

@@ -1,7 +1,7 @@
 #include "workbook/model/UXLSErrorManager.h"
 
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <iterator>
 
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 #include "workbook/common/UXLSLimits.h"
 #include "workbook/xls/UXLSReadII.h"
 #include "workbook/xls/UXLSTemplate.h"

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/base/UClock.h"
+#include "base/UClock.h"
 #include "workbook/model/UXLSErrorManager.h"
 #include "workbook/model/UXLSWorksheet.h"
 #include "workbook/model/UXc12DataSST.h"

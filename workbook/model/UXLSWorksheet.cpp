@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 #include "workbook/common/UXLSLimits.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/base/UErrors.h"
-#include "app/base/UPlatform.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UPlatform.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

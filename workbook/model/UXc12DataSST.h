@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/base/UPlatform.h"
+#include "base/UPlatform.h"
 
 namespace mt {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 #include "workbook/xls/UCompoundFileFormat.h"
 
 namespace mt {

@@ -39,7 +39,7 @@ public:
     // Whether the bytes begin with the compound file signature.
     static bool HasSignature(std::string_view firstBytes);
     // Reads a whole file; a damaged one (chains that loop, leave the file or overlap, absurd
-    // counts, a broken directory) raises Exception (app/base/UErrors.h) with a message, never
+    // counts, a broken directory) raises Exception (base/UErrors.h) with a message, never
     // taking more memory than the file's size justifies.
     static TCompoundFile FromBytes(std::string_view bytes);
     static TCompoundFile FromFile(const std::string& fileName);

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/base/UErrors.h"
-#include "app/base/UPlatform.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UPlatform.h"
+#include "base/UStrUtils.h"
 #include "workbook/xls/UCompoundFile.h"
 #include "workbook/xls/UCompoundFileFormat.h"
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/base/UErrors.h"
-#include "app/base/UPlatform.h"
+#include "base/UErrors.h"
+#include "base/UPlatform.h"
 #include "workbook/xls/UCompoundFile.h"
 #include "workbook/xls/UCompoundFileFormat.h"
 

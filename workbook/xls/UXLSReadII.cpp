@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 #include "workbook/xls/UXLSStream.h"
 

@@ -2,7 +2,7 @@
 // list, number formats and the shared strings.
 #include <algorithm>
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 #include "workbook/xls/UXLSReadII.h"
 #include "workbook/xls/UXLSStream.h"

@@ -1,7 +1,7 @@
 // The row and cell records of plain BIFF2, 3 and 4 files. BIFF2 cells carry three attribute bytes
 // in place of an XF index: the XF is their low six bits, or the IXFE record before the cell when
 // those are 63.
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 #include "workbook/xls/UXLSReadII.h"
 #include "workbook/xls/UXLSStream.h"

@@ -2,7 +2,7 @@
 // cell store, a chart sheet or an embedded chart kept whole.
 #include <cstring>
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 #include "workbook/common/UXLSLimits.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 #include "workbook/xls/UXLSReadII.h"

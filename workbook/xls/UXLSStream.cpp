@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 #include "workbook/xls/UBIFFRecord.h"
 
 namespace mt {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/base/UErrors.h"
-#include "app/base/UPlatform.h"
+#include "base/UErrors.h"
+#include "base/UPlatform.h"
 #include "workbook/common/UByteOrder.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 #include "workbook/xls/UBIFFRecordWriter.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 #include "workbook/xlsx/UXpgWriteXML.h"
 
 namespace mt {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <unordered_map>
 
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 #include "workbook/common/UXLSLimits.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 #include "workbook/xlsx/UOPCContainer.h"

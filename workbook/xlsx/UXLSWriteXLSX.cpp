@@ -3,8 +3,8 @@
 #include <future>
 #include <memory>
 
-#include "app/base/UErrors.h"
-#include "app/base/UPlatform.h"
+#include "base/UErrors.h"
+#include "base/UPlatform.h"
 #include "workbook/common/UXLSLimits.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 #include "workbook/xlsx/UOPCContainer.h"

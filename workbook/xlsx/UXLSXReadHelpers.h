@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 #include "workbook/common/UXLSLimits.h"
 #include "workbook/xlsx/UXmlReader.h"
 #include "workbook/xlsx/UXpgWriteXML.h"

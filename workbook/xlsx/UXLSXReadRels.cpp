@@ -2,7 +2,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 #include "workbook/xlsx/UXLSReadXLSX.h"
 #include "workbook/xlsx/UXLSXReadHelpers.h"
 #include "workbook/xlsx/UXLSZipReader.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 #include "workbook/xlsx/UXLSReadXLSX.h"
 #include "workbook/xlsx/UXLSXReadHelpers.h"

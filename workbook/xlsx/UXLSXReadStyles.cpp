@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 #include "workbook/xlsx/UXLSReadXLSX.h"
 #include "workbook/xlsx/UXLSXReadHelpers.h"

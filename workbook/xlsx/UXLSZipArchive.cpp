@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/base/UClock.h"
-#include "app/base/UErrors.h"
-#include "app/base/UPlatform.h"
-#include "app/base/UStrUtils.h"
+#include "base/UClock.h"
+#include "base/UErrors.h"
+#include "base/UPlatform.h"
+#include "base/UStrUtils.h"
 #include "workbook/common/UXLSLimits.h"
 
 namespace mt {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 #include "workbook/common/UXLSLimits.h"
 
 namespace mt {

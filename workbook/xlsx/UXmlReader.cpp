@@ -12,8 +12,8 @@
 #include <thread>
 #include <utility>
 
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 #include "workbook/common/UXLSLimits.h"
 #include "workbook/xlsx/UXpgWriteXML.h"
 

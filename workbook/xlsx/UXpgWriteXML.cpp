@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 #include "workbook/common/UXLSLimits.h"
 
 namespace mt {

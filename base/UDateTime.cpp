@@ -1,9 +1,9 @@
-#include "app/base/UDateTime.h"
+#include "base/UDateTime.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 
 namespace mt {
 

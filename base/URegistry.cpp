@@ -1,4 +1,4 @@
-#include "app/base/URegistry.h"
+#include "base/URegistry.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "app/base/UErrors.h"
-#include "app/base/UPlatform.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UPlatform.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

@@ -1,13 +1,13 @@
-#include "app/base/UAppConfig.h"
+#include "base/UAppConfig.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "app/base/UErrors.h"
-#include "app/base/UFolders.h"
-#include "app/base/UMyIniFile.h"
-#include "app/base/URegistry.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UFolders.h"
+#include "base/UMyIniFile.h"
+#include "base/URegistry.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

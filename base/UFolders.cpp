@@ -1,4 +1,4 @@
-#include "app/base/UFolders.h"
+#include "base/UFolders.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/base/UErrors.h"
-#include "app/base/UPlatform.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UPlatform.h"
+#include "base/UStrUtils.h"
 
 #ifndef MARROWTAB_VERSION
 #define MARROWTAB_VERSION "0.0.0.0"

@@ -1,6 +1,6 @@
-#include "app/base/UAppServices.h"
+#include "base/UAppServices.h"
 
-#include "app/base/ULog.h"
+#include "base/ULog.h"
 
 namespace mt {
 

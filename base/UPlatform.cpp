@@ -1,4 +1,4 @@
-#include "app/base/UPlatform.h"
+#include "base/UPlatform.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -27,8 +27,8 @@
 #include <sstream>
 #include <thread>
 
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

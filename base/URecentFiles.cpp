@@ -1,8 +1,8 @@
-#include "app/base/URecentFiles.h"
+#include "base/URecentFiles.h"
 
 #include <algorithm>
 
-#include "app/base/URegistry.h"
+#include "base/URegistry.h"
 
 namespace mt {
 

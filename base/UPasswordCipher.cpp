@@ -1,13 +1,13 @@
-#include "app/base/UPasswordCipher.h"
+#include "base/UPasswordCipher.h"
 
 #include <nettle/des.h>
 #include <nettle/md5.h>
 
 #include <cstdio>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UAppConfig.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

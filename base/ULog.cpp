@@ -1,13 +1,13 @@
-#include "app/base/ULog.h"
+#include "base/ULog.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
 
-#include "app/base/UClock.h"
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UClock.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

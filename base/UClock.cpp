@@ -1,4 +1,4 @@
-#include "app/base/UClock.h"
+#include "base/UClock.h"
 
 #include <cstdio>
 #include <ctime>

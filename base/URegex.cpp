@@ -1,9 +1,9 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "app/base/URegex.h"
+#include "base/URegex.h"
 
 #include <pcre2.h>
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 
 namespace mt {
 

@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/base/UFolders.h"
-#include "app/base/UMyIniFile.h"
-#include "app/base/UStrUtils.h"
+#include "base/UFolders.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

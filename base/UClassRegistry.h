@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 
 namespace mt {
 

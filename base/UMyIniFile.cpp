@@ -1,4 +1,4 @@
-#include "app/base/UMyIniFile.h"
+#include "base/UMyIniFile.h"
 
 #include <sys/stat.h>
 
@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/base/UErrors.h"
-#include "app/base/UPlatform.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UPlatform.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

@@ -1,4 +1,4 @@
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 
 #include <cctype>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "app/base/UClassRegistry.h"
+#include "base/UClassRegistry.h"
 
-#include "app/base/ULog.h"
+#include "base/ULog.h"
 
 namespace mt {
 
