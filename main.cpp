@@ -8,9 +8,9 @@
 #include "app/UAppStartup.h"
 #include "app/UCmdLineProcessor.h"
 #include "app/UMarrowtab.h"
-#include "app/base/UErrors.h"
-#include "app/base/UFolders.h"
-#include "app/base/UPlatform.h"
+#include "base/UErrors.h"
+#include "base/UFolders.h"
+#include "base/UPlatform.h"
 #ifndef MARROWTAB_NO_WINDOWS
 #include "ui/main/UWindowClasses.h"
 #include "ui/main/UWindowHooks.h"

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "app/base/UErrors.h"
-#include "app/base/UFolders.h"
-#include "app/base/UPlatform.h"
+#include "base/UErrors.h"
+#include "base/UFolders.h"
+#include "base/UPlatform.h"
 
 namespace mt {
 

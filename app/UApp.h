@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UAppServices.h"
-#include "app/base/ULog.h"
+#include "base/UAppServices.h"
+#include "base/ULog.h"
 
 namespace mt {
 

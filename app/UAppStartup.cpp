@@ -1,7 +1,7 @@
 #include "app/UAppStartup.h"
 
-#include "app/base/UAppConfig.h"
-#include "app/base/ULog.h"
+#include "base/UAppConfig.h"
+#include "base/ULog.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/UConvertSessionObjectFactory.h"
 #include "engine/UDateFormatParser.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/ULog.h"
+#include "base/ULog.h"
 
 namespace mt {
 

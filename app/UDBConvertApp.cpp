@@ -1,7 +1,7 @@
 #include "app/UDBConvertApp.h"
 
 #include "app/UCmdLineProcessor.h"
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"

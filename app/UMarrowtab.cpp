@@ -1,6 +1,6 @@
 #include "app/UMarrowtab.h"
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/UConvertSessionObjectFactory.h"
 #include "engine/UDataReader.h"

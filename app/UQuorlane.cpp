@@ -1,6 +1,6 @@
 #include "app/UQuorlane.h"
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 #include "engine/UConvertSessionObjectFactory.h"
 
 namespace mt {

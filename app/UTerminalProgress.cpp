@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/base/UClock.h"
+#include "base/UClock.h"
 
 namespace mt {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UMyIniFile.h"
+#include "base/UMyIniFile.h"
 #include "bench/BenchProcess.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UPlatform.h"
+#include "base/UPlatform.h"
 #include "bench/BenchProcess.h"
 #include "excel/UExcelExportOptions.h"
 #include "excel/UExcelWriter.h"
-#include "workbook/UXLSReadWriteII5.h"
-#include "workbook/UXLSZipArchive.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/xlsx/UXLSZipArchive.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "app/UAppStartup.h"
 #include "app/UDBConvertApp.h"
 #include "app/UMarrowtab.h"
-#include "app/base/UPlatform.h"
+#include "base/UPlatform.h"
 #include "bench/BenchProcess.h"
 #include "bench/BenchSqlite.h"
 #include "db/UDBLogon.h"

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/base/UPlatform.h"
+#include "base/UPlatform.h"
 #include "bench/BenchProcess.h"
 #include "bench/BenchSqlite.h"
-#include "workbook/UXLSReadWriteII5.h"
+#include "workbook/model/UXLSReadWriteII5.h"
 
 namespace {
 

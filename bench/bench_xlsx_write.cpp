@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/base/UPlatform.h"
+#include "base/UPlatform.h"
 #include "bench/BenchProcess.h"
-#include "workbook/UXLSReadWriteII5.h"
+#include "workbook/model/UXLSReadWriteII5.h"
 
 namespace {
 

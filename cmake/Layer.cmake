@@ -1,5 +1,6 @@
-# One static library per layer folder; sources are every .cpp in the folder. DEPS are the layers and
-# libraries its headers need (linked PUBLIC); PRIVATE_DEPS those only its sources use.
+# One static library per layer folder; sources are every .cpp in the folder and in the subfolders
+# DIRS names. DEPS are the layers and libraries its headers need (linked PUBLIC); PRIVATE_DEPS those
+# only its sources use.
 function(marrowtab_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
   if(NOT MARROWTAB_FUZZ)
@@ -22,9 +23,16 @@ function(marrowtab_pch target kind)
 endfunction()
 
 function(marrowtab_layer name)
-  cmake_parse_arguments(L "QT" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.ui")
-  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  cmake_parse_arguments(L "QT" "" "DEPS;PRIVATE_DEPS;DIRS" ${ARGN})
+  set(folders "${CMAKE_CURRENT_SOURCE_DIR}")
+  foreach(dir IN LISTS L_DIRS)
+    list(APPEND folders "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+  endforeach()
+  list(TRANSFORM folders APPEND "/*.cpp" OUTPUT_VARIABLE source_globs)
+  list(TRANSFORM folders APPEND "/*.ui" OUTPUT_VARIABLE ui_globs)
+  list(TRANSFORM folders APPEND "/*.h" OUTPUT_VARIABLE header_globs)
+  file(GLOB sources CONFIGURE_DEPENDS ${source_globs} ${ui_globs})
+  file(GLOB headers CONFIGURE_DEPENDS ${header_globs})
   if(sources)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/base/ULog.h"
-#include "app/base/UStrUtils.h"
+#include "base/ULog.h"
+#include "base/UStrUtils.h"
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"

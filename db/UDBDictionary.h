@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UClassRegistry.h"
-#include "app/base/UNameValueList.h"
+#include "base/UClassRegistry.h"
+#include "base/UNameValueList.h"
 
 namespace mt {
 

@@ -1,6 +1,6 @@
 #include "db/UDBHelper.h"
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

@@ -1,8 +1,8 @@
 #include "db/UDBLogon.h"
 
-#include "app/base/UAppServices.h"
-#include "app/base/UErrors.h"
-#include "app/base/ULog.h"
+#include "base/UAppServices.h"
+#include "base/UErrors.h"
+#include "base/ULog.h"
 #include "db/UDBHelper.h"
 #include "db/UDBLogonForm.h"
 #include "db/UDBObjectFactory.h"

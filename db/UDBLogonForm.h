@@ -1,6 +1,6 @@
 #pragma once
 // What the logon object needs of its logon dialog; the windows provide the dialog.
-#include "app/base/UClassRegistry.h"
+#include "base/UClassRegistry.h"
 
 namespace mt {
 

@@ -1,7 +1,7 @@
 #include "db/UDBObjectFactory.h"
 
-#include "app/base/UClassRegistry.h"
-#include "app/base/UStrUtils.h"
+#include "base/UClassRegistry.h"
+#include "base/UStrUtils.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBHelper.h"
 #include "db/UDBLogon.h"

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "app/base/UFieldTable.h"
-#include "app/base/UFolders.h"
-#include "app/base/UMyIniFile.h"
-#include "app/base/UPasswordCipher.h"
-#include "app/base/URegistry.h"
-#include "app/base/UStrUtils.h"
+#include "base/UFieldTable.h"
+#include "base/UFolders.h"
+#include "base/UMyIniFile.h"
+#include "base/UPasswordCipher.h"
+#include "base/URegistry.h"
+#include "base/UStrUtils.h"
 #include "db/USSHConnection.h"
 #include "db/USqliteConnection.h"
 

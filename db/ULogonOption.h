@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UClassRegistry.h"
+#include "base/UClassRegistry.h"
 
 namespace mt {
 

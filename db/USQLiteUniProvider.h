@@ -1,6 +1,6 @@
 #pragma once
 // The provider classes that a logon object creates by name so that its database type is known.
-#include "app/base/UClassRegistry.h"
+#include "base/UClassRegistry.h"
 
 namespace mt {
 

@@ -1,6 +1,6 @@
 #include "db/USSHConnection.h"
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 
 namespace mt {
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UAppConfig.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 #include "db/USqliteConnection.h"
 
 namespace mt {

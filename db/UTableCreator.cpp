@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <random>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UAppConfig.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 #include "db/UDBHelper.h"
 #include "db/UUniSqlExecutor.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UClassRegistry.h"
+#include "base/UClassRegistry.h"
 #include "db/UDBDictionary.h"
 
 namespace mt {

@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include "app/base/UErrors.h"
-#include "app/base/ULog.h"
+#include "base/UErrors.h"
+#include "base/ULog.h"
 #include "db/USqliteConnection.h"
 
 namespace mt {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/base/UErrors.h"
-#include "app/base/ULog.h"
+#include "base/UErrors.h"
+#include "base/ULog.h"
 #include "db/USqliteConnection.h"
 #include "engine/UConvertMiscOptions.h"
 #include "engine/UConvertOptions.h"

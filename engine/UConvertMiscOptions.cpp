@@ -1,6 +1,6 @@
 #include "engine/UConvertMiscOptions.h"
 
-#include "app/base/UFieldTable.h"
+#include "base/UFieldTable.h"
 
 namespace mt {
 

@@ -1,6 +1,6 @@
 #pragma once
 // How many failed rows an item tolerates, and the run's log file.
-#include "app/base/UFieldTable.h"
+#include "base/UFieldTable.h"
 #include "engine/UDataConvertModel.h"
 
 namespace mt {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/base/UClock.h"
-#include "app/base/ULog.h"
-#include "app/base/UStrUtils.h"
+#include "base/UClock.h"
+#include "base/ULog.h"
+#include "base/UStrUtils.h"
 #include "engine/UValueRules.h"
 
 namespace mt {

@@ -1,7 +1,7 @@
 #include "engine/UConvertRowsSelectOptions.h"
 
-#include "app/base/UFieldTable.h"
-#include "app/base/UStrUtils.h"
+#include "base/UFieldTable.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Which rows of each item are converted: all, or a window after skipping some.
-#include "app/base/UFieldTable.h"
+#include "base/UFieldTable.h"
 #include "engine/UDataConvertModel.h"
 
 namespace mt {

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/UErrors.h"
-#include "app/base/ULog.h"
-#include "app/base/UMyIniFile.h"
+#include "base/UAppConfig.h"
+#include "base/UErrors.h"
+#include "base/ULog.h"
+#include "base/UMyIniFile.h"
 #include "db/USqliteConnection.h"
 #include "engine/UConvertMiscOptions.h"
 #include "engine/UConvertRowsSelectOptions.h"

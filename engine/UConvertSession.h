@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/URecentFiles.h"
+#include "base/URecentFiles.h"
 #include "engine/UConvertItem.h"
 #include "engine/UConvertOptions.h"
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/base/UAppServices.h"
-#include "app/base/UErrors.h"
-#include "app/base/UFolders.h"
-#include "app/base/ULog.h"
-#include "app/base/UPlatform.h"
-#include "app/base/UStrUtils.h"
+#include "base/UAppServices.h"
+#include "base/UErrors.h"
+#include "base/UFolders.h"
+#include "base/ULog.h"
+#include "base/UPlatform.h"
+#include "base/UStrUtils.h"
 #include "db/USqliteConnection.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionObjectFactory.h"

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "app/base/UErrors.h"
-#include "app/base/ULog.h"
-#include "app/base/UMyIniFile.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/ULog.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtils.h"
 #include "engine/UConvertSessionExecutor.h"
 #include "engine/UDataReader.h"
 

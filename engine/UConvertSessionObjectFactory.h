@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UClassRegistry.h"
-#include "app/base/UNameValueList.h"
+#include "base/UClassRegistry.h"
+#include "base/UNameValueList.h"
 #include "engine/UConvertOptions.h"
 #include "engine/UConvertSession.h"
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "app/base/UClassRegistry.h"
-#include "app/base/UFieldTable.h"
+#include "base/UClassRegistry.h"
+#include "base/UFieldTable.h"
 #include "engine/UConvertContext.h"
 
 namespace mt {

@@ -2,14 +2,14 @@
 
 #include <filesystem>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/UAppServices.h"
-#include "app/base/UErrors.h"
-#include "app/base/UFieldTable.h"
-#include "app/base/UFolders.h"
-#include "app/base/ULog.h"
-#include "app/base/UMyIniFile.h"
-#include "app/base/UStrUtils.h"
+#include "base/UAppConfig.h"
+#include "base/UAppServices.h"
+#include "base/UErrors.h"
+#include "base/UFieldTable.h"
+#include "base/UFolders.h"
+#include "base/ULog.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtils.h"
 #include "db/UDBHelper.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"

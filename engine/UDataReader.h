@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UFieldTable.h"
+#include "base/UFieldTable.h"
 #include "db/USqliteQuery.h"
 #include "engine/UDataConvertModel.h"
 

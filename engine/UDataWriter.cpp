@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "app/base/UErrors.h"
-#include "app/base/UFolders.h"
-#include "app/base/ULog.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UFolders.h"
+#include "base/ULog.h"
+#include "base/UStrUtils.h"
 #include "engine/UDataReader.h"
 #include "engine/UValueRules.h"
 

@@ -1,6 +1,6 @@
 #include "engine/UDateFormatDetector.h"
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/URegex.h"
+#include "base/URegex.h"
 
 namespace mt {
 

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <map>
 
-#include "app/base/UErrors.h"
-#include "app/base/URegex.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/URegex.h"
+#include "base/UStrUtils.h"
 #include "db/UDBObjectFactory.h"
 
 namespace mt {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UClassRegistry.h"
-#include "app/base/UDateTime.h"
+#include "base/UClassRegistry.h"
+#include "base/UDateTime.h"
 #include "engine/UDateFormatDetector.h"
 #include "engine/UDateLocaleTranslator.h"
 

@@ -3,7 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

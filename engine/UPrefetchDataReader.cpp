@@ -1,7 +1,7 @@
 #include "engine/UPrefetchDataReader.h"
 
-#include "app/base/UErrors.h"
-#include "app/base/UPlatform.h"
+#include "base/UErrors.h"
+#include "base/UPlatform.h"
 
 namespace mt {
 

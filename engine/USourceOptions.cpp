@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "app/base/UErrors.h"
-#include "app/base/UMyIniFile.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

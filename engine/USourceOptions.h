@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UFieldTable.h"
+#include "base/UFieldTable.h"
 #include "engine/UDataConvertModel.h"
 #include "engine/UDataReader.h"
 #include "engine/UDateFormatParser.h"

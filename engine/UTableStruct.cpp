@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "app/base/ULog.h"
-#include "app/base/UStrUtils.h"
+#include "base/ULog.h"
+#include "base/UStrUtils.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"

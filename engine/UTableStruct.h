@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UNameValueList.h"
+#include "base/UNameValueList.h"
 #include "engine/UDateFormatParser.h"
 
 namespace mt {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/base/UClock.h"
-#include "app/base/UStrUtils.h"
+#include "base/UClock.h"
+#include "base/UStrUtils.h"
 
 namespace mt {
 

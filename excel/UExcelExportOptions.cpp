@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "app/base/UClassRegistry.h"
-#include "app/base/UFieldTable.h"
-#include "app/base/UFolders.h"
-#include "app/base/ULog.h"
-#include "app/base/UMyIniFile.h"
-#include "app/base/UStrUtils.h"
+#include "base/UClassRegistry.h"
+#include "base/UFieldTable.h"
+#include "base/UFolders.h"
+#include "base/ULog.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtils.h"
 #include "engine/UValueRules.h"
 #include "excel/UExcelWriter.h"
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "app/base/UFieldTable.h"
+#include "base/UFieldTable.h"
 #include "session/UFileExportOptions.h"
-#include "workbook/UXLSLimits.h"
+#include "workbook/common/UXLSLimits.h"
 
 namespace mt {
 

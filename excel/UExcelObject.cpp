@@ -1,8 +1,8 @@
 #include "excel/UExcelObject.h"
 
-#include "app/base/UErrors.h"
-#include "workbook/UXLSReadWriteII5.h"
-#include "workbook/UXpgWriteXML.h"
+#include "base/UErrors.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/xlsx/UXpgWriteXML.h"
 
 namespace mt {
 

@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/base/UErrors.h"
-#include "app/base/ULog.h"
-#include "app/base/UPlatform.h"
-#include "app/base/UStrUtils.h"
-#include "workbook/UXLSLimits.h"
-#include "workbook/UXLSReadWriteII5.h"
-#include "workbook/UXLSWorksheet.h"
-#include "workbook/UXc12DataSST.h"
+#include "base/UErrors.h"
+#include "base/ULog.h"
+#include "base/UPlatform.h"
+#include "base/UStrUtils.h"
+#include "workbook/common/UXLSLimits.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/model/UXLSWorksheet.h"
+#include "workbook/model/UXc12DataSST.h"
 
 namespace mt {
 

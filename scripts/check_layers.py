@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Lists the include edges between layers and fails on one that points upward.
 
-Layers, lowest first: the foundation (app/base), the database (db), the engine, options and
+Layers, lowest first: the foundation (base), the database (db), the engine, options and
 sessions (session), the workbook component (workbook), the Excel writer (excel), the application
 and command line (app), support services (support), the windows (ui). A file may include its own
 layer and those below it.
@@ -17,7 +17,7 @@ import re
 import subprocess
 import sys
 
-RANKS = [("app/base/", 0), ("db/", 1), ("engine/", 2), ("session/", 3), ("workbook/", 4), ("excel/", 5),
+RANKS = [("base/", 0), ("db/", 1), ("engine/", 2), ("session/", 3), ("workbook/", 4), ("excel/", 5),
          ("app/", 6), ("support/", 7), ("ui/", 8)]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SQLITE_HEADER = re.compile(r'^\s*#\s*include\s*[<"]sqlite3\.h[>"]', re.M)

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/base/UErrors.h"
-#include "app/base/UMyIniFile.h"
-#include "app/base/UPlatform.h"
+#include "base/UErrors.h"
+#include "base/UMyIniFile.h"
+#include "base/UPlatform.h"
 #include "db/ULogonOption.h"
 
 namespace mt {

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "app/base/UErrors.h"
-#include "app/base/UFieldTable.h"
-#include "app/base/UMyIniFile.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UFieldTable.h"
+#include "base/UMyIniFile.h"
+#include "base/UStrUtils.h"
 #include "engine/UDataWriter.h"
 #include "engine/UValueRules.h"
 #include "session/UItemMapOptions.h"

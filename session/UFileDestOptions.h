@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UFieldTable.h"
-#include "app/base/UNameValueList.h"
+#include "base/UFieldTable.h"
+#include "base/UNameValueList.h"
 #include "engine/UConvertOptions.h"
 #include "engine/UConvertSessionObjectFactory.h"
 #include "session/UFileExportOptions.h"

@@ -15,7 +15,7 @@ void TNTo1ItemMapOptions::ConfigItem(int index) {
 
 #include <algorithm>
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 #include "session/UFileDestOptions.h"
 #include "session/USourceSetOptions.h"
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/base/UErrors.h"
-#include "app/base/UFolders.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UFolders.h"
+#include "base/UStrUtils.h"
 #include "engine/UConvertSession.h"
 
 namespace mt {

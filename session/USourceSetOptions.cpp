@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "app/base/UErrors.h"
-#include "app/base/UFieldTable.h"
-#include "app/base/UMyIniFile.h"
-#include "app/base/UPlatform.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UFieldTable.h"
+#include "base/UMyIniFile.h"
+#include "base/UPlatform.h"
+#include "base/UStrUtils.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "session/UTableSourceOptions.h"

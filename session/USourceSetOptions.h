@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UFieldTable.h"
+#include "base/UFieldTable.h"
 #include "engine/UConvertOptions.h"
 #include "engine/UConvertSessionObjectFactory.h"
 

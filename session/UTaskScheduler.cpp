@@ -8,9 +8,9 @@
 #include <sstream>
 #include <tuple>
 
-#include "app/base/UErrors.h"
-#include "app/base/UPlatform.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UPlatform.h"
+#include "base/UStrUtils.h"
 #include "session/UBatchOptions.h"
 
 namespace mt {

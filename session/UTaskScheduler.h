@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UClock.h"
+#include "base/UClock.h"
 
 namespace mt {
 

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <memory>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/UFolders.h"
-#include "app/base/URegistry.h"
-#include "app/base/UStrUtils.h"
+#include "base/UAppConfig.h"
+#include "base/UFolders.h"
+#include "base/URegistry.h"
+#include "base/UStrUtils.h"
 #include "db/USqliteConnection.h"
 #include "support/UServiceReply.h"
 

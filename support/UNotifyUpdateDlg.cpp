@@ -8,8 +8,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/URegistry.h"
+#include "base/UAppConfig.h"
+#include "base/URegistry.h"
 
 namespace mt::support {
 

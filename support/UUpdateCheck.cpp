@@ -17,11 +17,11 @@
 #include <memory>
 #include <set>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/UFolders.h"
-#include "app/base/ULog.h"
-#include "app/base/URegistry.h"
-#include "app/base/UStrUtils.h"
+#include "base/UAppConfig.h"
+#include "base/UFolders.h"
+#include "base/ULog.h"
+#include "base/URegistry.h"
+#include "base/UStrUtils.h"
 #include "support/UNotifyUpdateDlg.h"
 #include "support/UServiceReply.h"
 

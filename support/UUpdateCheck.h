@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/base/UClock.h"
+#include "base/UClock.h"
 
 class QWidget;
 

@@ -4,11 +4,11 @@
 
 #include "app/UDBConvertApp.h"
 #include "app/UMarrowtab.h"
-#include "app/base/UAppConfig.h"
-#include "app/base/UErrors.h"
-#include "app/base/UFolders.h"
-#include "app/base/ULog.h"
-#include "app/base/URegistry.h"
+#include "base/UAppConfig.h"
+#include "base/UErrors.h"
+#include "base/UFolders.h"
+#include "base/ULog.h"
+#include "base/URegistry.h"
 #include "support/TestEnv.h"
 
 using namespace mt;

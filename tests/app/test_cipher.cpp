@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/UErrors.h"
-#include "app/base/UPasswordCipher.h"
+#include "base/UAppConfig.h"
+#include "base/UErrors.h"
+#include "base/UPasswordCipher.h"
 #include "support/TestEnv.h"
 
 using namespace mt;

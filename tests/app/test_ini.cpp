@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/base/UMyIniFile.h"
+#include "base/UMyIniFile.h"
 #include "support/TestEnv.h"
 
 using namespace mt;

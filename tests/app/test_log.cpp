@@ -5,9 +5,9 @@
 #include <regex>
 #include <thread>
 
-#include "app/base/UClock.h"
-#include "app/base/UErrors.h"
-#include "app/base/ULog.h"
+#include "base/UClock.h"
+#include "base/UErrors.h"
+#include "base/ULog.h"
 #include "support/TestEnv.h"
 
 using namespace mt;

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/UErrors.h"
-#include "app/base/UFolders.h"
-#include "app/base/UPlatform.h"
+#include "base/UAppConfig.h"
+#include "base/UErrors.h"
+#include "base/UFolders.h"
+#include "base/UPlatform.h"
 #include "support/TestEnv.h"
 
 using namespace mt;

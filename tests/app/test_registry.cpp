@@ -5,7 +5,7 @@
 
 #include <iterator>
 
-#include "app/base/URegistry.h"
+#include "base/URegistry.h"
 #include "support/TestEnv.h"
 
 using namespace mt;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 
 using namespace mt;
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/base/UErrors.h"
-#include "app/base/ULog.h"
+#include "base/UErrors.h"
+#include "base/ULog.h"
 #include "db/DbTestUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBHelper.h"

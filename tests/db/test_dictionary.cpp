@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/base/ULog.h"
+#include "base/ULog.h"
 #include "db/DbTestUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "app/base/UMyIniFile.h"
-#include "app/base/UPasswordCipher.h"
-#include "app/base/URegistry.h"
+#include "base/UMyIniFile.h"
+#include "base/UPasswordCipher.h"
+#include "base/URegistry.h"
 #include "db/DbTestUtil.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"

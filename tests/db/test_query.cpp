@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 #include "db/USqliteConnection.h"
 #include "db/USqliteQuery.h"
 #include "support/TestEnv.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "app/base/ULog.h"
+#include "base/ULog.h"
 #include "db/DbTestUtil.h"
 #include "engine/EngineFixtures.h"
 #include "engine/UConvertItem.h"

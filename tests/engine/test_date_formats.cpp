@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "app/base/UDateTime.h"
+#include "base/UDateTime.h"
 #include "engine/UDateFormatParser.h"
 #include "support/TestEnv.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "app/base/UClock.h"
+#include "base/UClock.h"
 #include "db/DbTestUtil.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"

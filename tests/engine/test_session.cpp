@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/UAppServices.h"
-#include "app/base/UClock.h"
-#include "app/base/UErrors.h"
-#include "app/base/UFolders.h"
-#include "app/base/ULog.h"
-#include "app/base/URegistry.h"
+#include "base/UAppConfig.h"
+#include "base/UAppServices.h"
+#include "base/UClock.h"
+#include "base/UErrors.h"
+#include "base/UFolders.h"
+#include "base/ULog.h"
+#include "base/URegistry.h"
 #include "db/DbTestUtil.h"
 #include "engine/EngineFixtures.h"
 #include "engine/UConvertMiscOptions.h"

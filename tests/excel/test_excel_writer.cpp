@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/base/UMyIniFile.h"
+#include "base/UMyIniFile.h"
 #include "excel/UExcelExportOptions.h"
 #include "excel/UExcelWriter.h"
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
-#include "workbook/UCompoundFile.h"
-#include "workbook/UXLSReadWriteII5.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/xls/UCompoundFile.h"
 
 using namespace mt;
 using test::ErrorOf;

@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-#include "app/base/UClock.h"
+#include "base/UClock.h"
 #include "db/DbTestUtil.h"
 #include "engine/EngineFixtures.h"
 #include "engine/UConvertItem.h"
@@ -23,9 +23,9 @@
 #include "excel/UExcelWriter.h"
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
-#include "workbook/UXLSWriteXLSX.h"
-#include "workbook/UXLSZipArchive.h"
-#include "workbook/UXc12DataSST.h"
+#include "workbook/model/UXc12DataSST.h"
+#include "workbook/xlsx/UXLSWriteXLSX.h"
+#include "workbook/xlsx/UXLSZipArchive.h"
 
 using namespace mt;
 namespace fs = std::filesystem;

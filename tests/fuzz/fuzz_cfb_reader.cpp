@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/base/UErrors.h"
-#include "workbook/UCompoundFile.h"
+#include "base/UErrors.h"
+#include "workbook/xls/UCompoundFile.h"
 
 namespace {
 

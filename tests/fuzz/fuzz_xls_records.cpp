@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/base/UErrors.h"
-#include "workbook/UXLSReadII.h"
-#include "workbook/UXLSReadWriteII5.h"
+#include "base/UErrors.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/xls/UXLSReadII.h"
 
 // Keeps the walk over the cells from being optimised away.
 volatile std::size_t g_sink;

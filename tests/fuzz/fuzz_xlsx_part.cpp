@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "workbook/UXLSReadWriteII5.h"
-#include "workbook/UXLSReadXLSX.h"
-#include "workbook/UXLSWriteXLSX.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/xlsx/UXLSReadXLSX.h"
+#include "workbook/xlsx/UXLSWriteXLSX.h"
 
 #ifndef FUZZ_PART
 #error FUZZ_PART names the part to read

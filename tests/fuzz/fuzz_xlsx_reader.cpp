@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "workbook/UXLSReadWriteII5.h"
-#include "workbook/UXLSReadXLSX.h"
-#include "workbook/UXLSZipReader.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/xlsx/UXLSReadXLSX.h"
+#include "workbook/xlsx/UXLSZipReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The file each input is written to, removed when the run ends.

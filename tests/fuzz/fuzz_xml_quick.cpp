@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/UXmlReader.h"
+#include "workbook/xlsx/UXmlReader.h"
 
 namespace {
 

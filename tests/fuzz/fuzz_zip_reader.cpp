@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "workbook/UXLSZipReader.h"
+#include "workbook/xlsx/UXLSZipReader.h"
 
 namespace {
 

@@ -13,7 +13,7 @@ CASES = [
     ("db/USqliteQuery.cpp", "#include <sqlite3.h>\n", True, ""),
     ("engine/UDataReader.cpp", "#include <sqlite3.h>\n", False, "engine/UDataReader.cpp"),
     ("ui/main/USqlRunner.cpp", '#include "sqlite3.h"\n', False, "ui/main/USqlRunner.cpp"),
-    ("app/base/UBase.h", "  #  include <sqlite3.h>\n", False, "app/base/UBase.h"),
+    ("base/UBase.h", "  #  include <sqlite3.h>\n", False, "base/UBase.h"),
     ("main.cpp", "#include <sqlite3.h>\n", False, "main.cpp"),
     ("engine/UReader.cpp", '#include "db/USqliteQuery.h"\n', True, ""),
     ("engine/UReader.cpp", "// rows are read with sqlite3.h's calls in db/\n", True, ""),
@@ -22,6 +22,8 @@ CASES = [
     ("bench/bench_convert_rows.cpp", "#include <sqlite3.h>\n", True, ""),
     ("build/x.cpp", "#include <sqlite3.h>\n", True, ""),
     ("engine/UReader.cpp", '#include "ui/main/UMainForm.h"\n', False, "engine -> ui"),
+    ("base/ULog.cpp", '#include "app/UApp.h"\n', False, "base -> app"),
+    ("app/UApp.cpp", '#include "base/ULog.h"\n', True, ""),
 ]
 
 

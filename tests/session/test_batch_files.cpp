@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/base/UMyIniFile.h"
+#include "base/UMyIniFile.h"
 #include "db/DbTestUtil.h"
 #include "db/ULogonOption.h"
 #include "session/UBatchOptions.h"

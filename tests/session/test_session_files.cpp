@@ -4,8 +4,8 @@
 #include <functional>
 #include <iterator>
 
-#include "app/base/UErrors.h"
-#include "app/base/UMyIniFile.h"
+#include "base/UErrors.h"
+#include "base/UMyIniFile.h"
 #include "db/ULogonOption.h"
 #include "engine/UConvertMiscOptions.h"
 #include "engine/UConvertRowsSelectOptions.h"

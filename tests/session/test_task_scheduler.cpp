@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/base/UPlatform.h"
+#include "base/UPlatform.h"
 #include "session/UTaskScheduler.h"
 #include "support/TestEnv.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UClock.h"
+#include "base/UClock.h"
 
 namespace mt::test {
 
@@ -69,7 +69,7 @@ private:
     std::string old_;
 };
 
-// Stops the clock of app/base/UClock.h at a local time for the object's life.
+// Stops the clock of base/UClock.h at a local time for the object's life.
 class FixedClock {
 public:
     explicit FixedClock(const TLocalTime& t);

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/ULog.h"
+#include "base/UAppConfig.h"
+#include "base/ULog.h"
 #include "support/TestEnv.h"
 
 namespace mt::test {

@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <optional>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/UFolders.h"
-#include "app/base/ULog.h"
-#include "app/base/URegistry.h"
+#include "base/UAppConfig.h"
+#include "base/UFolders.h"
+#include "base/ULog.h"
+#include "base/URegistry.h"
 #include "support/LoopbackService.h"
 #include "support/TestEnv.h"
 #include "support/UNotifyUpdateDlg.h"

@@ -24,7 +24,7 @@
 #include "app/UAppStartup.h"
 #include "app/UDBConvertApp.h"
 #include "app/UMarrowtab.h"
-#include "app/base/UAppServices.h"
+#include "base/UAppServices.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"

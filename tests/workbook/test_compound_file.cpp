@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
-#include "workbook/UCompoundFile.h"
+#include "workbook/xls/UCompoundFile.h"
 
 using namespace mt;
 using test::ErrorOf;

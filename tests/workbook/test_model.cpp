@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 #include "support/TestEnv.h"
-#include "workbook/UXLSReadWriteII5.h"
+#include "workbook/model/UXLSReadWriteII5.h"
 
 using namespace mt;
 using test::ErrorOf;

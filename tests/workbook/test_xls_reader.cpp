@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
-#include "workbook/UCompoundFile.h"
-#include "workbook/UXLSReadII.h"
-#include "workbook/UXLSReadWriteII5.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/xls/UCompoundFile.h"
+#include "workbook/xls/UXLSReadII.h"
 
 using namespace mt;
 using test::ErrorOf;

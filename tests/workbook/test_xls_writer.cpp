@@ -8,11 +8,11 @@
 
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
-#include "workbook/UBIFF5.h"
-#include "workbook/UXLSReadWriteII5.h"
-#include "workbook/UXLSWriteII.h"
-#include "workbook/UXLSWriteSST.h"
-#include "workbook/UXLSWriteSheet.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/xls/UBIFF5.h"
+#include "workbook/xls/UXLSWriteII.h"
+#include "workbook/xls/UXLSWriteSST.h"
+#include "workbook/xls/UXLSWriteSheet.h"
 
 using namespace mt;
 namespace fs = std::filesystem;

@@ -13,10 +13,10 @@
 
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
-#include "workbook/UOPCContainer.h"
-#include "workbook/UXLSReadWriteII5.h"
-#include "workbook/UXLSWriteXLSX.h"
-#include "workbook/UXLSZipArchive.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/xlsx/UOPCContainer.h"
+#include "workbook/xlsx/UXLSWriteXLSX.h"
+#include "workbook/xlsx/UXLSZipArchive.h"
 
 using namespace mt;
 namespace fs = std::filesystem;

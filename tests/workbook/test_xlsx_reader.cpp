@@ -8,11 +8,11 @@
 #include "excel/UExcelObject.h"
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
-#include "workbook/UXLSReadWriteII5.h"
-#include "workbook/UXLSReadXLSX.h"
-#include "workbook/UXLSZipArchive.h"
-#include "workbook/UXmlReader.h"
-#include "workbook/UXpgWriteXML.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/xlsx/UXLSReadXLSX.h"
+#include "workbook/xlsx/UXLSZipArchive.h"
+#include "workbook/xlsx/UXmlReader.h"
+#include "workbook/xlsx/UXpgWriteXML.h"
 
 using namespace mt;
 using test::ErrorOf;

@@ -6,10 +6,10 @@
 
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
-#include "workbook/UXLSReadWriteII5.h"
-#include "workbook/UXLSWriteXLSX.h"
-#include "workbook/UXLSZipArchive.h"
-#include "workbook/UXpgWriteXML.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/xlsx/UXLSWriteXLSX.h"
+#include "workbook/xlsx/UXLSZipArchive.h"
+#include "workbook/xlsx/UXpgWriteXML.h"
 
 using namespace mt;
 using test::ErrorOf;

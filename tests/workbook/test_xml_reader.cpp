@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "workbook/UXmlReader.h"
+#include "workbook/xlsx/UXmlReader.h"
 
 using namespace mt;
 

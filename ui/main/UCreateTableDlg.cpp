@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 #include "db/UTableCreator.h"
 #include "ui/main/USqlMessageForm.h"
 #include "ui/wizard/UGridCells.h"

@@ -12,8 +12,8 @@
 #include <QUrl>
 #include <vector>
 
-#include "app/base/UErrors.h"
-#include "app/base/ULog.h"
+#include "base/UErrors.h"
+#include "base/ULog.h"
 #include "db/ULogonOption.h"
 #include "db/USSHConnection.h"
 #include "db/USqliteConnection.h"

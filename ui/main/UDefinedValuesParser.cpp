@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 #include "ui/wizard/UMessages.h"
 
 namespace mt::ui {

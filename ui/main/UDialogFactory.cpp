@@ -2,8 +2,8 @@
 
 #include <QMessageBox>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/UFolders.h"
+#include "base/UAppConfig.h"
+#include "base/UFolders.h"
 #include "support/UUpdateCheck.h"
 
 namespace mt::ui {

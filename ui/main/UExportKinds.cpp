@@ -1,6 +1,6 @@
 #include "ui/main/UExportKinds.h"
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 
 namespace mt::ui {
 

@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/base/ULog.h"
+#include "base/ULog.h"
 
 namespace mt::ui {
 

@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QTabBar>
 
-#include "app/base/UAppConfig.h"
+#include "base/UAppConfig.h"
 #include "ui/main/UTabRenameDlg.h"
 
 namespace mt::ui {

@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QFont>
 
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 #include "db/USqliteConnection.h"
 #include "db/USqliteQuery.h"
 

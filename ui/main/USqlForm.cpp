@@ -20,9 +20,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/base/UErrors.h"
-#include "app/base/ULog.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/ULog.h"
+#include "base/UStrUtils.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"

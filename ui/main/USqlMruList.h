@@ -2,8 +2,8 @@
 // The SQL files the SQL windows loaded or saved, most recent first.
 #include <string>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/URecentFiles.h"
+#include "base/UAppConfig.h"
+#include "base/URecentFiles.h"
 
 namespace mt::ui {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 #include "db/USqliteConnection.h"
 #include "db/USqliteQuery.h"
 

@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 #include "db/ULogonOption.h"
 #include "db/USqliteConnection.h"
 #include "ui_USqliteLogonForm.h"

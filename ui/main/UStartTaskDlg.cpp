@@ -10,9 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/base/UAppConfig.h"
-#include "app/base/URecentFiles.h"
-#include "app/base/URegistry.h"
+#include "base/UAppConfig.h"
+#include "base/URecentFiles.h"
+#include "base/URegistry.h"
 #include "ui/main/UExportKinds.h"
 
 namespace mt::ui {

@@ -8,8 +8,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/base/UErrors.h"
-#include "app/base/UStrUtils.h"
+#include "base/UErrors.h"
+#include "base/UStrUtils.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The window services the core asks for through its hooks. Each one touches the window framework
 // only when an application object of it exists, so the command-line mode never creates one.
-#include "app/base/UAppServices.h"
+#include "base/UAppServices.h"
 
 namespace mt::ui {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/base/UFolders.h"
-#include "app/base/UStrUtils.h"
+#include "base/UFolders.h"
+#include "base/UStrUtils.h"
 #include "engine/UConvertMiscOptions.h"
 #include "engine/UConvertRowsSelectOptions.h"
 #include "ui/wizard/UConvertRowsSelectUIPackage.h"

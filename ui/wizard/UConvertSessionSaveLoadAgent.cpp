@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/base/UErrors.h"
-#include "app/base/ULog.h"
+#include "base/UErrors.h"
+#include "base/ULog.h"
 #include "engine/UConvertSession.h"
 #include "session/USessionManager.h"
 #include "ui/wizard/UConvertSessionFormMapper.h"

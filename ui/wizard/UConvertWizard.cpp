@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/base/ULog.h"
+#include "base/ULog.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionObjectFactory.h"
 #include "ui/wizard/UConvertExecuteUIPackage.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UClassRegistry.h"
+#include "base/UClassRegistry.h"
 
 namespace mt {
 class TConvertTypeOptions;

@@ -1,6 +1,6 @@
 #include "ui/wizard/UDataConvertController.h"
 
-#include "app/base/ULog.h"
+#include "base/ULog.h"
 #include "engine/UDataConvertModel.h"
 #include "ui/wizard/UUIPackage.h"
 

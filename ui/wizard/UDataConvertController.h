@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UClassRegistry.h"
-#include "app/base/UErrors.h"
+#include "base/UClassRegistry.h"
+#include "base/UErrors.h"
 #include "ui/wizard/UDataConvertView.h"
 
 namespace mt {

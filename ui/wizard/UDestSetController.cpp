@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/base/UFolders.h"
-#include "app/base/UStrUtils.h"
+#include "base/UFolders.h"
+#include "base/UStrUtils.h"
 #include "engine/USourceOptions.h"
 #include "excel/UExcelExportOptions.h"
 #include "session/UFileDestOptions.h"

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <filesystem>
 
-#include "app/base/UFolders.h"
-#include "app/base/UStrUtils.h"
+#include "base/UFolders.h"
+#include "base/UStrUtils.h"
 #include "excel/UExcelExportOptions.h"
 #include "excel/UExcelObject.h"
 #include "ui/wizard/UExcelDestSetContainUIPackage.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/base/UStrUtils.h"
+#include "base/UStrUtils.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/UDateFormatParser.h"

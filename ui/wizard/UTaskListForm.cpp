@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <set>
 
-#include "app/base/UPlatform.h"
+#include "base/UPlatform.h"
 #include "ui/wizard/UMessages.h"
 #include "ui/wizard/UNewTaskWizard.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/base/UClassRegistry.h"
-#include "app/base/UErrors.h"
+#include "base/UClassRegistry.h"
+#include "base/UErrors.h"
 
 namespace mt::ui {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/UClassRegistry.h"
+#include "base/UClassRegistry.h"
 
 class QPushButton;
 class QHBoxLayout;

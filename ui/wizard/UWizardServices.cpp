@@ -1,7 +1,7 @@
 #include "ui/wizard/UWizardServices.h"
 
 #include "app/UDBConvertApp.h"
-#include "app/base/UErrors.h"
+#include "base/UErrors.h"
 #include "engine/UConvertSessionObjectFactory.h"
 
 namespace mt::ui {

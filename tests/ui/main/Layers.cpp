@@ -3,7 +3,7 @@
 
 #include "MainFormTestUtil.h"
 #include "app/UAppStartup.h"
-#include "app/base/UClassRegistry.h"
+#include "base/UClassRegistry.h"
 #include "db/UDBLogonForm.h"
 #include "db/USqliteConnection.h"
 #include "support/TestEnv.h"

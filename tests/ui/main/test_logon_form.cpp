@@ -20,9 +20,9 @@
 #include <set>
 
 #include "MainFormTestUtil.h"
-#include "app/base/ULog.h"
-#include "app/base/UPlatform.h"
-#include "app/base/URegistry.h"
+#include "base/ULog.h"
+#include "base/UPlatform.h"
+#include "base/URegistry.h"
 #include "db/DbTestUtil.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"

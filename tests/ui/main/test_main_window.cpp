@@ -22,8 +22,8 @@
 
 #include "MainFormTestUtil.h"
 #include "app/UMarrowtab.h"
-#include "app/base/UAppConfig.h"
-#include "app/base/UFolders.h"
+#include "base/UAppConfig.h"
+#include "base/UFolders.h"
 #include "db/DbTestUtil.h"
 #include "support/TestEnv.h"
 #include "ui/main/UDialogFactory.h"

@@ -17,7 +17,7 @@
 
 #include "MainFormTestUtil.h"
 #include "app/UMarrowtab.h"
-#include "app/base/UAppConfig.h"
+#include "base/UAppConfig.h"
 #include "db/DbTestUtil.h"
 #include "db/USqliteConnection.h"
 #include "db/USqliteQuery.h"

@@ -9,9 +9,9 @@
 
 #include "MainFormTestUtil.h"
 #include "app/UMarrowtab.h"
-#include "app/base/UAppConfig.h"
-#include "app/base/URecentFiles.h"
-#include "app/base/URegistry.h"
+#include "base/UAppConfig.h"
+#include "base/URecentFiles.h"
+#include "base/URegistry.h"
 #include "db/DbTestUtil.h"
 #include "support/TestEnv.h"
 #include "ui/main/UDialogFactory.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/UPlatform.h"
+#include "base/UPlatform.h"
 #include "session/UTaskScheduler.h"
 #include "support/TestEnv.h"
 #include "ui/OnModal.h"

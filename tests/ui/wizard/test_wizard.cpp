@@ -16,7 +16,7 @@
 #include <functional>
 
 #include "WizardFixture.h"
-#include "app/base/UAppServices.h"
+#include "base/UAppServices.h"
 #include "engine/UConvertSession.h"
 #include "support/ThirdParty.h"
 #include "ui/wizard/UConvertSessionViewConfiguration.h"

@@ -1,0 +1,157 @@
+#include "workbook/xls/UXLSWriteII.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/UErrors.h"
+#include "base/UPlatform.h"
+#include "workbook/common/UByteOrder.h"
+#include "workbook/model/UXLSReadWriteII5.h"
+#include "workbook/xls/UBIFFRecordWriter.h"
+#include "workbook/xls/UXLSWriteSST.h"
+#include "workbook/xls/UXLSWriteSheet.h"
+#include "workbook/xls/UXLSWriteStyles.h"
+
+namespace mt {
+
+namespace {
+
+// WRITEACCESS is padded with spaces to this size.
+constexpr std::size_t kWriteAccessSize = 112;
+// WINDOW1 fields: active sheet and first visible tab, 16 bits each.
+constexpr std::size_t kWindow1ActiveAt = 10;
+constexpr std::size_t kWindow1FirstTabAt = 12;
+constexpr std::size_t kMinWorkbookStream = 4096;
+
+std::uint8_t Visibility(const TXLSWorksheet& sheet) {
+    if (sheet.state == "veryHidden") return 2;
+    return sheet.state == "hidden" || sheet.hidden ? 1 : 0;
+}
+
+}  // namespace
+
+TXLSWriteII::TXLSWriteII(TXLSReadWriteII5& book) : book_(book) {}
+
+std::string TXLSWriteII::WorkbookStream() {
+    const TBIFF5& biff = *book_.BIFF();
+    if (biff.version == TBIFFVersion::bv21 || biff.version == TBIFFVersion::bv30)
+        throw Exception("Can not write Excel 2.1/3.0 files");
+    // Excel 5 and BIFF4 files keep their own record forms; only BIFF8 has shared strings, TABID and
+    // a WRITEACCESS of UTF-16 text.
+    const bool biff8 = biff.version == TBIFFVersion::bv80;
+    std::string out;
+    // Room for the whole stream at once: a cell record is a few times its packed entry, a shared
+    // string about its text. Growing by doubling would copy the stream over and over.
+    std::uint64_t estimate = 65536 + book_.SST().TextBytes() + 8ull * book_.SST().Count();
+    for (int s = 0; s < book_.SheetCount(); ++s) estimate += 3 * book_.Sheet(s).Cells().EntryBytes();
+    out.reserve(static_cast<std::size_t>(estimate));
+    TBIFFRecordWriter w(out);
+    const int sheetCount = book_.SheetCount();
+    int activeSheet = 0;
+    std::vector<std::size_t> sheetPositionAt;  // where each BOUNDSHEET's stream position goes
+
+    for (std::size_t i = 0; i < biff.globals.size(); ++i) {
+        const TBIFFRecord& r = biff.globals[i];
+        try {
+            switch (r.id) {
+                case bidPhStyles: TXLSWriteStyles::Write(w, biff.styles); break;
+                case bidPhSheets:
+                    for (int s = 0; s < sheetCount; ++s) {
+                        const TXLSWorksheet& sheet = book_.Sheet(s);
+                        w.Begin(bidBOUNDSHEET);
+                        sheetPositionAt.push_back(w.Position());
+                        w.U32(0);
+                        w.U8(Visibility(sheet));
+                        w.U8(sheet.biffSheetType);
+                        if (biff8) {
+                            w.ShortString(sheet.Name());
+                        } else {
+                            const std::string name = Utf8ToCp1252(sheet.Name());
+                            w.U8(static_cast<std::uint8_t>(name.size()));
+                            w.Bytes(name);
+                        }
+                        w.End();
+                    }
+                    break;
+                case bidPhNames:
+                case bidPhDrawingGroup: break;  // the model holds none; a read file's are kept records
+                case bidPhSST:
+                    if (biff8) TXLSWriteSST::Write(w, book_.SST());
+                    break;
+                case bidRECALCID: break;
+                case bidWRITEACCESS:
+                    if (!biff8) {
+                        if (!r.data.empty()) w.Record(r);
+                        break;
+                    }
+                    // The user name, empty, padded with spaces.
+                    w.Begin(bidWRITEACCESS);
+                    w.U16(0);
+                    w.U8(1);
+                    w.Fill(kWriteAccessSize - 3, ' ');
+                    w.End();
+                    break;
+                case bidTABID:
+                    if (!biff8) break;
+                    // One entry a sheet: past 4,112 sheets the list goes on in CONTINUE records.
+                    w.Begin(bidTABID);
+                    for (int s = 0; s < sheetCount; ++s) {
+                        if (w.DataSize() + 2 > kBIFF8MaxRecordData) {
+                            w.End();
+                            w.Begin(bidCONTINUE);
+                        }
+                        w.U16(static_cast<std::uint16_t>(s + 1));
+                    }
+                    w.End();
+                    break;
+                case bidWINDOW1: {
+                    // The active sheet and first visible tab must name sheets that still exist.
+                    std::string data = r.data;
+                    const int last = std::max(0, sheetCount - 1);
+                    // A short record (a damaged file) is written as it came, the first sheet active.
+                    const auto clamp = [&](std::size_t at) {
+                        if (at + 2 > data.size()) return 0;
+                        const int sheet = std::min<int>(GetU16(data, at), last);
+                        PutU16(data.data() + at, static_cast<std::uint16_t>(sheet));
+                        return sheet;
+                    };
+                    activeSheet = clamp(kWindow1ActiveAt);
+                    clamp(kWindow1FirstTabAt);
+                    w.Record(bidWINDOW1, data);
+                    break;
+                }
+                default:
+                    if (!IsPlaceholder(r.id)) w.Record(r);
+                    break;
+            }
+        } catch (const std::exception& e) {
+            char prefix[48];
+            std::snprintf(prefix, sizeof prefix, "Error on writing record # %d\r", static_cast<int>(i));
+            throw Exception(prefix + std::string(e.what()));
+        }
+    }
+
+    for (int s = 0; s < sheetCount; ++s) {
+        if (static_cast<std::size_t>(s) < sheetPositionAt.size())
+            w.PatchU32(sheetPositionAt[s], static_cast<std::uint32_t>(w.Position()));
+        TXLSWriteSheet(w, book_.Sheet(s), s == activeSheet, biff.version).Write();
+    }
+    return out;
+}
+
+void TXLSWriteII::Write(const std::string& fileName) {
+    const TBIFF5& biff = *book_.BIFF();
+    std::string stream = WorkbookStream();
+    if (!biff.compound) {
+        WriteFileAtomic(fileName, stream, false);
+        return;
+    }
+    // A workbook stream is never kept in the mini stream, where some readers do not look for it.
+    if (stream.size() < kMinWorkbookStream) stream.resize(kMinWorkbookStream, '\0');
+    // The carried streams and storages first, so the workbook stream takes the last sectors.
+    TCompoundFile file = biff.carried;
+    file.SetStream(biff.version == TBIFFVersion::bv50 ? "Book" : "Workbook", std::move(stream));
+    file.SaveToFile(fileName);
+}
+
+}  // namespace mt
