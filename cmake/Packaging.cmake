@@ -7,15 +7,28 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 set(MT_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
 set(MT_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/marrowtab")
-set(MT_METAINFO_ID "io.github.marrowtab.Marrowtab")
+set(MT_METAINFO_ID "io.github.marrowtab.marrowtab")
+
+# Where the program is published; the same address a user gives as Homepage in config.ini's
+# [Support]. Empty: the package has no Homepage field and the metainfo no <url>.
+set(MARROWTAB_HOMEPAGE "" CACHE STRING "Project home page (http or https) for the package and the AppStream metainfo")
+# Pictures for software centres, each "ADDRESS|CAPTION"; empty: the metainfo has no <screenshots>.
+set(MARROWTAB_SCREENSHOTS "" CACHE STRING "AppStream screenshots, a list of ADDRESS|CAPTION (the first is the default)")
 
 install(TARGETS marrowtab RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# A stripped install (cmake --install --strip, and cpack) also drops the compiler's .comment and
+# .note sections, as dh_strip does.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/marrowtab\"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()")
 
 # The desktop entry opens the main window, which a build without windows does not have.
 if(NOT DEFINED MARROWTAB_WINDOWS OR MARROWTAB_WINDOWS)
   install(FILES "${MT_PACKAGING_DIR}/marrowtab.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
   install(FILES "${MT_PACKAGING_DIR}/marrowtab.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
-  install(FILES "${MT_PACKAGING_DIR}/${MT_METAINFO_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+  install(FILES "${PROJECT_BINARY_DIR}/packaging/${MT_METAINFO_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 endif()
 
 # The user guide stays uncompressed: Help opens ../share/doc/marrowtab/user-guide.md beside the program.
@@ -41,12 +54,54 @@ if(MARROWTAB_GZIP)
     COMMENT "Compressing the changelog"
     VERBATIM)
   add_custom_target(marrowtab_changelog ALL DEPENDS "${MT_GEN_DIR}/changelog.gz")
-  install(FILES "${MT_GEN_DIR}/changelog.gz" DESTINATION "${MT_DOC_DIR}")
+  # OPTIONAL, as the man page: an install after building only the program still succeeds.
+  install(FILES "${MT_GEN_DIR}/changelog.gz" DESTINATION "${MT_DOC_DIR}" OPTIONAL)
 endif()
 file(STRINGS "${MT_PACKAGING_DIR}/changelog" mt_changelog_head LIMIT_COUNT 1)
 if(NOT mt_changelog_head MATCHES "^marrowtab \\(${PROJECT_VERSION}\\) ")
   message(WARNING "packaging/changelog does not start with version ${PROJECT_VERSION}: add an entry")
 endif()
+
+# The AppStream metainfo, with the home page and the screenshots when they are set.
+function(mt_xml_escape var text)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+set(mt_url_re "^https?://[^ \t\r\n\"'<>]+$")
+set(MT_METAINFO_URL "")
+if(NOT MARROWTAB_HOMEPAGE STREQUAL "")
+  if(NOT MARROWTAB_HOMEPAGE MATCHES "${mt_url_re}")
+    message(FATAL_ERROR "MARROWTAB_HOMEPAGE is not an http or https address: ${MARROWTAB_HOMEPAGE}")
+  endif()
+  mt_xml_escape(mt_address "${MARROWTAB_HOMEPAGE}")
+  set(MT_METAINFO_URL "  <url type=\"homepage\">${mt_address}</url>\n")
+endif()
+set(MT_METAINFO_SCREENSHOTS "")
+set(mt_type "default")
+foreach(mt_shot IN LISTS MARROWTAB_SCREENSHOTS)
+  set(mt_address "")
+  if(mt_shot MATCHES "^([^|]+)\\|(.+)$")
+    set(mt_address "${CMAKE_MATCH_1}")
+    set(mt_caption "${CMAKE_MATCH_2}")
+  endif()
+  if(NOT mt_address MATCHES "${mt_url_re}")
+    message(FATAL_ERROR "MARROWTAB_SCREENSHOTS: \"${mt_shot}\" is not an http or https address, \"|\" and a caption")
+  endif()
+  mt_xml_escape(mt_address "${mt_address}")
+  mt_xml_escape(mt_caption "${mt_caption}")
+  string(APPEND MT_METAINFO_SCREENSHOTS
+         "    <screenshot type=\"${mt_type}\">\n"
+         "      <caption>${mt_caption}</caption>\n"
+         "      <image>${mt_address}</image>\n"
+         "    </screenshot>\n")
+  set(mt_type "extra")
+endforeach()
+if(NOT MT_METAINFO_SCREENSHOTS STREQUAL "")
+  set(MT_METAINFO_SCREENSHOTS "  <screenshots>\n${MT_METAINFO_SCREENSHOTS}  </screenshots>\n")
+endif()
+configure_file("${MT_PACKAGING_DIR}/${MT_METAINFO_ID}.metainfo.xml.in" "${MT_GEN_DIR}/${MT_METAINFO_ID}.metainfo.xml" @ONLY)
 
 # The man page: docs/marrowtab.1.md plus README.md's session-file reference, through pandoc.
 # Without pandoc the build goes on without a man page.
@@ -91,6 +146,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "database")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Marrowtab developers <marrowtab@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Scheduled tasks are crontab lines; the windows open files and links with xdg-open.
+if(NOT DEFINED MARROWTAB_WINDOWS OR MARROWTAB_WINDOWS)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cron, xdg-utils")
+else()
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cron")
+endif()
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${MARROWTAB_HOMEPAGE}")
 # Exact 0644/0755 modes in the control archive, as lintian wants.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # CPack indents each line; a line holding only "." is Debian's paragraph break.

@@ -1,29 +1,43 @@
 #!/usr/bin/env bash
-# The Debian package: cpack builds it from a built tree, the unpacked program runs --version and
-# one export, the man page, desktop entry and metainfo are in it and valid, lintian finds no
-# error. With MARROWTAB_TEST_SYSTEM_INSTALL=1, as root, it is also installed and removed with apt.
-#   package_test.sh BUILD_DIR
+# The Debian package as scripts/package.sh builds it (its own tree, build/deb, with the hardening
+# flags of dpkg-buildflags): control fields, the hardened executable, an install of that tree
+# after building only the program, the unpacked program runs --version and one export, the man
+# page, desktop entry and metainfo are in it and valid, the home page and screenshots settings,
+# and lintian (-I -E --pedantic) reports nothing but the tags accepted below. With
+# MARROWTAB_TEST_SYSTEM_INSTALL=1, as root, it is also installed and removed with apt.
+#   package_test.sh     (CMAKE_BUILD_PARALLEL_LEVEL limits the build's jobs)
 set -euo pipefail
-build=$(cd "${1:?usage: package_test.sh BUILD_DIR}" && pwd)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] || { echo "no CMAKE_PROJECT_VERSION in $build/CMakeCache.txt" >&2; exit 1; }
-windows=$(sed -n 's/^MARROWTAB_WINDOWS:BOOL=//p' "$build/CMakeCache.txt")
+src=$(cd "$(dirname "$0")/../.." && pwd)
+build="$src/build/deb"
 
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+restore=()
+cleanup() {
+  # The generated files moved aside for the install test go back, so nothing rebuilds.
+  local f
+  for f in "${restore[@]}"; do [ -e "$tmp/aside/$(basename "$f")" ] && mv "$tmp/aside/$(basename "$f")" "$f"; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-echo "== cpack"
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 || {
-  cat "$tmp/cpack.log" >&2
-  fail "cpack"
-}
-deb=$(ls "$tmp"/pkg/marrowtab_*.deb)
+echo "== scripts/package.sh"
+bash "$src/scripts/package.sh" "$tmp/pkg" >"$tmp/package.log" 2>&1 || { cat "$tmp/package.log" >&2; fail "scripts/package.sh"; }
+deb=$(tail -n 1 "$tmp/package.log")
 echo "$deb"
-dpkg-deb -f "$deb" Package Version Depends Section Maintainer
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no CMAKE_PROJECT_VERSION in $build/CMakeCache.txt"
+windows=$(sed -n 's/^MARROWTAB_WINDOWS:BOOL=//p' "$build/CMakeCache.txt")
+homepage=$(sed -n 's/^MARROWTAB_HOMEPAGE:STRING=//p' "$build/CMakeCache.txt")
+echo "== control fields"
+dpkg-deb -f "$deb" Package Version Depends Recommends Homepage Section Maintainer
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 # Matched on captured output: with pipefail, grep -q ending a pipe early fails the pipe.
 grep -q 'libisal2' <<<"$(dpkg-deb -f "$deb" Depends)" || fail "Depends lacks the shared libraries (shlibdeps)"
+if [ "$windows" != OFF ]; then recommends="cron, xdg-utils"; else recommends="cron"; fi
+[ "$(dpkg-deb -f "$deb" Recommends)" = "$recommends" ] || fail "Recommends is not '$recommends'"
+# The home page is left out cleanly unless it is set.
+[ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] || fail "Homepage is not '$homepage'"
 
 echo "== unpacked"
 root="$tmp/root"
@@ -35,6 +49,43 @@ for f in usr/bin/marrowtab usr/share/man/man1/marrowtab.1.gz usr/share/doc/marro
   [ -f "$root/$f" ] || fail "$f is not in the package"
 done
 grep -q ', stripped' <<<"$(file "$root/usr/bin/marrowtab")" || fail "the executable is not stripped"
+sections=$(readelf -S -W "$root/usr/bin/marrowtab")
+if grep -q ' \.comment ' <<<"$sections"; then fail "the executable keeps its .comment section"; fi
+
+echo "== hardening"
+# The features dpkg-buildflags gives here; the newer ones (stack clash, control flow) it does not.
+dynamic=$(readelf -d -W "$root/usr/bin/marrowtab")
+grep -q 'FLAGS_1.*NOW' <<<"$dynamic" || grep -q 'BIND_NOW' <<<"$dynamic" || fail "no immediate binding (-z now)"
+grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || fail "not a position-independent executable"
+grep -q 'GNU_RELRO' <<<"$(readelf -l -W "$root/usr/bin/marrowtab")" || fail "no read-only relocations (-z relro)"
+symbols=$(readelf --dyn-syms -W "$root/usr/bin/marrowtab")
+grep -q '__[a-z0-9_]*_chk@' <<<"$symbols" || fail "no fortified functions (_FORTIFY_SOURCE)"
+grep -q '__stack_chk_fail@' <<<"$symbols" || fail "no stack protector"
+if command -v hardening-check >/dev/null; then
+  hc=$(hardening-check "$root/usr/bin/marrowtab" || true)
+  echo "$hc"
+  for feature in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
+    "Read-only relocations" "Immediate binding"; do
+    grep -q "^ $feature: yes" <<<"$hc" || fail "hardening-check: $feature"
+  done
+fi
+
+echo "== install after building only the program"
+# A tree in which only the program was built has neither the changelog nor the man page; the
+# README's install command still succeeds and strips the program.
+mkdir -p "$tmp/aside"
+for f in "$build/packaging/changelog.gz" "$build/packaging/marrowtab.1.gz"; do
+  restore+=("$f")
+  mv "$f" "$tmp/aside/"
+done
+DESTDIR="$tmp/staged" cmake --install "$build" --prefix /usr/local --strip >"$tmp/install.log" 2>&1 ||
+  { cat "$tmp/install.log" >&2; fail "cmake --install without the changelog and the man page"; }
+for f in "${restore[@]}"; do mv "$tmp/aside/$(basename "$f")" "$f"; done
+restore=()
+[ -f "$tmp/staged/usr/local/bin/marrowtab" ] || fail "the install has no program"
+[ ! -e "$tmp/staged/usr/local/share/doc/marrowtab/changelog.gz" ] || fail "the install test ran with a changelog"
+grep -q ', stripped' <<<"$(file "$tmp/staged/usr/local/bin/marrowtab")" || fail "cmake --install --strip left symbols"
+[ -f "$tmp/staged/usr/local/share/doc/marrowtab/copyright" ] || fail "the install has no copyright file"
 
 out=$("$root/usr/bin/marrowtab" --version)
 echo "$out"
@@ -51,7 +102,23 @@ if [ "$windows" != OFF ]; then
   desktop-file-validate "$root/usr/share/applications/marrowtab.desktop" || fail "desktop-file-validate"
   /usr/bin/python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' \
     "$root/usr/share/icons/hicolor/scalable/apps/marrowtab.svg" || fail "icon is not well-formed XML"
-  appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
+  metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml)
+  [ "$(echo "$metainfo" | wc -l)" = 1 ] || fail "not one metainfo file: $metainfo"
+  appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli validate"
+  # The file is named after the component id, all lower case; the launchable is the desktop entry.
+  /usr/bin/python3 - "$metainfo" "$root/usr/share/applications" "$homepage" <<'PY' || fail "metainfo"
+import os, re, sys, xml.dom.minidom
+path, apps, homepage = sys.argv[1:]
+doc = xml.dom.minidom.parse(path)
+text = lambda tag: [e.firstChild.data for e in doc.getElementsByTagName(tag)]
+cid = doc.getElementsByTagName("id")[0].firstChild.data
+assert re.fullmatch(r"[a-z0-9_.]+", cid), cid
+assert os.path.basename(path) == cid + ".metainfo.xml", (path, cid)
+launchables = text("launchable")
+assert launchables and all(os.path.isfile(os.path.join(apps, d)) for d in launchables), launchables
+assert text("url") == ([homepage] if homepage else []), text("url")
+print(f"metainfo: id {cid}, launchable {launchables}, url {text('url')}")
+PY
 fi
 
 echo "== one export with the unpacked program"
@@ -96,11 +163,57 @@ print(f"workbook: sheet items, {len(rows) - 1} rows under the header")
 PY
 
 echo "== lintian"
-# No tag is suppressed: an error-level tag is a fault of the package even when built locally.
+# No tag is overridden in the package. Every tag at any level, pedantic included, fails the test
+# but these:
+# - extra-license-file: LICENSE stays beside THIRD-PARTY.md, which names it;
+# - spelling-error-in-binary "allready": the text of workbook warning 3003, kept as it is;
+# - spelling-error-in-binary of a word that is in none of our sources: bytes of machine code.
 # --tag-display-limit 0 is the newer spelling of --no-tag-display-limit (which lintian now warns about).
-lintian --tag-display-limit 0 --display-info "$deb" >"$tmp/lintian.txt" 2>&1 || true
+lintian -I -E --pedantic --tag-display-limit 0 "$deb" >"$tmp/lintian.txt" 2>"$tmp/lintian.err" || true
+grep -v 'running with root privileges' "$tmp/lintian.err" >&2 || true
 cat "$tmp/lintian.txt"
-if grep -q '^E: ' "$tmp/lintian.txt"; then fail "lintian reports errors"; fi
+while read -r level _ tag word _; do
+  case "$tag" in
+    extra-license-file) continue ;;
+    spelling-error-in-binary)
+      [ "$word" = allready ] && continue
+      if ! grep -rqw --include='*.cpp' --include='*.h' --include='*.ui' -- "$word" \
+        "$src/app" "$src/base" "$src/db" "$src/engine" "$src/session" "$src/excel" "$src/workbook" \
+        "$src/support" "$src/ui" "$src/main.cpp"; then
+        continue
+      fi ;;
+  esac
+  fail "lintian: $level $tag $word"
+done < <(grep -E '^[EWIPX]: ' "$tmp/lintian.txt" || true)
+
+echo "== home page and screenshots"
+# A tree configured with them (nothing built): the metainfo carries them and still validates, and
+# the package would carry the Homepage field.
+url="https://marrowtab.example.org/?a=1&b=2"
+shot="https://marrowtab.example.org/shots/main-window.png"
+cmake -S "$src" -B "$tmp/configured" -G Ninja -DMARROWTAB_BUILD_TESTS=OFF -DMARROWTAB_BUILD_BENCH=OFF \
+  -DMARROWTAB_WINDOWS="${windows:-ON}" -DMARROWTAB_HOMEPAGE="$url" \
+  "-DMARROWTAB_SCREENSHOTS=$shot|The main window with a database open;$shot?2|The export wizard" \
+  >"$tmp/configure.log" 2>&1 || { cat "$tmp/configure.log" >&2; fail "configure with a home page"; }
+grep -qF "set(CPACK_DEBIAN_PACKAGE_HOMEPAGE \"$url\")" "$tmp/configured/CPackConfig.cmake" ||
+  fail "CPack is not given the home page"
+configured=$(ls "$tmp"/configured/packaging/*.metainfo.xml)
+appstreamcli validate --pedantic --no-net "$configured" || fail "appstreamcli validate with a home page"
+/usr/bin/python3 - "$configured" "$url" "$shot" <<'PY' || fail "metainfo with a home page"
+import sys, xml.dom.minidom
+path, url, shot = sys.argv[1:]
+doc = xml.dom.minidom.parse(path)
+urls = [(e.getAttribute("type"), e.firstChild.data) for e in doc.getElementsByTagName("url")]
+assert urls == [("homepage", url)], urls
+shots = [(s.getAttribute("type"), s.getElementsByTagName("image")[0].firstChild.data,
+          s.getElementsByTagName("caption")[0].firstChild.data) for s in doc.getElementsByTagName("screenshot")]
+assert shots == [("default", shot, "The main window with a database open"),
+                 ("extra", shot + "?2", "The export wizard")], shots
+print(f"metainfo: url {urls}, {len(shots)} screenshots")
+PY
+if cmake -S "$src" -B "$tmp/configured" -DMARROWTAB_HOMEPAGE="marrowtab.example.org" >"$tmp/configure.log" 2>&1; then
+  fail "a home page that is not an http or https address was taken"
+fi
 
 echo "== system install"
 if [ "$(id -u)" = 0 ] && [ "${MARROWTAB_TEST_SYSTEM_INSTALL:-0}" = 1 ]; then
