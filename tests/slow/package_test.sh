@@ -215,6 +215,13 @@ if cmake -S "$src" -B "$tmp/configured" -DMARROWTAB_HOMEPAGE="marrowtab.example.
   fail "a home page that is not an http or https address was taken"
 fi
 
+echo "== the package of a build without windows"
+# Nothing opens files with xdg-open there: cron alone is recommended (configured, nothing built).
+cmake -S "$src" -B "$tmp/headless" -G Ninja -DMARROWTAB_BUILD_TESTS=OFF -DMARROWTAB_BUILD_BENCH=OFF \
+  -DMARROWTAB_WINDOWS=OFF >"$tmp/configure.log" 2>&1 || { cat "$tmp/configure.log" >&2; fail "configure without windows"; }
+grep -qF 'set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cron")' "$tmp/headless/CPackConfig.cmake" ||
+  fail "the package without windows does not recommend cron alone"
+
 echo "== system install"
 if [ "$(id -u)" = 0 ] && [ "${MARROWTAB_TEST_SYSTEM_INSTALL:-0}" = 1 ]; then
   cp "$deb" "$tmp/marrowtab.deb"
