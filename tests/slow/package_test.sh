@@ -29,6 +29,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no CMAKE_PROJECT_VERSION in $build/CMakeCache.txt"
 windows=$(sed -n 's/^MARROWTAB_WINDOWS:BOOL=//p' "$build/CMakeCache.txt")
 homepage=$(sed -n 's/^MARROWTAB_HOMEPAGE:STRING=//p' "$build/CMakeCache.txt")
+
 echo "== control fields"
 dpkg-deb -f "$deb" Package Version Depends Recommends Homepage Section Maintainer
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
@@ -38,6 +39,9 @@ if [ "$windows" != OFF ]; then recommends="cron, xdg-utils"; else recommends="cr
 [ "$(dpkg-deb -f "$deb" Recommends)" = "$recommends" ] || fail "Recommends is not '$recommends'"
 # The home page is left out cleanly unless it is set.
 [ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] || fail "Homepage is not '$homepage'"
+if [ -z "$homepage" ] && grep -qi '^Homepage' <<<"$(dpkg-deb -I "$deb" control)"; then
+  fail "an empty Homepage field"
+fi
 
 echo "== unpacked"
 root="$tmp/root"
