@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package (cpack -G DEB) into build/package/, or OUT_DIR, and prints its path.
-# The program is built for it in its own tree, build/deb, with the compiler and linker flags of
-# Debian packages (dpkg-buildflags with every hardening feature: fortified functions, stack
-# protector, PIE, RELRO and immediate binding), without the tests and benchmarks.
+# The program is built for it in its own tree, build/deb (scripts/build.sh deb: the compiler and
+# linker flags of Debian packages), without the tests and benchmarks.
 #   package.sh [-DNAME=VALUE...] [OUT_DIR]
 # -D arguments go to CMake (e.g. -DMARROWTAB_HOMEPAGE=https://...); CMAKE_BUILD_PARALLEL_LEVEL
 # limits the build's jobs (default: every processor).
@@ -17,20 +16,15 @@ for arg in "$@"; do
   esac
 done
 bash scripts/setup.sh >/dev/null
-build=build/deb
-
-# Every hardening feature; options of the caller's own come after and win.
-export DEB_BUILD_MAINT_OPTIONS="hardening=+all${DEB_BUILD_MAINT_OPTIONS:+ $DEB_BUILD_MAINT_OPTIONS}"
-flags() { dpkg-buildflags --get "$1"; }
-# CMake has no preprocessor flags of its own: _FORTIFY_SOURCE goes with the compiler flags.
-cppflags=$(flags CPPFLAGS)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMARROWTAB_BUILD_TESTS=OFF -DMARROWTAB_BUILD_BENCH=OFF \
-  -DCMAKE_C_FLAGS="$(flags CFLAGS) $cppflags" \
-  -DCMAKE_CXX_FLAGS="$(flags CXXFLAGS) $cppflags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" \
-  "${cmake_args[@]}" >/dev/null
-cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+# MARROWTAB_PACKAGE_TREE packages a tree that scripts/build.sh has built (the tests' release tree,
+# so CI builds the program once); by default the program is built for it alone in build/deb.
+build="${MARROWTAB_PACKAGE_TREE:-build/deb}"
+if [ -z "${MARROWTAB_PACKAGE_TREE:-}" ]; then
+  bash scripts/build.sh deb "${cmake_args[@]}"
+else
+  [ ${#cmake_args[@]} -eq 0 ] || { echo "package.sh: -D options need the default tree" >&2; exit 2; }
+  cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target marrowtab
+fi
 
 mkdir -p "$out"
 rm -f "$out"/marrowtab_*.deb

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package as scripts/package.sh builds it (its own tree, build/deb, with the hardening
-# flags of dpkg-buildflags): control fields, the hardened executable, an install of that tree
+# The Debian package as scripts/package.sh builds it (the tree MARROWTAB_PACKAGE_TREE names, else
+# its own, build/deb; both with the hardening flags of dpkg-buildflags): control fields, the hardened executable, an install of that tree
 # after building only the program, the unpacked program runs --version and one export, the man
 # page, desktop entry and metainfo are in it and valid, the home page and screenshots settings,
 # and lintian (-I -E --pedantic) reports nothing but the tags accepted below. With
@@ -8,7 +8,7 @@
 #   package_test.sh     (CMAKE_BUILD_PARALLEL_LEVEL limits the build's jobs)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
-build="$src/build/deb"
+build="${MARROWTAB_PACKAGE_TREE:-$src/build/deb}"
 
 tmp=$(mktemp -d)
 restore=()
