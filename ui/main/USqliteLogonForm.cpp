@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "app/base/UClassRegistry.h"
 #include "app/base/UErrors.h"
 #include "db/ULogonOption.h"
 #include "db/USqliteConnection.h"
@@ -16,10 +17,7 @@ namespace {
 const char* const kSqliteFileFilter = "SQLite DB Files (*.db *.db3 *.sqlite)";
 
 TSqliteDBLogonOption& SqliteOption(TDBLogonOption& option) {
-    auto* sqlite = dynamic_cast<TSqliteDBLogonOption*>(&option);
-    if (!sqlite)
-        throw Exception("Cast Error: TDBLogonOption to TSqliteDBLogonOption, Real type: " + option.ClassName());
-    return *sqlite;
+    return As<TSqliteDBLogonOption>(&option, "TDBLogonOption");
 }
 
 }  // namespace

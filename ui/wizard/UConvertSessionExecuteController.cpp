@@ -19,7 +19,7 @@ TConvertSessionExecuteController::TConvertSessionExecuteController() = default;
 TConvertSessionExecuteController::~TConvertSessionExecuteController() = default;
 
 void TConvertSessionExecuteController::InitUI() {
-    auto& package = PackageAs<TConvertExecuteUIPackage>("TConvertExecuteUIPackage");
+    auto& package = PackageAs<TConvertExecuteUIPackage>();
     bar_ = std::make_unique<TQtProgressBar>(package.output.pbConvert);
     message_ = std::make_unique<TQtLabel>(package.output.lblMessage);
     percent_ = std::make_unique<TQtLabel>(package.output.lblPercent);
@@ -83,7 +83,7 @@ TNItemConvertSessionExecuteController::TNItemConvertSessionExecuteController() =
 TNItemConvertSessionExecuteController::~TNItemConvertSessionExecuteController() = default;
 
 void TNItemConvertSessionExecuteController::InitUI() {
-    auto& package = PackageAs<TNItemConvertExecuteUIPackage>("TNItemConvertExecuteUIPackage");
+    auto& package = PackageAs<TNItemConvertExecuteUIPackage>();
     executor_ = SessionFactory().NewExecutor();
     if (TGridBatchOutputUIPackage* grid = package.GridOutput()) {
         const TItemMapColumnConfig& c = grid->ColumnConfig();

@@ -6,11 +6,15 @@
 
 #include "WizardFixture.h"
 #include "engine/UConvertRowsSelectOptions.h"
+#include "session/UTableSourceOptions.h"
 #include "ui/wizard/UConvertRowsSelectController.h"
 #include "ui/wizard/UConvertRowsSelectUIPackage.h"
 #include "ui/wizard/UFieldMapUIPackage.h"
+#include "ui/wizard/UOpenQueryDlg.h"
+#include "ui/wizard/UQuerySourceUIPackage.h"
 #include "ui/wizard/USaveExcelDlg.h"
 #include "ui/wizard/USimpleSummaryDlg.h"
+#include "ui/wizard/USourceController.h"
 
 using namespace mt;
 using namespace mt::ui;
@@ -83,4 +87,20 @@ TEST_F(FrameworkTest, ControllerFaultsCarryTheirMessages) {
               "Should inherited InitUIForSubControllers for UUnboundParent.TUnboundParent");
     TFailingLoad failing;
     EXPECT_EQ(test::ErrorOf([&] { failing.LoadSessionOptions(); }), "Can not load session");
+}
+
+TEST_F(FrameworkTest, AControllerGivenOptionsOfAnotherClassRaisesTheCastError) {
+    TOpenQueryDlg page;
+    TSourceQueryUIPackage package;
+    package.Init(&page);
+    TSourceQueryController controller;
+    controller.BindUI(&package);
+    // No options yet: nothing to copy.
+    controller.UpdateView();
+    TTableSourceOptions table;
+    controller.SetOptions(&table);
+    const std::string expected = "Cast Error: TDataConvertModel to TQuerySourceOptions, Real type: TTableSourceOptions";
+    EXPECT_EQ(test::ErrorOf([&] { controller.UpdateView(); }), expected);
+    EXPECT_EQ(test::ErrorOf([&] { controller.UpdateOptions(); }), expected);
+    EXPECT_EQ(test::ErrorOf([&] { controller.LoadSessionOptions(); }), "Can not load session");
 }
