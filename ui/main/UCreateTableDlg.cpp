@@ -444,7 +444,7 @@ void TCreateTableDlg::InsertColumn() {
 void TCreateTableDlg::DeleteColumn() {
     if (grdColumns_->rowCount() == 0) return;
     const int row = grdColumns_->currentRow();
-    if (row < 0) return ShowMessage(this, "Please select the COLUMN you want to delete.");
+    if (row < 0) return ShowRefusal(this, "Please select the COLUMN you want to delete.");
     grdColumns_->removeRow(std::min(row, grdColumns_->rowCount() - 1));
 }
 
@@ -458,7 +458,7 @@ void TCreateTableDlg::InsertIndex() {
 void TCreateTableDlg::DeleteIndex() {
     if (grdIndexes_->rowCount() == 0) return;
     const int row = grdIndexes_->currentRow();
-    if (row < 0) return ShowMessage(this, "Please select the INDEX you want to delete.");
+    if (row < 0) return ShowRefusal(this, "Please select the INDEX you want to delete.");
     grdIndexes_->removeRow(std::min(row, grdIndexes_->rowCount() - 1));
 }
 
@@ -515,19 +515,19 @@ void TCreateTableDlg::Fail(const std::string& message, QTableWidget* grid, int r
     ViewForm();
     pgcTable_->setCurrentWidget(grid == grdIndexes_ ? tabIndexes_ : tabColumns_);
     if (row >= 0) grid->setCurrentCell(row, column);
-    ShowMessage(this, message);
+    ShowRefusal(this, message);
     grid->setFocus();
 }
 
 bool TCreateTableDlg::CheckInput() {
     const std::string tableName = Trim(GetTableName());
     if (tableName.empty()) {
-        ShowMessage(this, "Please input Table Name");
+        ShowRefusal(this, "Please input Table Name");
         edtTableName_->setFocus();
         return false;
     }
     if (const std::string error = creator_->CheckTableName(tableName); !error.empty()) {
-        ShowMessage(this, error);
+        ShowRefusal(this, error);
         edtTableName_->setFocus();
         return false;
     }

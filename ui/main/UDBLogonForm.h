@@ -5,7 +5,6 @@
 // (db/UDBLogonForm.h), which the logon object creates by class name.
 #include <QColor>
 #include <QDialog>
-#include <QMessageBox>
 #include <QStringList>
 #include <functional>
 #include <string>
@@ -21,12 +20,6 @@ namespace mt::ui {
 class TDBLogonForm : public QDialog, public mt::TDBLogonForm {
     Q_OBJECT
 public:
-    // Where the dialog's message boxes go; tests replace it to read them without a modal loop.
-    using MessageHook = std::function<void(QWidget* parent, QMessageBox::Icon icon, const QString& text)>;
-    // Returns the hook it replaces; an empty hook restores the message boxes.
-    static MessageHook SetMessageHook(MessageHook hook);
-    static void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text);
-
     explicit TDBLogonForm(QWidget* parent = nullptr);
     ~TDBLogonForm() override;
     std::string ClassName() const override { return "TDBLogonForm"; }

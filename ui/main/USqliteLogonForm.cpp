@@ -8,6 +8,7 @@
 #include "app/base/UErrors.h"
 #include "db/ULogonOption.h"
 #include "db/USqliteConnection.h"
+#include "ui/wizard/UMessages.h"
 #include "ui_USqliteLogonForm.h"
 
 namespace mt::ui {
@@ -43,7 +44,7 @@ void TSqliteLogonForm::Connect() { OpenWithPassword(*connection_, ui_->edtPasswo
 
 bool TSqliteLogonForm::CheckInput() {
     if (!ui_->edtSqliteFile->text().trimmed().isEmpty()) return true;
-    ShowMessage(this, QMessageBox::Information, QStringLiteral("Please input Sqlite file name."));
+    ShowRefusal(this, "Please input Sqlite file name.");
     ui_->edtSqliteFile->setFocus();
     return false;
 }

@@ -95,7 +95,7 @@ void TConvertMiscController::CheckLogFile() {
     std::ofstream file(name, std::ios::binary | std::ios::trunc);
     if (file) return;
     const std::string reason = std::strerror(errno);
-    ShowMessage(package.edtLogFile,
+    ShowRefusal(package.edtLogFile,
                 "Can not create log file \"" + name + "\": " + reason + ", please select another file.");
     const QSignalBlocker blocker(package.edtLogFile);
     package.edtLogFile->SetFileName({});

@@ -50,10 +50,10 @@ public:
         const std::string ext = ExtensionOf(fileName_);
         const QSignalBlocker blocker(spin);
         if (ext != ".xlsx" && ext != ".xlsb" && spin->value() > kXlsRows) {
-            ShowMessage(spin, "xls file sheet max records 65536.");
+            ShowRefusal(spin, "xls file sheet max records 65536.");
             spin->setValue(kXlsRows);
         } else if (spin->value() > kXlsxRows) {
-            ShowMessage(spin, "xlsx file sheet max records 1048576.");
+            ShowRefusal(spin, "xlsx file sheet max records 1048576.");
             spin->setValue(kXlsxRows);
         }
     }
@@ -207,10 +207,10 @@ public:
         const std::string ext = ExtensionOf(package.edtDataFile->FileName());
         const QSignalBlocker blocker(spin);
         if (ext == ".xlsx" && spin->value() > kXlsxRows) {
-            ShowMessage(spin, "xlsx file sheet max records 1048576.");
+            ShowRefusal(spin, "xlsx file sheet max records 1048576.");
             spin->setValue(kXlsxRows);
         } else if (ext == ".xls" && spin->value() > kXlsRows) {
-            ShowMessage(spin, "xls file sheet max records 65536.");
+            ShowRefusal(spin, "xls file sheet max records 65536.");
             spin->setValue(kXlsRows);
         }
     }

@@ -71,7 +71,7 @@ void TSourceSchemaView::SelectSchema(const std::string& name) {
     if (combo->count() == 0) return;
     const int index = combo->findText(QString::fromStdString(name));
     if (index < 0) {
-        ShowMessage(combo, "Source DB Schema: \"" + name + "\" not exists.");
+        ShowRefusal(combo, "Source DB Schema: \"" + name + "\" not exists.");
         combo->setCurrentIndex(-1);
         combo->setEditText({});
         return;
@@ -190,7 +190,7 @@ void TSourceTableView::SelectTable(const std::string& name) {
     QComboBox* combo = package_.cbbSourceTable;
     const int index = combo->findText(QString::fromStdString(name));
     if (index < 0) {
-        ShowMessage(combo, "Source DB Table: \"" + name + "\" not exists.");
+        ShowRefusal(combo, "Source DB Table: \"" + name + "\" not exists.");
         return;
     }
     combo->setCurrentIndex(index);

@@ -22,6 +22,7 @@
 #include "db/USqliteConnection.h"
 #include "db/USqliteQuery.h"
 #include "support/TestEnv.h"
+#include "support/UMessageBoxes.h"
 #include "ui/main/UDefinedValuesParser.h"
 #include "ui/main/UFormManager.h"
 #include "ui/main/UMainForm.h"
@@ -71,21 +72,22 @@ protected:
                            "create table \"x\"\"; DROP TABLE t; --\"(a);"
                            "create view v_customers as select name from customers;");
         test::SetLogonDatabase({});
-        TMessageSink sink;
-        sink.message = [this](const std::string& text) { messages_.push_back(text); };
-        sink.error = [this](const std::string& text) { messages_.push_back("error: " + text); };
-        sink.confirm = [this](const std::string& text) {
-            messages_.push_back("confirm: " + text);
-            return confirmAnswer_;
-        };
-        sink.input = [this](const std::string& title, const std::string& prompt) -> std::optional<std::string> {
-            messages_.push_back(title + ": " + prompt);
-            return inputAnswer_;
-        };
-        SetMessageSink(sink);
+        support::SetMessageHook([this](const support::TMessageRequest& box) {
+            switch (box.kind) {
+                case support::TMessageKind::mkFailure: messages_.push_back("error: " + box.text); break;
+                case support::TMessageKind::mkOkCancel:
+                    messages_.push_back("confirm: " + box.text);
+                    return support::TMessageReply{confirmAnswer_, {}};
+                case support::TMessageKind::mkInput:
+                    messages_.push_back(box.title + ": " + box.text);
+                    return support::TMessageReply{inputAnswer_.has_value(), inputAnswer_.value_or("")};
+                default: messages_.push_back(box.text); break;
+            }
+            return support::TMessageReply{};
+        });
     }
     void TearDown() override {
-        SetMessageSink({});
+        support::SetMessageHook({});
         test::SetLogonDatabase({});
         TApp::FreeInstance();
     }

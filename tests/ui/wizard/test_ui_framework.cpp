@@ -2,6 +2,7 @@
 // without reporting changes, and their failure messages.
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 
 #include "WizardFixture.h"
@@ -103,4 +104,18 @@ TEST_F(FrameworkTest, AControllerGivenOptionsOfAnotherClassRaisesTheCastError) {
     EXPECT_EQ(test::ErrorOf([&] { controller.UpdateView(); }), expected);
     EXPECT_EQ(test::ErrorOf([&] { controller.UpdateOptions(); }), expected);
     EXPECT_EQ(test::ErrorOf([&] { controller.LoadSessionOptions(); }), "Can not load session");
+}
+
+TEST_F(FrameworkTest, APageThatRefusesItsInputSaysSoInAWarningBox) {
+    TOpenQueryDlg page;
+    TSourceQueryUIPackage package;
+    package.Init(&page);
+    TQuerySourceOptions options;
+    TSourceQueryController controller;
+    controller.SetOptions(&options);
+    controller.BindUI(&package);
+    package.edtSql->setPlainText(" \n ");
+    EXPECT_FALSE(controller.Validate());
+    EXPECT_EQ(messages, std::vector<std::string>{"Please input query."});
+    EXPECT_EQ(kinds, std::vector<support::TMessageKind>{support::TMessageKind::mkRefusal});
 }
