@@ -4,7 +4,7 @@
 #include "app/base/UErrors.h"
 #include "app/base/ULog.h"
 #include "db/UDBHelper.h"
-#include "db/UDBLogonForm.h"
+#include "db/UDBLogonFormIntf.h"
 #include "db/UDBObjectFactory.h"
 #include "db/ULogonOption.h"
 #include "db/USQLiteUniProvider.h"

@@ -5,7 +5,7 @@
 #include "db/UDBDictionary.h"
 #include "db/UDBHelper.h"
 #include "db/UDBLogon.h"
-#include "db/UDBLogonForm.h"
+#include "db/UDBLogonFormIntf.h"
 #include "db/ULogonOption.h"
 #include "db/USQLiteUniProvider.h"
 #include "db/USqliteConnection.h"
@@ -74,8 +74,10 @@ std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const std::s
     return TClassRegistry::Create<TTableCreator>(QualifiedClassName(type, "TableCreator"));
 }
 
-std::unique_ptr<TDBLogonForm> TDBObjectFactory::CreateLogonForm(const std::string& type) {
-    return TClassRegistry::Create<TDBLogonForm>(QualifiedClassName(type, "LogonForm"), "TComponent", "TDBLogonForm");
+std::unique_ptr<TDBLogonFormIntf> TDBObjectFactory::CreateLogonForm(const std::string& type) {
+    // The dialog's own name in the message: the interface is how the core sees it.
+    return TClassRegistry::Create<TDBLogonFormIntf>(QualifiedClassName(type, "LogonForm"), "TComponent",
+                                                    "TDBLogonForm");
 }
 
 std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateLogonOption(const std::string& type) {

@@ -2,14 +2,14 @@
 // The logon dialog base of every database type: finds its common controls by name, keeps the list
 // of recent connections, and runs the connect sequence with its status texts. A database type adds
 // its fields and fills the virtual steps. It implements the core's logon-dialog interface
-// (db/UDBLogonForm.h), which the logon object creates by class name.
+// (db/UDBLogonFormIntf.h), which the logon object creates by class name.
 #include <QColor>
 #include <QDialog>
 #include <QStringList>
 #include <functional>
 #include <string>
 
-#include "db/UDBLogonForm.h"
+#include "db/UDBLogonFormIntf.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -17,7 +17,7 @@ class QLabel;
 
 namespace mt::ui {
 
-class TDBLogonForm : public QDialog, public mt::TDBLogonForm {
+class TDBLogonForm : public QDialog, public mt::TDBLogonFormIntf {
     Q_OBJECT
 public:
     explicit TDBLogonForm(QWidget* parent = nullptr);

@@ -53,7 +53,7 @@ void TConvertSessionExecuteController::Stop() {
 namespace {
 
 // The item grid of a run page that lists the items.
-class TQtItemGrid : public IItemGrid {
+class TQtItemGrid : public TItemGridIntf {
 public:
     explicit TQtItemGrid(QTableWidget* grid) : grid_(grid) {}
     int RowCount() const override { return grid_->rowCount(); }
