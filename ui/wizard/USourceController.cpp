@@ -91,6 +91,7 @@ void TSourceSchemaController::InitUI() {
 
 void TSourceSchemaController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);
+    // Shared by the table page and the set's choice page: either options class keeps a schema.
     if (auto* table = dynamic_cast<TTableSourceOptions*>(options)) {
         schema_ = &table->schema;
         showViews_ = &table->showViews;

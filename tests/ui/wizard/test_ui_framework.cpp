@@ -90,12 +90,22 @@ TEST_F(FrameworkTest, ControllerFaultsCarryTheirMessages) {
     EXPECT_EQ(test::ErrorOf([&] { failing.LoadSessionOptions(); }), "Can not load session");
 }
 
-TEST_F(FrameworkTest, AControllerGivenOptionsOfAnotherClassRaisesTheCastError) {
+namespace {
+// The query area of the query page, bound to its controller.
+struct TQueryArea {
+    TQueryArea() {
+        package.Init(&page);
+        controller.BindUI(&package);
+    }
     TOpenQueryDlg page;
     TSourceQueryUIPackage package;
-    package.Init(&page);
     TSourceQueryController controller;
-    controller.BindUI(&package);
+};
+}  // namespace
+
+TEST_F(FrameworkTest, AControllerGivenOptionsOfAnotherClassRaisesTheCastError) {
+    TQueryArea area;
+    TSourceQueryController& controller = area.controller;
     // No options yet: nothing to copy.
     controller.UpdateView();
     TTableSourceOptions table;
@@ -107,15 +117,11 @@ TEST_F(FrameworkTest, AControllerGivenOptionsOfAnotherClassRaisesTheCastError) {
 }
 
 TEST_F(FrameworkTest, APageThatRefusesItsInputSaysSoInAWarningBox) {
-    TOpenQueryDlg page;
-    TSourceQueryUIPackage package;
-    package.Init(&page);
+    TQueryArea area;
     TQuerySourceOptions options;
-    TSourceQueryController controller;
-    controller.SetOptions(&options);
-    controller.BindUI(&package);
-    package.edtSql->setPlainText(" \n ");
-    EXPECT_FALSE(controller.Validate());
+    area.controller.SetOptions(&options);
+    area.package.edtSql->setPlainText(" \n ");
+    EXPECT_FALSE(area.controller.Validate());
     EXPECT_EQ(messages, std::vector<std::string>{"Please input query."});
     EXPECT_EQ(kinds, std::vector<support::TMessageKind>{support::TMessageKind::mkRefusal});
 }
