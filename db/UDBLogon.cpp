@@ -4,7 +4,7 @@
 #include "base/UErrors.h"
 #include "base/ULog.h"
 #include "db/UDBHelper.h"
-#include "db/UDBLogonForm.h"
+#include "db/UDBLogonFormIntf.h"
 #include "db/UDBObjectFactory.h"
 #include "db/ULogonOption.h"
 #include "db/USQLiteUniProvider.h"
@@ -27,8 +27,7 @@ std::string ProviderClassTypeOf(const std::string& dbType) {
 TDBLogon::TDBLogon(const std::string& dbType) : dbType_(dbType) {
     connection_ = TDBObjectFactory::CreateConnection(dbType);
     const std::string p = ProviderClassTypeOf(dbType);
-    provider_ =
-        TClassRegistry::Create<TUniProvider>(p + "UniProvider.T" + p + "UniProvider", "TUniProvider", "TComponent");
+    provider_ = TClassRegistry::Create<TUniProvider>(p + "UniProvider.T" + p + "UniProvider", "TComponent");
     option_ = TDBObjectFactory::CreateLogonOption(dbType);
     option_->PrepareConnection(*connection_);
 }

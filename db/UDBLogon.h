@@ -11,7 +11,7 @@ namespace mt {
 
 class TSqliteConnection;
 class TDBLogonOption;
-class TDBLogonForm;
+class TDBLogonFormIntf;
 class TUniProvider;
 
 class TDBLogon {
@@ -42,7 +42,7 @@ private:
     TSSHConnection tunnel_;
     std::unique_ptr<TDBLogonOption> option_;
     // Created on first use: the command-line mode has no windows.
-    std::unique_ptr<TDBLogonForm> form_;
+    std::unique_ptr<TDBLogonFormIntf> form_;
 };
 
 }  // namespace mt

@@ -5,7 +5,7 @@
 #include "db/UDBDictionary.h"
 #include "db/UDBHelper.h"
 #include "db/UDBLogon.h"
-#include "db/UDBLogonForm.h"
+#include "db/UDBLogonFormIntf.h"
 #include "db/ULogonOption.h"
 #include "db/USQLiteUniProvider.h"
 #include "db/USqliteConnection.h"
@@ -63,23 +63,25 @@ std::unique_ptr<TSqliteConnection> TDBObjectFactory::CreateConnection(const std:
 }
 
 std::unique_ptr<TDBHelper> TDBObjectFactory::CreateHelper(const std::string& providerName) {
-    return TClassRegistry::Create<TDBHelper>(QualifiedClassName(providerName, "DBHelper"), "TDBHelper");
+    return TClassRegistry::Create<TDBHelper>(QualifiedClassName(providerName, "DBHelper"));
 }
 
 std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDictionary(const std::string& providerName) {
-    return TClassRegistry::Create<TDBDictionary>(QualifiedClassName(providerName, "DBDictionary"), "TDBDictionary");
+    return TClassRegistry::Create<TDBDictionary>(QualifiedClassName(providerName, "DBDictionary"));
 }
 
 std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const std::string& type) {
-    return TClassRegistry::Create<TTableCreator>(QualifiedClassName(type, "TableCreator"), "TTableCreator");
+    return TClassRegistry::Create<TTableCreator>(QualifiedClassName(type, "TableCreator"));
 }
 
-std::unique_ptr<TDBLogonForm> TDBObjectFactory::CreateLogonForm(const std::string& type) {
-    return TClassRegistry::Create<TDBLogonForm>(QualifiedClassName(type, "LogonForm"), "TDBLogonForm", "TComponent");
+std::unique_ptr<TDBLogonFormIntf> TDBObjectFactory::CreateLogonForm(const std::string& type) {
+    // The dialog's own name in the message: the interface is how the core sees it.
+    return TClassRegistry::Create<TDBLogonFormIntf>(QualifiedClassName(type, "LogonForm"), "TComponent",
+                                                    "TDBLogonForm");
 }
 
 std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateLogonOption(const std::string& type) {
-    return TClassRegistry::Create<TDBLogonOption>(QualifiedClassName(type, "DBLogonOption"), "TDBLogonOption");
+    return TClassRegistry::Create<TDBLogonOption>(QualifiedClassName(type, "DBLogonOption"));
 }
 
 void RegisterSqliteDBClasses() {

@@ -11,7 +11,7 @@ class TSqliteConnection;
 class TDBLogon;
 class TDBDictionary;
 class TDBHelper;
-class TDBLogonForm;
+class TDBLogonFormIntf;
 class TDBLogonOption;
 class TSqlExecutor;
 class TTableCreator;
@@ -36,7 +36,7 @@ public:
     static std::unique_ptr<TSqliteConnection> CreateConnection(const std::string& type);
     static std::unique_ptr<TDBHelper> CreateHelper(const std::string& providerName);
     static std::unique_ptr<TDBDictionary> CreateDictionary(const std::string& providerName);
-    static std::unique_ptr<TDBLogonForm> CreateLogonForm(const std::string& type);
+    static std::unique_ptr<TDBLogonFormIntf> CreateLogonForm(const std::string& type);
     static std::unique_ptr<TTableCreator> CreateTableCreator(const std::string& type);
     static std::unique_ptr<TDBLogonOption> CreateLogonOption(const std::string& type);
 

@@ -31,7 +31,8 @@ void TLogConvertOutputer::OnEnd(TConvertStatus& s) {
     WriteLog(text);
 }
 
-TGUIProgressMonitor::TGUIProgressMonitor(IProgressBar& bar, ILabel& message, ILabel& percent, ILabel& notification)
+TGUIProgressMonitor::TGUIProgressMonitor(TProgressBarIntf& bar, TLabelIntf& message, TLabelIntf& percent,
+                                         TLabelIntf& notification)
     : bar_(bar), message_(message), percent_(percent), notification_(notification) {
     notification_.SetColor(TColor::clBlue);
     Clear();
@@ -101,8 +102,8 @@ void TGUIProgressMonitor::SetMessage(const std::string& text) {
 
 void TGUIProgressMonitor::AppendMessage(const std::string& text) { SetMessage(message_.Text() + "    " + text); }
 
-TProgressConvertOutputer::TProgressConvertOutputer(IProgressBar& bar, ILabel& message, ILabel& percent,
-                                                   ILabel& notification, ITextList& output)
+TProgressConvertOutputer::TProgressConvertOutputer(TProgressBarIntf& bar, TLabelIntf& message, TLabelIntf& percent,
+                                                   TLabelIntf& notification, TTextListIntf& output)
     : monitor_(bar, message, percent, notification), output_(output) {}
 
 void TProgressConvertOutputer::WriteLog(const std::string& text) {
@@ -144,8 +145,8 @@ void TProgressConvertOutputer::OnEnd(TConvertStatus& s) {
     if (!note.empty()) monitor_.Notify(note);
 }
 
-TProgressBatchOutputer::TProgressBatchOutputer(IProgressBar& bar, ILabel& message, ILabel& percent,
-                                               ILabel& notification, const std::string& noun)
+TProgressBatchOutputer::TProgressBatchOutputer(TProgressBarIntf& bar, TLabelIntf& message, TLabelIntf& percent,
+                                               TLabelIntf& notification, const std::string& noun)
     : monitor_(bar, message, percent, notification) {
     monitor_.unitNoun = noun;
     monitor_.refreshStep = 1;
@@ -185,7 +186,7 @@ void TProgressBatchOutputer::Refresh() {
     if (!item_.empty() && !dest_.empty()) monitor_.Progress(itemCounter_);
 }
 
-TGridBatchOutputer::TGridBatchOutputer(IItemGrid& grid, int nameColumn, int statusColumn, int recordsColumn,
+TGridBatchOutputer::TGridBatchOutputer(TItemGridIntf& grid, int nameColumn, int statusColumn, int recordsColumn,
                                        int destColumn)
     : grid_(grid),
       nameColumn_(nameColumn),

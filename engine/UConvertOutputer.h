@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/UGridDataConverter.h"
-#include "engine/UOutputControls.h"
+#include "engine/UOutputControlsIntf.h"
 
 namespace mt {
 
@@ -59,7 +59,7 @@ public:
 class TGUIProgressMonitor : public TProgressMonitor {
 public:
     // Controls are not owned.
-    TGUIProgressMonitor(IProgressBar& bar, ILabel& message, ILabel& percent, ILabel& notification);
+    TGUIProgressMonitor(TProgressBarIntf& bar, TLabelIntf& message, TLabelIntf& percent, TLabelIntf& notification);
     void SetTotal(int n) override;
     void Progress(int n) override;
     void Finish(int n) override;
@@ -76,18 +76,18 @@ private:
     void SetPosition(int p);
     void ShowPercent(int n);
 
-    IProgressBar& bar_;
-    ILabel& message_;
-    ILabel& percent_;
-    ILabel& notification_;
+    TProgressBarIntf& bar_;
+    TLabelIntf& message_;
+    TLabelIntf& percent_;
+    TLabelIntf& notification_;
     int total_ = 0;
     bool totalUnknown_ = false;
 };
 
 class TProgressConvertOutputer : public TConvertOutputer {
 public:
-    TProgressConvertOutputer(IProgressBar& bar, ILabel& message, ILabel& percent, ILabel& notification,
-                             ITextList& output);
+    TProgressConvertOutputer(TProgressBarIntf& bar, TLabelIntf& message, TLabelIntf& percent, TLabelIntf& notification,
+                             TTextListIntf& output);
     void WriteLog(const std::string& text) override;
     void Clear() override;
     void OnError(TConvertStatus& s) override { WriteLog(s.errorText); }
@@ -100,7 +100,7 @@ public:
 
 private:
     TGUIProgressMonitor monitor_;
-    ITextList& output_;
+    TTextListIntf& output_;
 };
 
 class TBatchOutputer {
@@ -118,7 +118,7 @@ public:
 
 class TProgressBatchOutputer : public TBatchOutputer {
 public:
-    TProgressBatchOutputer(IProgressBar& bar, ILabel& message, ILabel& percent, ILabel& notification,
+    TProgressBatchOutputer(TProgressBarIntf& bar, TLabelIntf& message, TLabelIntf& percent, TLabelIntf& notification,
                            const std::string& noun);
     void SetItem(const std::string& name) override;
     void SetStatus(const std::string& status) override;
@@ -140,7 +140,7 @@ private:
 class TGridBatchOutputer : public TBatchOutputer {
 public:
     // Column positions; destColumn -1 when the grid has none.
-    TGridBatchOutputer(IItemGrid& grid, int nameColumn, int statusColumn, int recordsColumn, int destColumn);
+    TGridBatchOutputer(TItemGridIntf& grid, int nameColumn, int statusColumn, int recordsColumn, int destColumn);
     void SetItem(const std::string& name) override;
     void SetStatus(const std::string& status) override;
     void SetRecords(int n) override;
@@ -153,7 +153,7 @@ public:
     int CurrentRow() const { return row_; }
 
 private:
-    IItemGrid& grid_;
+    TItemGridIntf& grid_;
     int nameColumn_, statusColumn_, recordsColumn_, destColumn_;
     int row_ = -1;
 };

@@ -97,23 +97,11 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::ByType(bool source, const
     return Create<TObject>(name, "TObject", type);
 }
 
-namespace {
-// Narrows a role object to the base its role requires.
-template <typename Base>
-std::unique_ptr<Base> As(std::unique_ptr<TObject> obj, const std::string& baseName) {
-    if (auto* typed = dynamic_cast<Base*>(obj.get())) {
-        obj.release();
-        return std::unique_ptr<Base>(typed);
-    }
-    throw Exception("Cast Error: TObject to " + baseName + ", Real type: " + obj->ClassName());
-}
-}  // namespace
-
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceUIPackage(const std::string& t) {
     return ByType(true, t, "SourceUIPackage", "ShowDataSourceUIPackage", "ShowDataSourceUIPackage", t + "_Origin");
 }
 std::unique_ptr<TSourceOptions> TConvertSessionObjectFactory::NewSourceOptions(const std::string& t) {
-    return As<TSourceOptions>(ByType(true, t, "SourceOptions", "", "", ""), "TSourceOptions");
+    return As<TSourceOptions>(ByType(true, t, "SourceOptions", "", "", ""), "TObject");
 }
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceController(const std::string& t) {
     return ByType(true, t, "SourceController", "ShowDataSourceController", "ShowDataSourceController", t + "_Origin");
@@ -122,7 +110,8 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetChoiceUIPacka
     return ByType(true, t, "SourceSetChoiceUIPackage", "", "", "");
 }
 std::unique_ptr<TDataConvertModel> TConvertSessionObjectFactory::NewSourceSetChoiceOptions(const std::string& t) {
-    return As<TDataConvertModel>(ByType(true, t, "SourceSetChoiceOptions", "", "", ""), "TSourceSetChoiceOptions");
+    return As<TDataConvertModel>(ByType(true, t, "SourceSetChoiceOptions", "", "", ""), "TObject",
+                                 "TSourceSetChoiceOptions");
 }
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewSourceSetChoiceController(const std::string& t) {
     return ByType(true, t, "SourceSetChoiceController", "", "", "");
@@ -131,7 +120,7 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestUIPackage(const st
     return ByType(false, t, "DestUIPackage", "FileDestUIPackage", "FileDestUIPackage", t);
 }
 std::unique_ptr<TDestOptions> TConvertSessionObjectFactory::NewDestOptions(const std::string& t) {
-    return As<TDestOptions>(ByType(false, t, "DestOptions", "FileDestOptions", "FileDestOptions", t), "TDestOptions");
+    return As<TDestOptions>(ByType(false, t, "DestOptions", "FileDestOptions", "FileDestOptions", t), "TObject");
 }
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestController(const std::string& t) {
     return ByType(false, t, "DestController", "FileDestController", "FileDestController", t);
@@ -140,7 +129,7 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFileExportUIPackage(co
     return ByType(false, t, "FileExportUIPackage", "", "", "");
 }
 std::unique_ptr<TDataConvertModel> TConvertSessionObjectFactory::NewFileExportOptions(const std::string& t) {
-    return As<TDataConvertModel>(ByType(false, t, "FileExportOptions", "", "", ""), "TFileExportOptions");
+    return As<TDataConvertModel>(ByType(false, t, "FileExportOptions", "", "", ""), "TObject", "TFileExportOptions");
 }
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewFileExportController(const std::string& t) {
     return ByType(false, t, "FileExportController", "", "", "");
@@ -150,7 +139,7 @@ std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetContainUIPackag
 }
 std::unique_ptr<TDataConvertModel> TConvertSessionObjectFactory::NewDestSetContainOptions(const std::string& t) {
     return As<TDataConvertModel>(
-        ByType(false, t, "DestSetContainOptions", "FolderContainOptions", "FolderContainOptions", t),
+        ByType(false, t, "DestSetContainOptions", "FolderContainOptions", "FolderContainOptions", t), "TObject",
         "TDestSetContainOptions");
 }
 std::unique_ptr<TObject> TConvertSessionObjectFactory::NewDestSetContainController(const std::string& t) {

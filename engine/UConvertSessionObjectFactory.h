@@ -118,7 +118,7 @@ protected:
     template <typename Base>
     std::unique_ptr<Base> Create(const std::string& className, const std::string& baseName,
                                  const std::string& type = {}, const std::string& setKind = {}) {
-        auto obj = TClassRegistry::Create<Base>(QualifiedName(className), baseName);
+        auto obj = TClassRegistry::Create<Base>(QualifiedName(className), "TObject", baseName);
         if (auto* model = dynamic_cast<TDataConvertModel*>(obj.get())) model->SetContext(&context_);
         if (auto* typed = dynamic_cast<TTypedObject*>(obj.get())) typed->SetRoleType(type, setKind);
         return obj;

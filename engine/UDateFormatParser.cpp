@@ -295,8 +295,7 @@ std::string TFileDateFormatMatcher::DetectColumnFormat(std::size_t column, const
 
 std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& dbType) {
     if (dbType.empty()) return std::make_unique<TDateFormatParser>();
-    return TClassRegistry::Create<TDateFormatParser>(TDBObjectFactory::QualifiedClassName(dbType, "DateFormatParser"),
-                                                     "TDateFormatParser");
+    return TClassRegistry::Create<TDateFormatParser>(TDBObjectFactory::QualifiedClassName(dbType, "DateFormatParser"));
 }
 
 void RegisterDateFormatParsers() {

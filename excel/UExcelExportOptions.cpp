@@ -47,10 +47,7 @@ void TExcelExportOptions::CreateWriter() { writer_ = std::make_unique<TDirectExc
 TExcelWriter* TExcelExportOptions::ExcelWriter() const { return dynamic_cast<TExcelWriter*>(writer_.get()); }
 
 void TExcelExportOptions::PrepareWriter() {
-    TExcelWriter* w = ExcelWriter();
-    if (!w)
-        throw Exception("Cast Error: TFileWriter to TExcelWriter, Real type: " +
-                        (writer_ ? writer_->ClassName() : "nil"));
+    TExcelWriter* w = &As<TExcelWriter>(writer_.get(), "TFileWriter");
     w->SetSheetName(sheetName);
     w->SetRecordsPerSheet(recordLimit);
     w->SetSaveType(saveType);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/UClassRegistry.h"
 #include "base/UErrors.h"
 #include "base/UFieldTable.h"
 #include "base/UMyIniFile.h"
@@ -23,8 +24,7 @@ TConvertSessionObjectFactory& FactoryOf(const TDataConvertModel& model) {
 
 void TFileDestOptions::SetRoleType(const std::string& type, const std::string&) {
     destType_ = type;
-    export_.reset(dynamic_cast<TFileExportOptions*>(FactoryOf(*this).NewFileExportOptions(type).release()));
-    if (!export_) throw Exception("Cast Error: TObject to TFileExportOptions");
+    export_ = As<TFileExportOptions>(FactoryOf(*this).NewFileExportOptions(type), "TObject");
 }
 
 void TFileDestOptions::AddItem(const std::string& name, const std::string& dateFormat, const std::string& nullText,
@@ -114,8 +114,7 @@ std::string TFileDestOptions::ItemName() const { return std::filesystem::path(de
 std::string TFileDestOptions::Describe() const { return "File: " + destFile + " " + export_->Describe(); }
 
 void T1ItemDestSetOptions::SetRoleType(const std::string& type, const std::string&) {
-    dest_.reset(dynamic_cast<TFileDestOptions*>(FactoryOf(*this).NewDestOptions(type).release()));
-    if (!dest_) throw Exception("Cast Error: TObject to TFileDestOptions");
+    dest_ = As<TFileDestOptions>(FactoryOf(*this).NewDestOptions(type), "TObject");
 }
 
 void T1ItemDestSetOptions::SaveToFile(const std::string& fileName, const std::string& section) const {
@@ -133,8 +132,7 @@ bool T1ItemDestSetOptions::Equals(const TDataConvertModel& other) const {
 
 void TNItemDestSetOptions::SetRoleType(const std::string& type, const std::string& setKind) {
     T1ItemDestSetOptions::SetRoleType(type, setKind);
-    container_.reset(dynamic_cast<TDestSetContainOptions*>(FactoryOf(*this).NewDestSetContainOptions(type).release()));
-    if (!container_) throw Exception("Cast Error: TObject to TDestSetContainOptions");
+    container_ = As<TDestSetContainOptions>(FactoryOf(*this).NewDestSetContainOptions(type), "TObject");
 }
 
 void TNItemDestSetOptions::SaveToFile(const std::string& fileName, const std::string& section) const {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/UClassRegistry.h"
 #include "base/UErrors.h"
 #include "base/UFieldTable.h"
 #include "base/UMyIniFile.h"
@@ -101,10 +102,9 @@ bool TSchemaChoiceOptions::Equals(const TDataConvertModel& other) const {
 }
 
 void TSchemaChoiceOptions::ConfigItem(TSourceOptions& source, int index) const {
-    auto* table = dynamic_cast<TTableSourceOptions*>(&source);
-    if (!table) throw Exception("Cast Error: TSourceOptions to TTableSourceOptions, Real type: " + source.ClassName());
-    table->schema = schema;
-    table->SetTable(items.at(static_cast<std::size_t>(index)));
+    auto& table = As<TTableSourceOptions>(&source, "TSourceOptions");
+    table.schema = schema;
+    table.SetTable(items.at(static_cast<std::size_t>(index)));
 }
 
 int TSchemaChoiceOptions::IndexOfItem(const std::string& name) const {

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QSysInfo>
 #include <QUrl>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -69,10 +70,25 @@ TOffice InstalledAccess() {
 
 }  // namespace
 
+namespace {
+// A programming fault whose text names the program's classes: a failed cast, a class lookup, a
+// missing override, or "TSomeClass.Operation ..." of a factory.
+bool NamesInternalClasses(const std::string& message) {
+    for (const char* prefix :
+         {"Cast Error: ", "Can not find class type: ", "Should inherited InitUIForSubControllers", "Class: "})
+        if (message.rfind(prefix, 0) == 0) return true;
+    std::size_t i = 0;
+    if (message.size() < 3 || message[0] != 'T' || !std::isupper(static_cast<unsigned char>(message[1]))) return false;
+    while (i < message.size() && std::isalnum(static_cast<unsigned char>(message[i]))) ++i;
+    return i + 1 < message.size() && message[i] == '.' && std::isupper(static_cast<unsigned char>(message[i + 1]));
+}
+}  // namespace
+
 std::string TErrorReport::LabelFor(const std::string& message) {
     if (message.rfind("Assertion failure", 0) == 0) return "Assertion failure";
     if (message.rfind("Access violation", 0) == 0) return "Memory Error";
     if (message.find("UniDAC") != std::string::npos) return "Database Error";
+    if (NamesInternalClasses(message)) return "Internal Error";
     return message;
 }
 
@@ -120,7 +136,8 @@ void TErrorReport::Fill(const std::string& message, const std::string& systemInf
     SetPair("msg", message);
 }
 
-std::string TErrorReport::MatchSolution(const std::string& message, const std::string& log) {
+std::string TErrorReport::MatchSolution(const std::string& message, const std::string& log, bool onWindows) {
+    if (!onWindows) return {};
     auto applies = [](const std::string& t) {
         return t.find(".mdb") != std::string::npos || t.find(".accdb") != std::string::npos ||
                t.find("Cannot create ODBC alias") != std::string::npos;

@@ -11,6 +11,12 @@
 namespace mt::support {
 
 inline constexpr int kDefaultReportDeadlineMs = 30000;
+// The Access database engine is a Windows component: only there may the dialog advise it.
+#ifdef _WIN32
+inline constexpr bool kOnWindows = true;
+#else
+inline constexpr bool kOnWindows = false;
+#endif
 
 struct TReportReply {
     bool ok = false;
@@ -20,7 +26,8 @@ struct TReportReply {
 
 class TErrorReport {
 public:
-    // "Assertion failure", "Memory Error", "Database Error", or the message itself.
+    // "Assertion failure", "Memory Error", "Database Error", "Internal Error" for a fault that
+    // names the program's own classes (the report and the log keep the message), or the message.
     static std::string LabelFor(const std::string& message);
 
     // Fills the pairs in order from the message and the system information.
@@ -31,8 +38,9 @@ public:
     const std::vector<std::pair<std::string, std::string>>& Pairs() const { return pairs_; }
 
     // Examines the message, or the log when the message gives no match; on a match for an
-    // Access file that this machine cannot open, sets "keyword" and gives the notice text.
-    std::string MatchSolution(const std::string& message, const std::string& log);
+    // Access file that this machine cannot open, sets "keyword" and gives the notice text. The
+    // notice advises a Windows component, so elsewhere nothing matches.
+    std::string MatchSolution(const std::string& message, const std::string& log, bool onWindows = kOnWindows);
     const std::string& Keyword() const { return keyword_; }
 
     // The texts as they may leave the machine: the secrets and password values replaced.

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,16 +27,12 @@
 #include "db/UDBObjectFactory.h"
 #include "db/ULogonOption.h"
 #include "db/USqliteConnection.h"
+#include "support/UMessageBoxes.h"
 #include "support/UWebBrowserForm.h"
 
 namespace mt::support {
 
 namespace {
-
-std::function<void(const std::string&)>& MessageHook() {
-    static std::function<void(const std::string&)> hook;
-    return hook;
-}
 
 int& Timeout() {
     static int ms = 10000;
@@ -49,9 +44,8 @@ int& Deadline() {
     return ms;
 }
 
-void Say(QWidget* parent, const std::string& text) {
-    if (MessageHook()) return MessageHook()(text);
-    QMessageBox::information(parent, "Error Message", QString::fromStdString(text));
+void Say(QWidget* parent, TMessageKind kind, const std::string& text) {
+    ShowMessageBox(parent, kind, text, "Error Message");
 }
 
 // A label that acts on a click.
@@ -93,8 +87,6 @@ std::string TakeScreenshot() {
 }
 
 }  // namespace
-
-void TExceptionDlg::SetMessageHook(std::function<void(const std::string&)> hook) { MessageHook() = std::move(hook); }
 
 void TExceptionDlg::SetTimeout(int milliseconds) { Timeout() = milliseconds; }
 
@@ -232,7 +224,7 @@ bool TExceptionDlg::SendReport() {
     if (sending_) return false;
     const std::string url = AppConfig().reportUrl;
     if (url.empty()) {
-        Say(this, kNoReportService);
+        Say(this, TMessageKind::mkNotice, kNoReportService);
         return false;
     }
     report_.SetPair("screenshot", chkIncludeScreenshot_->isChecked() ? screenshot_ : std::string());
@@ -253,7 +245,7 @@ bool TExceptionDlg::SendReport() {
         return false;
     }
     if (!reply.ok) {
-        Say(this, reply.error);
+        Say(this, TMessageKind::mkFailure, reply.error);
         return false;
     }
     reply_ = reply.body;

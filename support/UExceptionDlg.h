@@ -32,8 +32,6 @@ public:
     const std::string& ReplyText() const { return reply_; }
     QString LabelText() const;
 
-    // Message boxes of the dialog; tests put a stand-in here.
-    static void SetMessageHook(std::function<void(const std::string&)> hook);
     // The service's address and the time allowed; tests shorten it.
     static void SetTimeout(int milliseconds);
     // The most the whole sending may take, however steadily the service trickles its reply.

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLocale>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -22,6 +21,7 @@
 #include "base/ULog.h"
 #include "base/URegistry.h"
 #include "base/UStrUtils.h"
+#include "support/UMessageBoxes.h"
 #include "support/UNotifyUpdateDlg.h"
 #include "support/UServiceReply.h"
 
@@ -36,21 +36,12 @@ std::function<void(const TUpdateCheckReport&)>& Observer() {
     return observer;
 }
 
-std::function<void(const std::string&, const std::string&)>& MessageHook() {
-    static std::function<void(const std::string&, const std::string&)> hook;
-    return hook;
-}
-
 void Report(const TUpdateCheckReport& report) {
     if (Observer()) Observer()(report);
 }
 
 void ShowMessage(QWidget* parent, const std::string& text) {
-    if (MessageHook()) {
-        MessageHook()("Check Update", text);
-        return;
-    }
-    QMessageBox::information(parent, "Check Update", QString::fromStdString(text));
+    ShowMessageBox(parent, TMessageKind::mkNotice, text, "Check Update");
 }
 
 std::string TodayText() { return CheckDateText(Now()); }
@@ -330,10 +321,6 @@ void StopUpdateChecks() {
 
 void SetUpdateCheckObserver(std::function<void(const TUpdateCheckReport&)> observer) {
     Observer() = std::move(observer);
-}
-
-void SetUpdateMessageHook(std::function<void(const std::string&, const std::string&)> hook) {
-    MessageHook() = std::move(hook);
 }
 
 }  // namespace mt::support

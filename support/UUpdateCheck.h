@@ -93,7 +93,5 @@ struct TUpdateCheckReport {
 };
 // Receives every finished check on the main thread (an empty function removes it).
 void SetUpdateCheckObserver(std::function<void(const TUpdateCheckReport&)> observer);
-// Receives the plain messages ("Check Update" title) instead of a message box.
-void SetUpdateMessageHook(std::function<void(const std::string& title, const std::string& text)> hook);
 
 }  // namespace mt::support

@@ -20,7 +20,7 @@ using test::ErrorOf;
 
 namespace {
 
-struct FakeBar : IProgressBar {
+struct FakeBar : TProgressBarIntf {
     int max = 0, position = 0;
     void SetMax(int m) override { max = m; }
     int Max() const override { return max; }
@@ -28,7 +28,7 @@ struct FakeBar : IProgressBar {
     int Position() const override { return position; }
 };
 
-struct FakeLabel : ILabel {
+struct FakeLabel : TLabelIntf {
     std::string text, hint;
     TColor color = TColor::clWindowText;
     void SetText(const std::string& t) override { text = t; }
@@ -37,13 +37,13 @@ struct FakeLabel : ILabel {
     void SetColor(TColor c) override { color = c; }
 };
 
-struct FakeList : ITextList {
+struct FakeList : TTextListIntf {
     std::vector<std::string> lines;
     void Add(const std::string& l) override { lines.push_back(l); }
     void Clear() override { lines.clear(); }
 };
 
-struct FakeGrid : IItemGrid {
+struct FakeGrid : TItemGridIntf {
     std::map<std::pair<int, int>, std::string> cells;
     std::map<std::pair<int, int>, TColor> colors;
     std::vector<std::string> choices;

@@ -24,6 +24,7 @@
 #include "support/TestEnv.h"
 #include "support/UErrorReport.h"
 #include "support/UExceptionDlg.h"
+#include "support/UMessageBoxes.h"
 
 namespace mt::test {
 void RegisterLayers() { InitializeUnits(); }
@@ -40,10 +41,13 @@ protected:
         test::TestApplication();
         SetProcessArguments("/usr/bin/marrowtab", {});
         TMarrowtab::Instance();
-        TExceptionDlg::SetMessageHook([this](const std::string& text) { said.push_back(text); });
+        SetMessageHook([this](const TMessageRequest& box) {
+            said.push_back(box.text);
+            return TMessageReply{};
+        });
     }
     void TearDown() override {
-        TExceptionDlg::SetMessageHook({});
+        SetMessageHook({});
         TExceptionDlg::SetTimeout(10000);
         TExceptionDlg::SetDeadline(kDefaultReportDeadlineMs);
         AppConfig().reportUrl.clear();
@@ -62,15 +66,31 @@ TEST(ErrorReportRules, LabelsAndSolutionNotices) {
         {"UniDAC: connection lost", "Database Error"},
         {"Cannot open people.db: file is not a database", "Cannot open people.db: file is not a database"},
         {"an Assertion failure later", "an Assertion failure later"},
+        // Faults that name the program's classes: the user reads a plain label.
+        {"Cast Error: TObject to TWizardDlg, Real type: TOutputDlg", "Internal Error"},
+        {"TConvertSessionObjectFactory.NewWizard Error ConvertTypeOptions: x", "Internal Error"},
+        {"Can not find class type: UNoSuch.TNoSuch", "Internal Error"},
+        {"Class: TDBHelper Should implement GetStringToDateFunction", "Internal Error"},
+        {"Should inherited InitUIForSubControllers for UFoo.TFoo", "Internal Error"},
+        // A name that only looks like one stays as it is.
+        {"TOrders.xlsx is locked", "TOrders.xlsx is locked"},
+        {"Table: \"TCustomers\" not exists.", "Table: \"TCustomers\" not exists."},
     };
     for (const auto& [message, label] : labels) EXPECT_EQ(TErrorReport::LabelFor(message), label) << message;
 
+    // On Windows the matcher points to the Access database engine.
     TErrorReport report;
-    EXPECT_EQ(report.MatchSolution("Cannot open C:\\data\\shop.mdb", ""), "");
+    EXPECT_EQ(report.MatchSolution("Cannot open C:\\data\\shop.mdb", "", true), "");
     EXPECT_EQ(report.Keyword(), "");
-    EXPECT_EQ(report.MatchSolution("Something failed", "while opening shop.accdb"), kEngineNotice);
+    EXPECT_EQ(report.MatchSolution("Something failed", "while opening shop.accdb", true), kEngineNotice);
     EXPECT_EQ(report.Keyword(), "office_engine");
     EXPECT_EQ(report.Pair("keyword"), "office_engine");
+
+    // Elsewhere there is no such component to install: no notice and no keyword.
+    TErrorReport elsewhere;
+    EXPECT_EQ(elsewhere.MatchSolution("Something failed", "while opening shop.accdb", false), "");
+    EXPECT_EQ(elsewhere.Keyword(), "");
+    EXPECT_EQ(elsewhere.Pair("keyword"), "");
 }
 
 TEST_F(ErrorReportTest, SendsThePairsAsAMultipartFormWithoutAnyPassword) {
@@ -135,6 +155,47 @@ TEST_F(ErrorReportTest, TheLogStaysWhenNotIncludedAndNothingGoesWithoutAService)
     EXPECT_FALSE(service.requests[0].contains("name=\"log\""));
     EXPECT_FALSE(service.requests[0].contains("name=\"screenshot\""));
     EXPECT_NE(TDebugHelper::GetLogText().find("a line of the log"), std::string::npos);
+}
+
+TEST_F(ErrorReportTest, TheDialogShowsNoClassNamesAndNoWindowsAdviceHere) {
+    // A failed open of an Access file: on this system there is no engine to install.
+    TExceptionDlg dlg;
+    const std::string fault = "Cast Error: TObject to TWizardDlg, Real type: TOutputDlg";
+    TLog::Global().Info("while opening shop.accdb");
+    dlg.SetMessage(fault, "Linux");
+    const auto* label = dlg.findChild<QLabel*>("lblMessage");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), "Internal Error");
+    EXPECT_EQ(label->toolTip().toStdString(), "Internal Error");
+    const auto* notice = dlg.findChild<QLabel*>("lblNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text().toStdString(), kDefaultNotice);
+    EXPECT_EQ(dlg.Report().Keyword(), "");
+    // What is sent keeps the whole message for the maker.
+    EXPECT_EQ(dlg.Report().Pair("msg"), fault);
+    EXPECT_NE(dlg.Report().Pair("info").find(fault), std::string::npos);
+}
+
+TEST_F(ErrorReportTest, TheDialogsOwnBoxesAreANoticeAndAFailure) {
+    std::vector<TMessageRequest> boxes;
+    SetMessageHook([&](const TMessageRequest& box) {
+        boxes.push_back(box);
+        return TMessageReply{};
+    });
+    TExceptionDlg dlg;
+    dlg.SetMessage("Cannot open people.db", "Linux");
+    EXPECT_FALSE(dlg.SendReport());
+    // Nothing listens on the service's port: the send fails.
+    AppConfig().reportUrl = "http://127.0.0.1:9/";
+    EXPECT_FALSE(dlg.SendReport());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, kNoReportService);
+    EXPECT_EQ(boxes[0].kind, TMessageKind::mkNotice);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Information);
+    EXPECT_EQ(boxes[0].title, "Error Message");
+    EXPECT_EQ(boxes[1].kind, TMessageKind::mkFailure);
+    EXPECT_EQ(boxes[1].icon, QMessageBox::Critical);
+    EXPECT_FALSE(boxes[1].text.empty());
 }
 
 TEST_F(ErrorReportTest, AServiceThatNeverAnswersTimesOut) {

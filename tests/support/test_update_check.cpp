@@ -17,6 +17,7 @@
 #include "base/URegistry.h"
 #include "support/LoopbackService.h"
 #include "support/TestEnv.h"
+#include "support/UMessageBoxes.h"
 #include "support/UNotifyUpdateDlg.h"
 #include "support/UUpdateCheck.h"
 
@@ -42,15 +43,17 @@ protected:
             shown_.push_back({dlg.windowTitle(), dlg.HeaderText(), dlg.NoticeText(), dlg.LinkUrl(),
                               dlg.NotNotifyCheck()->isChecked()});
         });
-        SetUpdateMessageHook(
-            [this](const std::string& title, const std::string& text) { messages_.push_back(title + ": " + text); });
+        SetMessageHook([this](const TMessageRequest& box) {
+            messages_.push_back(box.title + ": " + box.text);
+            return TMessageReply{};
+        });
         SetUpdateCheckObserver([this](const TUpdateCheckReport& r) { reports_.push_back(r); });
     }
     void TearDown() override {
         EXPECT_TRUE(WaitForUpdateChecks(5000));
         TNotifyUpdateDlg::SetShowHook({});
         TNotifyUpdateDlg::SetOpenUrlHook({});
-        SetUpdateMessageHook({});
+        SetMessageHook({});
         SetUpdateCheckObserver({});
         SetUpdateCheckTimeoutMs(kDefaultUpdateTimeoutMs);
         AppConfig().updateUrl = savedUrl_;

@@ -30,6 +30,7 @@
 #include "db/USqliteConnection.h"
 #include "session/UTaskScheduler.h"
 #include "support/UExceptionDlg.h"
+#include "support/UMessageBoxes.h"
 #include "support/UNotifyUpdateDlg.h"
 #include "ui/main/UCreateTableCommand.h"
 #include "ui/main/UDBLogonForm.h"
@@ -260,8 +261,10 @@ int main(int argc, char** argv) {
         TDBConvertApp::DBInstance().SourceDBFactory()->GetLogon().LogonFromCmdLine(
             {std::string("sqlite_database=") + argv[2]});
     // Messages would stop the walk; they go to the terminal instead.
-    SetMessageSink({[](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); },
-                    [](const std::string&) { return false; }, nullptr});
+    support::SetMessageHook([](const support::TMessageRequest& box) {
+        std::fprintf(stderr, "message: %s\n", box.text.c_str());
+        return support::TMessageReply{};
+    });
     const std::string out = outDir.toStdString();
     ShootWizard("TableToExcel", out + "/table.xlsx");
     ShootWizard("QueryToExcel", out + "/query.xlsx");

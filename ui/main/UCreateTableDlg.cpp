@@ -22,6 +22,7 @@
 
 #include "base/UStrUtils.h"
 #include "db/UTableCreator.h"
+#include "db/UTableDesign.h"
 #include "ui/main/USqlMessageForm.h"
 #include "ui/wizard/UGridCells.h"
 #include "ui/wizard/UMessages.h"
@@ -31,8 +32,6 @@ namespace mt::ui {
 namespace {
 
 const char* const kAutoDetect = "Auto Detect";
-const char* const kUnique = "UNIQUE";
-const char* const kNonUnique = "NON_UNIQUE";
 
 // A cell edited through a list: the data types (typing allowed, as loaded types need not be in
 // the list) or the index types (a choice only).
@@ -74,16 +73,6 @@ private:
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string TrimmedCell(const QTableWidget* grid, int row, int column) { return Trim(CellText(grid, row, column)); }
-
-// "a, b" names the columns "a" and "b": blanks around a name are not part of it.
-std::string NormalizeColumnList(const std::string& text) {
-    std::vector<std::string> names;
-    for (const auto& part : SplitText(text, ',')) {
-        std::string name = Trim(part);
-        if (!name.empty()) names.push_back(std::move(name));
-    }
-    return JoinText(names, ",");
-}
 
 QTableWidget* NewGrid(QWidget* parent, const char* name, const QString& accessibleName, const QStringList& headers) {
     auto* grid = new QTableWidget(0, static_cast<int>(headers.size()), parent);
@@ -192,7 +181,7 @@ void TCreateTableDlg::BuildLayout() {
     tabIndexes_->setObjectName("tabIndexes");
     grdIndexes_ = NewGrid(tabIndexes_, "grdIndexes", "Indexes", {"Index Name", "Columns", "Index Type"});
     auto* indexTypeDelegate = new TListDelegate(false, "Index Type", grdIndexes_);
-    indexTypeDelegate->SetItems({kUnique, kNonUnique});
+    indexTypeDelegate->SetItems({kUniqueIndex, kNonUniqueIndex});
     grdIndexes_->setItemDelegateForColumn(colIndexType, indexTypeDelegate);
     grdIndexes_->setColumnWidth(colIndexName, 190);
     grdIndexes_->setColumnWidth(colIndexColumns, 260);
@@ -405,7 +394,7 @@ void TCreateTableDlg::LoadTableInfo(const TTableInfo& info) {
     }
     for (const auto& [index, columns] : info.indexColumns.Items())
         AddIndexRow(grdIndexes_->rowCount(), index, columns,
-                    SameText(info.uniqueness.Value(index), kUnique) ? kUnique : kNonUnique);
+                    SameText(info.uniqueness.Value(index), kUniqueIndex) ? kUniqueIndex : kNonUniqueIndex);
     cmbFieldType_->setCurrentIndex(0);
 }
 
@@ -444,13 +433,13 @@ void TCreateTableDlg::InsertColumn() {
 void TCreateTableDlg::DeleteColumn() {
     if (grdColumns_->rowCount() == 0) return;
     const int row = grdColumns_->currentRow();
-    if (row < 0) return ShowMessage(this, "Please select the COLUMN you want to delete.");
+    if (row < 0) return ShowRefusal(this, "Please select the COLUMN you want to delete.");
     grdColumns_->removeRow(std::min(row, grdColumns_->rowCount() - 1));
 }
 
 void TCreateTableDlg::InsertIndex() {
     const int row = InsertPosition(grdIndexes_);
-    AddIndexRow(row, {}, {}, kNonUnique);
+    AddIndexRow(row, {}, {}, kNonUniqueIndex);
     grdIndexes_->setCurrentCell(row, colIndexName);
     grdIndexes_->setFocus();
 }
@@ -458,39 +447,27 @@ void TCreateTableDlg::InsertIndex() {
 void TCreateTableDlg::DeleteIndex() {
     if (grdIndexes_->rowCount() == 0) return;
     const int row = grdIndexes_->currentRow();
-    if (row < 0) return ShowMessage(this, "Please select the INDEX you want to delete.");
+    if (row < 0) return ShowRefusal(this, "Please select the INDEX you want to delete.");
     grdIndexes_->removeRow(std::min(row, grdIndexes_->rowCount() - 1));
 }
 
-TTableInfo TCreateTableDlg::TableInfoFromGrids() const {
-    TTableInfo info;
-    info.schema = cmbSchema_->currentText().toStdString();
-    info.tableName = Trim(GetTableName());
-    // The lists match names without case and drop a name given an empty value: a column whose
-    // name differs from an earlier one only in case gets no entries of its own (the creator renames
-    // it and gives it none), so that it cannot overwrite the earlier column's.
-    for (int row = 0; row < grdColumns_->rowCount(); ++row) {
-        const std::string name = TrimmedCell(grdColumns_, row, colFieldName);
-        const bool caseTwin = std::any_of(info.columnNames.begin(), info.columnNames.end(),
-                                          [&](const std::string& earlier) { return SameText(earlier, name); });
-        info.columnNames.push_back(name);
-        if (caseTwin) continue;
-        const std::string type = TrimmedCell(grdColumns_, row, colDataType);
-        if (!type.empty()) info.columnTypes.SetValue(name, type);
-        info.notNull.SetValue(name, RowChecked(grdColumns_, row, colNotNull) ? "-1" : "0");
-        // The creator takes any value here as a key mark, so an unmarked column gets none.
-        if (RowChecked(grdColumns_, row, colPrimaryKey)) info.primaryKey.SetValue(name, "-1");
-        info.autoIncrement.SetValue(name, RowChecked(grdColumns_, row, colAutoIncrement) ? "-1" : "0");
-        const std::string defaultText = TrimmedCell(grdColumns_, row, colDefault);
-        if (!defaultText.empty()) info.defaults.SetValue(name, defaultText);
-    }
-    for (int row = 0; row < grdIndexes_->rowCount(); ++row) {
-        const std::string name = TrimmedCell(grdIndexes_, row, colIndexName);
-        info.indexColumns.SetValue(name, NormalizeColumnList(CellText(grdIndexes_, row, colIndexColumns)));
-        info.uniqueness.SetValue(name, TrimmedCell(grdIndexes_, row, colIndexType) == kUnique ? kUnique : kNonUnique);
-    }
-    return info;
+TTableDesign TCreateTableDlg::DesignFromGrids() const {
+    TTableDesign design;
+    design.schema = cmbSchema_->currentText().toStdString();
+    design.tableName = Trim(GetTableName());
+    for (int row = 0; row < grdColumns_->rowCount(); ++row)
+        design.columns.push_back({TrimmedCell(grdColumns_, row, colFieldName),
+                                  TrimmedCell(grdColumns_, row, colDataType), TrimmedCell(grdColumns_, row, colDefault),
+                                  RowChecked(grdColumns_, row, colNotNull), RowChecked(grdColumns_, row, colPrimaryKey),
+                                  RowChecked(grdColumns_, row, colAutoIncrement)});
+    for (int row = 0; row < grdIndexes_->rowCount(); ++row)
+        design.indexes.push_back({TrimmedCell(grdIndexes_, row, colIndexName),
+                                  CellText(grdIndexes_, row, colIndexColumns),
+                                  TrimmedCell(grdIndexes_, row, colIndexType)});
+    return design;
 }
+
+TTableInfo TCreateTableDlg::TableInfoFromGrids() const { return DesignFromGrids().ToTableInfo(); }
 
 void TCreateTableDlg::ViewSql() {
     if (!creator_) return;
@@ -515,79 +492,31 @@ void TCreateTableDlg::Fail(const std::string& message, QTableWidget* grid, int r
     ViewForm();
     pgcTable_->setCurrentWidget(grid == grdIndexes_ ? tabIndexes_ : tabColumns_);
     if (row >= 0) grid->setCurrentCell(row, column);
-    ShowMessage(this, message);
+    ShowRefusal(this, message);
     grid->setFocus();
 }
 
 bool TCreateTableDlg::CheckInput() {
-    const std::string tableName = Trim(GetTableName());
-    if (tableName.empty()) {
-        ShowMessage(this, "Please input Table Name");
+    const std::optional<TDesignFault> fault = DesignFromGrids().Check(*creator_);
+    if (!fault) return true;
+    if (fault->part == TDesignPart::dpTableName) {
+        ShowRefusal(this, fault->message);
         edtTableName_->setFocus();
         return false;
     }
-    if (const std::string error = creator_->CheckTableName(tableName); !error.empty()) {
-        ShowMessage(this, error);
-        edtTableName_->setFocus();
-        return false;
+    QTableWidget* grid = fault->part == TDesignPart::dpIndexes ? grdIndexes_ : grdColumns_;
+    if (fault->clearsPrimaryKey) SetRowChecked(grid, fault->row, false, colPrimaryKey);
+    int column = 0;
+    switch (fault->field) {
+        case TDesignField::dfName:
+            column = grid == grdIndexes_ ? static_cast<int>(colIndexName) : static_cast<int>(colFieldName);
+            break;
+        case TDesignField::dfType: column = colDataType; break;
+        case TDesignField::dfPrimaryKey: column = colPrimaryKey; break;
+        case TDesignField::dfIndexColumns: column = colIndexColumns; break;
     }
-    if (grdColumns_->rowCount() == 0) {
-        Fail("No Field, Please add", grdColumns_, -1, 0);
-        return false;
-    }
-    for (int row = 0; row < grdColumns_->rowCount(); ++row) {
-        const std::string number = std::to_string(row + 1);
-        const std::string name = TrimmedCell(grdColumns_, row, colFieldName);
-        if (name.empty()) {
-            Fail("Please input Field Name, Row: " + number, grdColumns_, row, colFieldName);
-            return false;
-        }
-        if (const std::string error = creator_->CheckFieldName(name); !error.empty()) {
-            Fail(error + " Row: " + number, grdColumns_, row, colFieldName);
-            return false;
-        }
-        const std::string type = TrimmedCell(grdColumns_, row, colDataType);
-        if (type.empty()) {
-            Fail("Please select Data Type, Row: " + number, grdColumns_, row, colDataType);
-            return false;
-        }
-        const auto& large = creator_->LargeObjectTypes();
-        if (RowChecked(grdColumns_, row, colPrimaryKey) &&
-            std::any_of(large.begin(), large.end(), [&](const std::string& t) { return SameText(t, type); })) {
-            SetRowChecked(grdColumns_, row, false, colPrimaryKey);
-            Fail("can not set primary key to data type " + type, grdColumns_, row, colPrimaryKey);
-            return false;
-        }
-        for (int earlier = 0; earlier < row; ++earlier) {
-            if (TrimmedCell(grdColumns_, earlier, colFieldName) != name) continue;
-            Fail("Duplicate column name \"" + name + "\" at row " + std::to_string(earlier + 1) + " and row " + number,
-                 grdColumns_, row, colFieldName);
-            return false;
-        }
-    }
-    for (int row = 0; row < grdIndexes_->rowCount(); ++row) {
-        const std::string number = std::to_string(row + 1);
-        const std::string name = TrimmedCell(grdIndexes_, row, colIndexName);
-        if (name.empty()) {
-            Fail("Please input Index Name, Row: " + number, grdIndexes_, row, colIndexName);
-            return false;
-        }
-        if (const std::string error = creator_->CheckIndexName(name); !error.empty()) {
-            Fail(error + " Row: " + number, grdIndexes_, row, colIndexName);
-            return false;
-        }
-        if (NormalizeColumnList(CellText(grdIndexes_, row, colIndexColumns)).empty()) {
-            Fail("Please input Columns, Row: " + number, grdIndexes_, row, colIndexColumns);
-            return false;
-        }
-        for (int earlier = 0; earlier < row; ++earlier) {
-            if (TrimmedCell(grdIndexes_, earlier, colIndexName) != name) continue;
-            Fail("Duplicate index name \"" + name + "\" at row " + std::to_string(earlier + 1) + " and row " + number,
-                 grdIndexes_, row, colIndexName);
-            return false;
-        }
-    }
-    return true;
+    Fail(fault->message, grid, fault->row, column);
+    return false;
 }
 
 void TCreateTableDlg::CreateTable() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/UDBDictionary.h"
+#include "db/UTableDesign.h"
 
 class QComboBox;
 class QLabel;
@@ -77,6 +78,8 @@ private:
                       bool notNull, bool primaryKey, bool autoIncrement);
     void AddIndexRow(int row, const std::string& name, const std::string& columns, const std::string& type);
     void OnColumnItemChanged(QTableWidgetItem* item);
+    // The grids as typed, trimmed.
+    TTableDesign DesignFromGrids() const;
     // Runs the checks; the first failure is shown and its cell selected.
     bool CheckInput();
     void Fail(const std::string& message, QTableWidget* grid, int row, int column);

@@ -18,15 +18,11 @@
 #include "db/USSHConnection.h"
 #include "db/USqliteConnection.h"
 #include "ui/main/UUserGuide.h"
+#include "ui/wizard/UMessages.h"
 
 namespace mt::ui {
 
 namespace {
-
-TDBLogonForm::MessageHook& Hook() {
-    static TDBLogonForm::MessageHook hook;
-    return hook;
-}
 
 // The wait cursor for the life of the object, whatever way the scope is left.
 class TWaitCursor {
@@ -41,21 +37,6 @@ const QColor kConnectedColor(0, 128, 0);
 const QColor kFailedColor(255, 0, 0);
 
 }  // namespace
-
-TDBLogonForm::MessageHook TDBLogonForm::SetMessageHook(MessageHook hook) {
-    MessageHook old = std::move(Hook());
-    Hook() = std::move(hook);
-    return old;
-}
-
-void TDBLogonForm::ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
-    if (Hook()) {
-        Hook()(parent, icon, text);
-        return;
-    }
-    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
-    box.exec();
-}
 
 TDBLogonForm::TDBLogonForm(QWidget* parent) : QDialog(parent) {}
 
@@ -149,7 +130,7 @@ void TDBLogonForm::ConnectClicked() {
         if (ConnectWithStatus() && mode_ == TFormUseMode::fumSingleLogon) accept();
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
-        ShowMessage(this, QMessageBox::Critical, QString::fromStdString(e.what()));
+        ShowError(this, e.what());
     }
 }
 
@@ -180,7 +161,7 @@ void TDBLogonForm::RecentChanged(int index) {
         option_->LoadFromRegistry(combo->itemText(index).toStdString());
         FillFromOption(*option_);
     } catch (const std::exception& e) {
-        ShowMessage(this, QMessageBox::Critical, QString::fromStdString(e.what()));
+        ShowError(this, e.what());
     }
 }
 

@@ -2,15 +2,14 @@
 // The logon dialog base of every database type: finds its common controls by name, keeps the list
 // of recent connections, and runs the connect sequence with its status texts. A database type adds
 // its fields and fills the virtual steps. It implements the core's logon-dialog interface
-// (db/UDBLogonForm.h), which the logon object creates by class name.
+// (db/UDBLogonFormIntf.h), which the logon object creates by class name.
 #include <QColor>
 #include <QDialog>
-#include <QMessageBox>
 #include <QStringList>
 #include <functional>
 #include <string>
 
-#include "db/UDBLogonForm.h"
+#include "db/UDBLogonFormIntf.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -18,15 +17,9 @@ class QLabel;
 
 namespace mt::ui {
 
-class TDBLogonForm : public QDialog, public mt::TDBLogonForm {
+class TDBLogonForm : public QDialog, public mt::TDBLogonFormIntf {
     Q_OBJECT
 public:
-    // Where the dialog's message boxes go; tests replace it to read them without a modal loop.
-    using MessageHook = std::function<void(QWidget* parent, QMessageBox::Icon icon, const QString& text)>;
-    // Returns the hook it replaces; an empty hook restores the message boxes.
-    static MessageHook SetMessageHook(MessageHook hook);
-    static void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text);
-
     explicit TDBLogonForm(QWidget* parent = nullptr);
     ~TDBLogonForm() override;
     std::string ClassName() const override { return "TDBLogonForm"; }

@@ -227,7 +227,7 @@ void TDBObjectView::CreateTable() {
 void TDBObjectView::DropTable() {
     const std::string table = GetSelectedTable();
     if (table.empty()) {
-        ShowMessage(tree_, "Please select a table.");
+        ShowRefusal(tree_, "Please select a table.");
         return;
     }
     if (!Confirm(tree_, "Drop table " + table + "?")) return;
@@ -243,7 +243,7 @@ void TDBObjectView::DropTable() {
 void TDBObjectView::ViewTableStruct() {
     const std::string table = GetSelectedTable();
     if (table.empty()) {
-        ShowMessage(tree_, "Please select a table.");
+        ShowRefusal(tree_, "Please select a table.");
         return;
     }
     try {

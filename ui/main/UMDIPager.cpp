@@ -4,10 +4,10 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTabBar>
 
 #include "base/UAppConfig.h"
+#include "support/UMessageBoxes.h"
 #include "ui/main/UTabRenameDlg.h"
 
 namespace mt::ui {
@@ -64,10 +64,10 @@ QWidget* TMDIPager::OpenChild(const TChildCreator& create, const QString& captio
         return widget;
     } catch (const std::exception& e) {
         const std::string address = AppConfig().supportEmail;
-        QString text = "The window could not be opened: " + QString::fromStdString(e.what()) +
-                       "\n\nPlease report this failure to Marrowtab's support";
-        text += address.empty() ? QString(".") : " (" + QString::fromStdString(address) + ").";
-        QMessageBox::critical(mainWindow_, "System Error", text);
+        std::string text = "The window could not be opened: " + std::string(e.what()) +
+                           "\n\nPlease report this failure to Marrowtab's support";
+        text += address.empty() ? std::string(".") : " (" + address + ").";
+        support::ShowMessageBox(mainWindow_, support::TMessageKind::mkFailure, text, "System Error");
         return nullptr;
     }
 }

@@ -10,7 +10,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
@@ -32,6 +31,7 @@
 #include "base/URegistry.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
+#include "support/UMessageBoxes.h"
 #include "support/UUpdateCheck.h"
 #include "ui/main/UDBFacade.h"
 #include "ui/main/UDBInfoDlg.h"
@@ -417,7 +417,7 @@ void TMainForm::OpenSqlFile() {
 void TMainForm::ViewTableData() {
     const std::string name = objectView_->GetSelectedObject();
     if (name.empty() || !dictionary_) {
-        QMessageBox::information(this, kTitle, "Please select a table or view.");
+        support::ShowMessageBox(this, support::TMessageKind::mkRefusal, "Please select a table or view.", kTitle);
         return;
     }
     formManager_->OpenDataWindow(dictionary_->GetSelectAllSQL(objectView_->GetSchema(), name), "");
@@ -464,10 +464,11 @@ QString ConfigFileText() {
 void TMainForm::OpenHomepage() {
     const std::string address = AppConfig().homepage;
     if (address.empty()) {
-        QMessageBox::information(this, "Homepage",
-                                 "No homepage address is configured. It is set as Homepage in the [Support] "
-                                 "section of " +
-                                     ConfigFileText() + ".");
+        support::ShowMessageBox(this, support::TMessageKind::mkNotice,
+                                "No homepage address is configured. It is set as Homepage in the [Support] "
+                                "section of " +
+                                    ConfigFileText().toStdString() + ".",
+                                "Homepage");
         return;
     }
     QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(address)));
@@ -476,10 +477,11 @@ void TMainForm::OpenHomepage() {
 void TMainForm::WriteSupportEmail() {
     const std::string address = AppConfig().supportEmail;
     if (address.empty()) {
-        QMessageBox::information(this, "Support Email",
-                                 "No support email address is configured. It is set as SupportEmail in the "
-                                 "[Support] section of " +
-                                     ConfigFileText() + ".");
+        support::ShowMessageBox(this, support::TMessageKind::mkNotice,
+                                "No support email address is configured. It is set as SupportEmail in the "
+                                "[Support] section of " +
+                                    ConfigFileText().toStdString() + ".",
+                                "Support Email");
         return;
     }
     QDesktopServices::openUrl(QUrl("mailto:" + QString::fromStdString(address)));

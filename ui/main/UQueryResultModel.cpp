@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QFont>
 
-#include "base/UErrors.h"
 #include "base/UStrUtils.h"
 #include "db/USqliteConnection.h"
 #include "db/USqliteQuery.h"
@@ -12,40 +11,22 @@ namespace mt::ui {
 
 namespace {
 
-// Names straight from the engine: always quoted, since the helper keeps a name in brackets as it is.
-std::string Quote(const std::string& name) { return "\"" + ReplaceAll(name, "\"", "\"\"") + "\""; }
-
-bool HasTextAffinity(const std::string& declared) {
-    const std::string t = UpperCase(declared);
-    return t.find("CHAR") != std::string::npos || t.find("CLOB") != std::string::npos ||
-           t.find("TEXT") != std::string::npos;
+// The cell as the database takes it: an edited value is text.
+TCellValue CellValueOf(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::UnknownType: return {};
+        case QMetaType::LongLong: return TCellValue::Integer(v.toLongLong());
+        case QMetaType::Double: return TCellValue::Real(v.toDouble());
+        case QMetaType::QByteArray: return TCellValue::Blob(v.toByteArray().toStdString());
+        default: return TCellValue::Text(v.toString().toStdString());
+    }
 }
 
-// One statement with its parameters; raises the database's message.
-int Execute(TSqliteConnection& connection, const std::string& sql, const std::vector<QVariant>& params) {
-    TSqliteQuery statement(connection);
-    statement.Prepare(sql);
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        const QVariant& v = params[i];
-        const int n = static_cast<int>(i + 1);
-        switch (v.typeId()) {
-            case QMetaType::UnknownType: statement.BindNull(n); break;
-            case QMetaType::LongLong: statement.BindInteger(n, v.toLongLong()); break;
-            case QMetaType::Double: statement.BindFloat(n, v.toDouble()); break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                statement.BindBlob(n, b.constData(), static_cast<std::size_t>(b.size()));
-                break;
-            }
-            default: {
-                const QByteArray t = v.toString().toUtf8();
-                statement.BindText(n, std::string_view(t.constData(), static_cast<std::size_t>(t.size())));
-            }
-        }
-    }
-    statement.Step();
-    statement.Close();
-    return static_cast<int>(SqliteChanges(connection));
+TCellRow CellRowOf(const TResultRow& row) {
+    TCellRow cells;
+    cells.reserve(row.size());
+    for (const QVariant& v : row) cells.push_back(CellValueOf(v));
+    return cells;
 }
 
 }  // namespace
@@ -82,7 +63,7 @@ void TQueryResultModel::SetQuery(std::unique_ptr<TSqliteQuery> query, std::vecto
     deleted_.clear();
     query_ = std::move(query);
     for (int i = 0; i < query_->FieldCount(); ++i) headers_ << QString::fromStdString(query_->FieldName(i));
-    FindUpdateTable();
+    updates_.FindUpdateTable(*query_);
     endResetModel();
     if (firstRowsRead) AppendRows(std::move(firstRows));
     else if (canFetchMore()) fetchMore();
@@ -94,53 +75,10 @@ void TQueryResultModel::Clear() {
     rows_.clear();
     headers_.clear();
     deleted_.clear();
-    table_.clear();
+    updates_.Clear();
     query_.reset();
     endResetModel();
     emit pendingUpdatesChanged(false);
-}
-
-void TQueryResultModel::FindUpdateTable() {
-    table_.clear();
-    columns_.assign(static_cast<std::size_t>(headers_.size()), {});
-    textColumns_.assign(static_cast<std::size_t>(headers_.size()), false);
-    keyColumns_.clear();
-    std::string database, table;
-    for (int i = 0; i < headers_.size(); ++i) {
-        const std::string t = query_->FieldOriginTable(i);
-        if (t.empty()) continue;
-        const std::string d = query_->FieldOriginDatabase(i);
-        if (!table.empty() && (t != table || d != database)) return;  // a join: read only
-        table = t;
-        database = d;
-        columns_[static_cast<std::size_t>(i)] = query_->FieldOriginName(i);
-        textColumns_[static_cast<std::size_t>(i)] = HasTextAffinity(query_->FieldDeclaredType(i));
-    }
-    if (table.empty()) return;
-    // The primary key, when the result holds all of it, finds a row by itself.
-    std::vector<std::string> key;
-    {
-        TSqliteQuery info(query_->Connection());
-        info.Open("select name, pk from " + Quote(database) + ".pragma_table_info(?) where pk > 0 order by pk",
-                  {table});
-        for (; !info.Eof(); info.Next()) key.push_back(info.AsString(0));
-    }
-    for (const std::string& k : key) {
-        int found = -1;
-        for (std::size_t i = 0; i < columns_.size(); ++i)
-            if (SameText(columns_[i], k)) found = static_cast<int>(i);
-        if (found < 0) {
-            keyColumns_.clear();
-            break;
-        }
-        keyColumns_.push_back(found);
-    }
-    if (keyColumns_.empty())
-        for (std::size_t i = 0; i < columns_.size(); ++i)
-            if (!columns_[i].empty()) keyColumns_.push_back(static_cast<int>(i));
-    for (std::string& c : columns_)
-        if (!c.empty()) c = Quote(c);
-    table_ = Quote(database) + "." + Quote(table);
 }
 
 int TQueryResultModel::rowCount(const QModelIndex& parent) const {
@@ -231,7 +169,7 @@ void TQueryResultModel::FetchAll() {
 
 Qt::ItemFlags TQueryResultModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && IsEditable() && !columns_[static_cast<std::size_t>(index.column())].empty() &&
+    if (index.isValid() && IsEditable() && updates_.IsTableColumn(static_cast<std::size_t>(index.column())) &&
         !IsBlob(index.row(), index.column()))
         f |= Qt::ItemIsEditable;
     return f;
@@ -243,7 +181,7 @@ bool TQueryResultModel::setData(const QModelIndex& index, const QVariant& value,
     const auto column = static_cast<std::size_t>(index.column());
     const QString text = value.toString();
     // An emptied cell of a column that does not keep texts becomes NULL.
-    QVariant stored = text.isEmpty() && !textColumns_[column] ? QVariant() : QVariant(text);
+    QVariant stored = text.isEmpty() && !updates_.KeepsText(column) ? QVariant() : QVariant(text);
     if (Text(index.row(), index.column()) == text && row.values[column].isNull() == stored.isNull()) return false;
     if (!row.inserted && !row.original) row.original = std::make_unique<TResultRow>(row.values);
     row.values[column] = std::move(stored);
@@ -295,69 +233,27 @@ void TQueryResultModel::CancelUpdates() {
     emit pendingUpdatesChanged(false);
 }
 
-std::string TQueryResultModel::KeyCondition(std::vector<QVariant>& params, const TResultRow& stored) const {
-    std::string where;
-    for (int k : keyColumns_) {
-        if (!where.empty()) where += " and ";
-        where += columns_[static_cast<std::size_t>(k)] + " is ?";
-        params.push_back(stored[static_cast<std::size_t>(k)]);
-    }
-    return where;
-}
-
 void TQueryResultModel::ApplyUpdates() {
     if (!IsEditable() || !HasPendingUpdates()) return;
-    TSqliteConnection& db = query_->Connection();
-    // Each change must meet exactly one row: a result without its key could otherwise change
-    // several rows that look the same.
-    auto one = [](int changed) {
-        if (changed != 1)
-            throw Exception(changed == 0 ? "The row to update was not found; it may have been changed or deleted."
-                                         : "The row to update is not unique; add the table's key to the query.");
-    };
-    Execute(db, "savepoint marrowtab_post", {});
-    try {
-        for (const TResultRow& stored : deleted_) {
-            std::vector<QVariant> params;
-            const std::string where = KeyCondition(params, stored);
-            one(Execute(db, "delete from " + table_ + " where " + where, params));
-        }
-        for (const TRow& row : rows_) {
-            std::vector<QVariant> params;
-            std::string names, marks, sets;
-            for (std::size_t c = 0; c < columns_.size(); ++c) {
-                if (columns_[c].empty()) continue;
-                if (row.inserted) {
-                    if (row.values[c].isNull()) continue;
-                    names += (names.empty() ? "" : ",") + columns_[c];
-                    marks += marks.empty() ? "?" : ",?";
-                    params.push_back(row.values[c]);
-                } else if (row.original && (*row.original)[c] != row.values[c]) {
-                    sets += (sets.empty() ? "" : ", ") + columns_[c] + " = ?";
-                    params.push_back(row.values[c]);
-                }
-            }
-            if (row.inserted) {
-                Execute(db,
-                        names.empty() ? "insert into " + table_ + " default values"
-                                      : "insert into " + table_ + " (" + names + ") values (" + marks + ")",
-                        params);
-            } else if (!sets.empty()) {
-                const std::string where = KeyCondition(params, *row.original);
-                one(Execute(db, "update " + table_ + " set " + sets + " where " + where, params));
-            }
-        }
-    } catch (const std::exception& e) {
-        const std::string message = e.what();
-        try {
-            SqliteExecute(db, "rollback to marrowtab_post; release marrowtab_post");
-        } catch (const std::exception&) {
-            // The first error is the one to report.
-        }
-        CancelUpdates();
-        throw Exception(message);
+    std::vector<TCellRow> deleted;
+    for (const TResultRow& stored : deleted_) deleted.push_back(CellRowOf(stored));
+    // Converted once, kept while the rows point into them.
+    std::vector<TCellRow> values, originals;
+    values.reserve(rows_.size());
+    originals.reserve(rows_.size());
+    for (const TRow& row : rows_) {
+        values.push_back(CellRowOf(row.values));
+        originals.push_back(row.original ? CellRowOf(*row.original) : TCellRow());
     }
-    Execute(db, "release marrowtab_post", {});
+    std::vector<TPostedRow> posted;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        posted.push_back({&values[i], rows_[i].original ? &originals[i] : nullptr, rows_[i].inserted});
+    try {
+        updates_.Post(query_->Connection(), deleted, posted);
+    } catch (const std::exception&) {
+        CancelUpdates();
+        throw;
+    }
     beginResetModel();
     for (TRow& row : rows_) {
         row.original.reset();

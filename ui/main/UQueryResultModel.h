@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace mt {
-class TSqliteQuery;
-}
+#include "db/UCachedUpdates.h"
 
 namespace mt::ui {
 
@@ -53,8 +51,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // Editing: the table the rows come from, or empty when they cannot be written back.
-    const std::string& UpdateTable() const { return table_; }
-    bool IsEditable() const { return !table_.empty(); }
+    const std::string& UpdateTable() const { return updates_.Table(); }
+    bool IsEditable() const { return updates_.IsEditable(); }
     bool HasPendingUpdates() const;
     // A new empty row after row (at the end for -1); returns its index.
     int InsertRow(int after);
@@ -77,20 +75,13 @@ private:
         bool inserted = false;
     };
     void AppendRows(std::vector<TResultRow> block);
-    void FindUpdateTable();
-    std::string KeyCondition(std::vector<QVariant>& params, const TResultRow& stored) const;
 
     std::unique_ptr<TSqliteQuery> query_;
     std::size_t blockSize_ = kBlockSize;
     QStringList headers_;
     std::vector<TRow> rows_;
-    // Editing: the quoted table, each column's quoted name in it ("" for an expression), the
-    // key columns (the primary key when the result holds all of it, else every table column),
-    // whether the column's type keeps texts, and the stored values of deleted rows.
-    std::string table_;
-    std::vector<std::string> columns_;
-    std::vector<int> keyColumns_;
-    std::vector<bool> textColumns_;
+    // Where edits go back to, and the stored values of deleted rows.
+    TCachedUpdates updates_;
     std::vector<TResultRow> deleted_;
 };
 

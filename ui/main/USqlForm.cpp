@@ -50,6 +50,10 @@ QString Seconds(const QElapsedTimer& timer) { return QString::number(timer.elaps
 
 }  // namespace
 
+std::string AskValue(const std::string& name) {
+    return AskInput(nullptr, "Set Value", "Enter value for \"" + name + "\"").value_or("");
+}
+
 TSqlForm::TSqlForm(QWidget* parent)
     : QWidget(parent), mruList_(std::make_unique<TSqlMruList>()), textView_(std::make_unique<TTextViewForm>(this)) {
     setObjectName("SqlForm");
@@ -335,7 +339,7 @@ void TSqlForm::Run() {
     parser_.SetText(text);
     parser_.CollectDefines();
     parser_.ApplyDefines();
-    parser_.AskMacros(&TDefinedValuesParser::AskValue);
+    parser_.AskMacros(&AskValue);
     text = parser_.Text();
 
     // Comments before the statement do not make a query a script.

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/main/UDefinedValuesParser.h"
+#include "db/UDefinedValuesParser.h"
 #include "ui/main/USqlRunner.h"
 
 class QAction;
@@ -101,5 +101,8 @@ private:
     std::vector<std::pair<QString, bool>> messages_;  // line, in red
     QElapsedTimer started_;
 };
+
+// The value typed into "Set Value" for a macro of the SQL text; empty when cancelled.
+std::string AskValue(const std::string& name);
 
 }  // namespace mt::ui

@@ -4,9 +4,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "base/UClassRegistry.h"
 #include "base/UErrors.h"
 #include "db/ULogonOption.h"
 #include "db/USqliteConnection.h"
+#include "ui/wizard/UMessages.h"
 #include "ui_USqliteLogonForm.h"
 
 namespace mt::ui {
@@ -16,10 +18,7 @@ namespace {
 const char* const kSqliteFileFilter = "SQLite DB Files (*.db *.db3 *.sqlite)";
 
 TSqliteDBLogonOption& SqliteOption(TDBLogonOption& option) {
-    auto* sqlite = dynamic_cast<TSqliteDBLogonOption*>(&option);
-    if (!sqlite)
-        throw Exception("Cast Error: TDBLogonOption to TSqliteDBLogonOption, Real type: " + option.ClassName());
-    return *sqlite;
+    return As<TSqliteDBLogonOption>(&option, "TDBLogonOption");
 }
 
 }  // namespace
@@ -45,7 +44,7 @@ void TSqliteLogonForm::Connect() { OpenWithPassword(*connection_, ui_->edtPasswo
 
 bool TSqliteLogonForm::CheckInput() {
     if (!ui_->edtSqliteFile->text().trimmed().isEmpty()) return true;
-    ShowMessage(this, QMessageBox::Information, QStringLiteral("Please input Sqlite file name."));
+    ShowRefusal(this, "Please input Sqlite file name.");
     ui_->edtSqliteFile->setFocus();
     return false;
 }

@@ -4,8 +4,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QUrl>
+
+#include "support/UMessageBoxes.h"
 
 namespace mt::ui {
 
@@ -28,13 +29,17 @@ void OpenUserGuide(QWidget* parent) {
     const QStringList candidates = UserGuideCandidates();
     const QString guide = FindUserGuide(candidates);
     if (guide.isEmpty()) {
-        QMessageBox::information(
-            parent, "Marrowtab",
-            QObject::tr("The user guide is not installed. It was looked for here:\n") + candidates.join('\n'));
+        support::ShowMessageBox(
+            parent, support::TMessageKind::mkNotice,
+            (QObject::tr("The user guide is not installed. It was looked for here:\n") + candidates.join('\n'))
+                .toStdString(),
+            "Marrowtab");
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(guide)))
-        QMessageBox::warning(parent, "Marrowtab", QObject::tr("No program could open the user guide %1.").arg(guide));
+        support::ShowMessageBox(parent, support::TMessageKind::mkFailure,
+                                QObject::tr("No program could open the user guide %1.").arg(guide).toStdString(),
+                                "Marrowtab");
 }
 
 }  // namespace mt::ui

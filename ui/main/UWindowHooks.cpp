@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <cstdio>
 
 #include "support/UExceptionDlg.h"
+#include "support/UMessageBoxes.h"
 #include "ui/main/UMainForm.h"
 
 namespace mt::ui {
@@ -15,7 +15,8 @@ TAppHooks WindowAppHooks() {
     hooks.runGUI = [] { RunMainWindow(); };
     hooks.showMessage = [](const std::string& message) {
         if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QMessageBox::critical(QApplication::activeWindow(), "Marrowtab", QString::fromStdString(message));
+            support::ShowMessageBox(QApplication::activeWindow(), support::TMessageKind::mkFailure, message,
+                                    "Marrowtab");
     };
     // Called after every row of a conversion: the windows repaint and take clicks (Stop) every
     // 50 ms, which keeps them responsive without costing the export its speed.

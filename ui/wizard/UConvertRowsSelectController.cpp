@@ -39,12 +39,11 @@ void TConvertRowsSelectView::ShowPartFields() {
 }
 
 void TConvertRowsSelectController::InitUI() {
-    SetView(std::make_unique<TConvertRowsSelectView>(
-        PackageAs<TConvertRowsSelectUIPackage>("TConvertRowsSelectUIPackage")));
+    SetView(std::make_unique<TConvertRowsSelectView>(PackageAs<TConvertRowsSelectUIPackage>()));
 }
 
 void TConvertRowsSelectController::UpdateView() {
-    auto& options = OptionsAs<TConvertRowsSelectOptions>("TConvertRowsSelectOptions");
+    auto& options = OptionsAs<TConvertRowsSelectOptions>();
     auto* view = static_cast<TConvertRowsSelectView*>(View());
     auto& package = view->Package();
     const int index =
@@ -56,7 +55,7 @@ void TConvertRowsSelectController::UpdateView() {
 }
 
 void TConvertRowsSelectController::UpdateOptions() {
-    auto& options = OptionsAs<TConvertRowsSelectOptions>("TConvertRowsSelectOptions");
+    auto& options = OptionsAs<TConvertRowsSelectOptions>();
     auto& package = static_cast<TConvertRowsSelectView*>(View())->Package();
     options.loadRowsType = package.cbbConvertRows->currentText().toStdString();
     options.loadRows = options.loadRowsType == "All" ? 0 : package.edtConvertRows->value();
@@ -78,7 +77,7 @@ public:
 }  // namespace
 
 void TConvertMiscController::InitUI() {
-    auto& package = PackageAs<TConvertMiscUIPackage>("TConvertMiscUIPackage");
+    auto& package = PackageAs<TConvertMiscUIPackage>();
     SetView(std::make_unique<TConvertMiscView>(package));
     // The name is chosen with the browse button, which is where the check runs.
     package.edtLogFile->SetTypingEnabled(false);
@@ -96,14 +95,14 @@ void TConvertMiscController::CheckLogFile() {
     std::ofstream file(name, std::ios::binary | std::ios::trunc);
     if (file) return;
     const std::string reason = std::strerror(errno);
-    ShowMessage(package.edtLogFile,
+    ShowRefusal(package.edtLogFile,
                 "Can not create log file \"" + name + "\": " + reason + ", please select another file.");
     const QSignalBlocker blocker(package.edtLogFile);
     package.edtLogFile->SetFileName({});
 }
 
 void TConvertMiscController::UpdateView() {
-    auto& options = OptionsAs<TConvertMiscOptions>("TConvertMiscOptions");
+    auto& options = OptionsAs<TConvertMiscOptions>();
     auto& package = static_cast<TConvertMiscView*>(View())->package;
     package.edtErrorsToAllow->setValue(options.errorsToAllow);
     package.edtLogFile->SetFileName(options.logFile);
@@ -112,7 +111,7 @@ void TConvertMiscController::UpdateView() {
 }
 
 void TConvertMiscController::UpdateOptions() {
-    auto& options = OptionsAs<TConvertMiscOptions>("TConvertMiscOptions");
+    auto& options = OptionsAs<TConvertMiscOptions>();
     auto& package = static_cast<TConvertMiscView*>(View())->package;
     options.errorsToAllow = package.edtErrorsToAllow->value();
     options.logFile = package.edtLogFile->FileName();

@@ -19,7 +19,7 @@ TConvertSessionExecuteController::TConvertSessionExecuteController() = default;
 TConvertSessionExecuteController::~TConvertSessionExecuteController() = default;
 
 void TConvertSessionExecuteController::InitUI() {
-    auto& package = PackageAs<TConvertExecuteUIPackage>("TConvertExecuteUIPackage");
+    auto& package = PackageAs<TConvertExecuteUIPackage>();
     bar_ = std::make_unique<TQtProgressBar>(package.output.pbConvert);
     message_ = std::make_unique<TQtLabel>(package.output.lblMessage);
     percent_ = std::make_unique<TQtLabel>(package.output.lblPercent);
@@ -53,7 +53,7 @@ void TConvertSessionExecuteController::Stop() {
 namespace {
 
 // The item grid of a run page that lists the items.
-class TQtItemGrid : public IItemGrid {
+class TQtItemGrid : public TItemGridIntf {
 public:
     explicit TQtItemGrid(QTableWidget* grid) : grid_(grid) {}
     int RowCount() const override { return grid_->rowCount(); }
@@ -83,7 +83,7 @@ TNItemConvertSessionExecuteController::TNItemConvertSessionExecuteController() =
 TNItemConvertSessionExecuteController::~TNItemConvertSessionExecuteController() = default;
 
 void TNItemConvertSessionExecuteController::InitUI() {
-    auto& package = PackageAs<TNItemConvertExecuteUIPackage>("TNItemConvertExecuteUIPackage");
+    auto& package = PackageAs<TNItemConvertExecuteUIPackage>();
     executor_ = SessionFactory().NewExecutor();
     if (TGridBatchOutputUIPackage* grid = package.GridOutput()) {
         const TItemMapColumnConfig& c = grid->ColumnConfig();

@@ -47,7 +47,7 @@ public:
 private:
     std::unique_ptr<TQtProgressBar> batchBar_;
     std::unique_ptr<TQtLabel> batchMessage_, batchPercent_, batchNotify_;
-    std::unique_ptr<IItemGrid> grid_;
+    std::unique_ptr<TItemGridIntf> grid_;
     std::unique_ptr<TBatchOutputer> batch_;
 };
 

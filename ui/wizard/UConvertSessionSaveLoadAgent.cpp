@@ -56,7 +56,7 @@ bool TConvertSessionSaveLoadAgent::SaveToChosenFile() {
         try {
             chosen = TSessionManager::CheckSessionFileName(chosen, session_.FileSetting().defaultExt);
         } catch (const std::exception& e) {
-            ShowMessage(parent_, e.what());
+            ShowRefusal(parent_, e.what());
             return false;
         }
     } else {

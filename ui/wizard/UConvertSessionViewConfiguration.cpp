@@ -32,18 +32,13 @@ void TConvertSessionViewConfiguration::Init(TConvertSession& session, TConvertUI
     const TConvertTypeOptions& t = session.TypeOptions();
 
     // 1. The controllers, in their order.
-    sourceSet_ = Keep(controllers_, AsController(factory.NewSourceSetController(t)));
-    destSet_ =
-        Keep(controllers_, AsController<TDestSetController>(factory.NewDestSetController(t), "TDestSetController"));
-    itemMap_ =
-        Keep(controllers_, AsController<TItemMapController>(factory.NewItemMapController(t), "TItemMapController"));
-    fieldMap_ =
-        Keep(controllers_, AsController<TFieldMapController>(factory.NewFieldMapController(t), "TFieldMapController"));
-    preview_ =
-        Keep(controllers_, AsController<TPreviewController>(factory.NewPreviewController(t), "TPreviewController"));
+    sourceSet_ = Keep(controllers_, As<TDataConvertController>(factory.NewSourceSetController(t), "TObject"));
+    destSet_ = Keep(controllers_, As<TDestSetController>(factory.NewDestSetController(t), "TObject"));
+    itemMap_ = Keep(controllers_, As<TItemMapController>(factory.NewItemMapController(t), "TObject"));
+    fieldMap_ = Keep(controllers_, As<TFieldMapController>(factory.NewFieldMapController(t), "TObject"));
+    preview_ = Keep(controllers_, As<TPreviewController>(factory.NewPreviewController(t), "TObject"));
     rowsSelect_ = Keep(controllers_, std::make_unique<TConvertRowsSelectController>());
-    execute_ = Keep(controllers_, AsController<TConvertSessionExecuteController>(factory.NewExcuteController(t),
-                                                                                 "TConvertSessionExecuteController"));
+    execute_ = Keep(controllers_, As<TConvertSessionExecuteController>(factory.NewExcuteController(t), "TObject"));
     misc_ = Keep(controllers_, std::make_unique<TConvertMiscController>());
 
     // 2. A change upstream refreshes what depends on it.
@@ -68,7 +63,7 @@ void TConvertSessionViewConfiguration::Init(TConvertSession& session, TConvertUI
     destSet_->SetOptions(&session.DestSet());
     destSet_->SetSourceSetOptions(&session.SourceSet());
     itemMap_->SetOptions(&session.ItemMap());
-    if (auto* nToN = dynamic_cast<TNToNItemMapController*>(itemMap_)) nToN->SetSourceSetOptions(&session.SourceSet());
+    itemMap_->SetSourceSetOptions(&session.SourceSet());
     TSourceOptions* source = session.SourceSet().CurrentSourceOptions();
     TDestOptions* dest = session.DestSet().CurrentDestOptions();
     fieldMap_->SetSourceOptions(source);

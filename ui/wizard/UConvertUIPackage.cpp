@@ -7,13 +7,13 @@
 namespace mt::ui {
 
 void TConvertUIPackage::Build(const TConvertTypeOptions& t, TConvertSessionObjectFactory& factory) {
-    source_ = AsUIPackage(factory.NewSourceAreaUIPackage(t));
-    dest_ = AsUIPackage(factory.NewDestAreaUIPackage(t));
-    itemMap_ = AsUIPackage(factory.NewItemMapUIPackage(t));
-    fieldMap_ = AsUIPackage(factory.NewFieldMapUIPackage(t));
-    preview_ = AsUIPackage(factory.NewPreviewUIPackage(t));
+    source_ = As<TUIPackage>(factory.NewSourceAreaUIPackage(t), "TObject");
+    dest_ = As<TUIPackage>(factory.NewDestAreaUIPackage(t), "TObject");
+    itemMap_ = As<TUIPackage>(factory.NewItemMapUIPackage(t), "TObject");
+    fieldMap_ = As<TUIPackage>(factory.NewFieldMapUIPackage(t), "TObject");
+    preview_ = As<TUIPackage>(factory.NewPreviewUIPackage(t), "TObject");
     rowsSelect_ = std::make_unique<TConvertRowsSelectUIPackage>();
-    execute_ = AsUIPackage(factory.NewExecuteUIPackage(t));
+    execute_ = As<TUIPackage>(factory.NewExecuteUIPackage(t), "TObject");
     misc_ = std::make_unique<TConvertMiscUIPackage>();
 }
 
@@ -26,9 +26,9 @@ void TConvertUIPackage::Init(QWidget* form) {
 
 void TBatchConvertUIPackage::Build(const TConvertTypeOptions& t, TConvertSessionObjectFactory& factory) {
     TConvertUIPackage::Build(t, factory);
-    auto* itemMap = dynamic_cast<TItemMapUIPackage*>(itemMap_.get());
-    auto* execute = dynamic_cast<TNItemConvertExecuteUIPackage*>(execute_.get());
-    if (itemMap && execute) execute->SetColumnConfig(itemMap->ColumnConfig());
+    // Only an execute area of many items has a batch output to configure.
+    if (auto* execute = dynamic_cast<TNItemConvertExecuteUIPackage*>(execute_.get()))
+        execute->SetColumnConfig(As<TItemMapUIPackage>(itemMap_.get(), "TUIPackage").ColumnConfig());
 }
 
 }  // namespace mt::ui

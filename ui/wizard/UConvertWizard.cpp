@@ -34,11 +34,7 @@ TConvertWizard::~TConvertWizard() {
 }
 
 TWizardDlg* TConvertWizard::NewPage(const std::string& itemType, const std::string& dlgType) {
-    std::unique_ptr<TObject> obj = factory_->NewWizardDlg(itemType, dlgType);
-    auto* page = dynamic_cast<TWizardDlg*>(obj.get());
-    if (!page) throw Exception("Cast Error: TObject to TWizardDlg, Real type: " + obj->ClassName());
-    obj.release();
-    return AddPage(std::unique_ptr<TWizardDlg>(page));
+    return AddPage(As<TWizardDlg>(factory_->NewWizardDlg(itemType, dlgType), "TObject"));
 }
 
 TWizardDlg* TConvertWizard::AddPage(std::unique_ptr<TWizardDlg> owned) {
@@ -60,21 +56,15 @@ void TConvertWizard::Init(std::unique_ptr<TConvertTypeOptions> typeOptions, TCon
     destPage_ = NewPage(t.destType, t.IsNToN() ? "DestSet" : "Dest");
     destPage_->SetOnNext([this](TWizardDlg*) { DestinationNext(); });
     CreateExtraPages();
-    summaryPage_ = dynamic_cast<TSummaryDlg*>(NewPage(t.destType, "Summary"));
-    runPage_ = dynamic_cast<TConvertDlg*>(NewPage(t.sourceType, "Convert"));
-    if (!summaryPage_ || !runPage_) throw Exception("Cast Error: TWizardDlg to TSummaryDlg/TConvertDlg");
+    summaryPage_ = &As<TSummaryDlg>(NewPage(t.destType, "Summary"), "TWizardDlg");
+    runPage_ = &As<TConvertDlg>(NewPage(t.sourceType, "Convert"), "TWizardDlg");
     summaryPage_->SetOnNext([this](TWizardDlg*) { Run(); });
     runPage_->SetOnStop([this] { viewConfiguration_->Stop(); });
     runPage_->SetOnSaveSession([this] { viewConfiguration_->SaveSession(); });
     runPage_->SetOnCloseQuery([this](bool& allow) { allow = viewConfiguration_->CloseQuery(); });
     runPage_->SetOnView([this] { viewConfiguration_->ViewResult(); });
 
-    std::unique_ptr<TObject> package = factory.NewConvertUIPackage(t);
-    auto* convertPackage = dynamic_cast<TConvertUIPackage*>(package.get());
-    if (!convertPackage)
-        throw Exception("Cast Error: TObject to TConvertUIPackage, Real type: " + package->ClassName());
-    package.release();
-    package_.reset(convertPackage);
+    package_ = As<TConvertUIPackage>(factory.NewConvertUIPackage(t), "TObject");
     package_->Build(t, factory);
     AfterPackageCreated();
     BindPackages();
@@ -82,18 +72,13 @@ void TConvertWizard::Init(std::unique_ptr<TConvertTypeOptions> typeOptions, TCon
     session_ = factory.NewSession(t.Clone());
     AfterSessionCreated();
 
-    std::unique_ptr<TObject> configuration = factory.NewViewConfiguration();
-    auto* viewConfiguration = dynamic_cast<TConvertSessionViewConfiguration*>(configuration.get());
-    if (!viewConfiguration)
-        throw Exception("Cast Error: TObject to TConvertSessionViewConfiguration, Real type: " +
-                        configuration->ClassName());
-    configuration.release();
-    viewConfiguration_.reset(viewConfiguration);
+    viewConfiguration_ = As<TConvertSessionViewConfiguration>(factory.NewViewConfiguration(), "TObject");
     viewConfiguration_->Init(*session_, *package_);
     viewConfiguration_->Agent().SetParentWindow(runPage_);
-    if (auto* nItem = dynamic_cast<TNItemSourceSetController*>(&viewConfiguration_->SourceSet());
-        nItem && sourceConfigPage_)
-        nItem->BindConfig(dynamic_cast<TNItemSourceSetUIPackage*>(package_->SourceArea())->Source());
+    // Only a set wizard has a configuration page, and its source area is a set's.
+    if (sourceConfigPage_)
+        As<TNItemSourceSetController>(&viewConfiguration_->SourceSet(), "TDataConvertController")
+            .BindConfig(As<TNItemSourceSetUIPackage>(package_->SourceArea(), "TUIPackage").Source());
 
     FillSteps();
     for (int i = 0; i < static_cast<int>(pageOrder_.size()); ++i) pageOrder_[i]->SetSteps(steps_, i);
@@ -102,8 +87,7 @@ void TConvertWizard::Init(std::unique_ptr<TConvertTypeOptions> typeOptions, TCon
 void TConvertWizard::BindPackages() {
     package_->SourceArea()->Init(sourcePage_);
     if (sourceConfigPage_)
-        if (auto* set = dynamic_cast<TNItemSourceSetUIPackage*>(package_->SourceArea()))
-            set->InitConfig(sourceConfigPage_);
+        As<TNItemSourceSetUIPackage>(package_->SourceArea(), "TUIPackage").InitConfig(sourceConfigPage_);
     package_->DestArea()->Init(destPage_);
     package_->FieldMapArea()->Init(destPage_);
     if (itemMapPage_) package_->ItemMapArea()->Init(itemMapPage_);
@@ -236,7 +220,7 @@ protected:
         }
     }
     void SourceNext() override {
-        auto& set = dynamic_cast<TNItemSourceSetController&>(viewConfiguration_->SourceSet());
+        auto& set = As<TNItemSourceSetController>(&viewConfiguration_->SourceSet(), "TDataConvertController");
         set.Choice()->SaveAndNotify();
         if (!set.Validate()) return;
         session_->SourceSet().ConfigItem(0);
@@ -289,11 +273,7 @@ protected:
 std::unique_ptr<TConvertWizard> NewConvertWizard(const std::string& convertType) {
     TConvertSessionObjectFactory& factory = SessionFactory();
     auto typeOptions = std::make_unique<TConvertTypeOptions>(convertType);
-    std::unique_ptr<TObject> obj = factory.NewWizard(*typeOptions);
-    auto* wizard = dynamic_cast<TConvertWizard*>(obj.get());
-    if (!wizard) throw Exception("Cast Error: TObject to TConvertWizard, Real type: " + obj->ClassName());
-    obj.release();
-    std::unique_ptr<TConvertWizard> result(wizard);
+    auto result = As<TConvertWizard>(factory.NewWizard(*typeOptions), "TObject");
     result->Init(std::move(typeOptions), factory);
     return result;
 }

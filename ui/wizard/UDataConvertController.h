@@ -53,18 +53,17 @@ public:
 protected:
     // The bound package as the class the controller needs; "Cast Error: …" otherwise.
     template <typename T>
-    T& PackageAs(const char* typeName) const {
-        return CastTo<T>(package_, "TUIPackage", typeName);
+    T& PackageAs() const {
+        return As<T>(package_, "TUIPackage");
     }
     template <typename T>
-    T& OptionsAs(const char* typeName) const {
-        return CastTo<T>(options_, "TDataConvertModel", typeName);
+    T& OptionsAs() const {
+        return As<T>(options_, "TDataConvertModel");
     }
-    template <typename T, typename From>
-    static T& CastTo(From* object, const char* fromName, const char* toName) {
-        if (auto* typed = dynamic_cast<T*>(object)) return *typed;
-        throw Exception(std::string("Cast Error: ") + fromName + " to " + toName +
-                        ", Real type: " + (object ? object->ClassName() : std::string("nil")));
+    // The options as the class the controller needs, null while none are set.
+    template <typename T>
+    T* OptionsIfSet() const {
+        return AsOptional<T>(options_, "TDataConvertModel");
     }
     void SetView(std::unique_ptr<TDataConvertView> view) { view_ = std::move(view); }
     // Kept by the controller; listed as a sub-controller.

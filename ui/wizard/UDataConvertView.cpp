@@ -31,7 +31,7 @@ void TDataConvertView::DoChange(QObject* sender) {
 }
 
 bool TDataConvertView::Refuse(QWidget* control, const std::string& message) {
-    ShowMessage(control, message);
+    ShowRefusal(control, message);
     if (control) control->setFocus();
     return false;
 }

@@ -59,7 +59,7 @@ public:
 }  // namespace
 
 void TDestFileController::InitUI() {
-    SetView(std::make_unique<TDestFileView>(PackageAs<TDestFileUIPackage>("TDestFileUIPackage")));
+    SetView(std::make_unique<TDestFileView>(PackageAs<TDestFileUIPackage>()));
     auto& package = static_cast<TDestFileView*>(View())->package_;
     if (!package.edtDataFile) return;
     QObject::connect(package.edtDataFile, &TFileNameEdit::changed, View(), [this] {
@@ -99,7 +99,7 @@ std::string TDestFileController::FileName() const {
 }
 
 void TDestFileController::UpdateView() {
-    auto* options = dynamic_cast<TFileDestOptions*>(options_);
+    auto* options = OptionsIfSet<TFileDestOptions>();
     if (!options) return;
     auto& package = static_cast<TDestFileView*>(View())->package_;
     if (package.edtDataFile) {
@@ -112,7 +112,7 @@ void TDestFileController::UpdateView() {
 }
 
 void TDestFileController::UpdateOptions() {
-    auto* options = dynamic_cast<TFileDestOptions*>(options_);
+    auto* options = OptionsIfSet<TFileDestOptions>();
     if (!options) return;
     auto& package = static_cast<TDestFileView*>(View())->package_;
     if (package.edtDataFile) options->destFile = package.edtDataFile->FileName();
@@ -123,13 +123,12 @@ void TFileDestController::SetRoleType(const std::string& type, const std::string
     destType_ = type;
     file_ = std::make_unique<TDestFileController>();
     AddSubController(file_.get());
-    export_ =
-        AsController<TFileExportController>(SessionFactory().NewFileExportController(type), "TFileExportController");
+    export_ = As<TFileExportController>(SessionFactory().NewFileExportController(type), "TObject");
     AddSubController(export_.get());
 }
 
 void TFileDestController::InitUIForSubControllers() {
-    auto& package = PackageAs<TFileDestUIPackage>("TFileDestUIPackage");
+    auto& package = PackageAs<TFileDestUIPackage>();
     file_->onFileName = [this](const std::string& name) { export_->FileNameChanged(name); };
     export_->BindUI(package.Export());
     file_->BindUI(&package.file);
@@ -140,12 +139,12 @@ void TFileDestController::InitUIForSubControllers() {
 void TFileDestController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);
     file_->SetOptions(options);
-    auto* dest = dynamic_cast<TFileDestOptions*>(options);
+    auto* dest = AsOptional<TFileDestOptions>(options, "TDataConvertModel");
     export_->SetOptions(dest ? dest->ExportOptions() : nullptr);
 }
 
 void TFileDestController::ViewResult() {
-    if (auto* dest = dynamic_cast<TFileDestOptions*>(options_)) OpenWithDesktop(dest->DestFileName());
+    if (auto* dest = OptionsIfSet<TFileDestOptions>()) OpenWithDesktop(dest->DestFileName());
 }
 
 void TFileDestController::SourceChanged(const std::string& sourceName) {
@@ -154,15 +153,16 @@ void TFileDestController::SourceChanged(const std::string& sourceName) {
 }
 
 void T1ItemDestSetController::SourceChanged() {
+    // Only a file destination takes a name from the source.
     auto* file = dynamic_cast<TFileDestController*>(dest_.get());
-    auto* set = dynamic_cast<TSourceSetOptions*>(sourceSet_);
+    auto* set = AsOptional<TSourceSetOptions>(sourceSet_, "TDataConvertModel");
     TSourceOptions* source = set ? set->CurrentSourceOptions() : nullptr;
     if (file && source) file->SourceChanged(source->ItemName());
 }
 
 void T1ItemDestSetController::SetRoleType(const std::string& type, const std::string& setKind) {
     TDestSetController::SetRoleType(type, setKind);
-    dest_ = AsController(SessionFactory().NewDestController(type));
+    dest_ = As<TDataConvertController>(SessionFactory().NewDestController(type), "TObject");
     AddSubController(dest_.get());
 }
 
@@ -173,34 +173,36 @@ void T1ItemDestSetController::InitUIForSubControllers() {
 
 void T1ItemDestSetController::SetOptions(TDataConvertModel* options) {
     TDestSetController::SetOptions(options);
-    auto* set = dynamic_cast<TDestSetOptions*>(options);
+    auto* set = AsOptional<TDestSetOptions>(options, "TDataConvertModel");
     dest_->SetOptions(set ? set->CurrentDestOptions() : nullptr);
 }
 
 void T1ItemDestSetController::ViewResult() {
+    // Only a file destination has a result to open.
     if (auto* file = dynamic_cast<TFileDestController*>(dest_.get())) file->ViewResult();
 }
 
 void TNItemDestSetController::SetRoleType(const std::string& type, const std::string& setKind) {
     TDestSetController::SetRoleType(type, setKind);
-    contain_ = AsController(SessionFactory().NewDestSetContainController(type));
+    contain_ = As<TDataConvertController>(SessionFactory().NewDestSetContainController(type), "TObject");
     AddSubController(contain_.get());
 }
 
 void TNItemDestSetController::InitUIForSubControllers() {
-    auto& package = PackageAs<TNItemDestSetUIPackage>("TNItemDestSetUIPackage");
+    auto& package = PackageAs<TNItemDestSetUIPackage>();
     contain_->BindUI(package.Contain());
     contain_->SetOnChange([this](QObject* sender) { DoChange(sender); });
 }
 
 void TNItemDestSetController::SetOptions(TDataConvertModel* options) {
     TDestSetController::SetOptions(options);
-    auto* set = dynamic_cast<TNItemDestSetOptions*>(options);
+    auto* set = AsOptional<TNItemDestSetOptions>(options, "TDataConvertModel");
     contain_->SetOptions(set ? set->Container() : nullptr);
 }
 
 void TNItemDestSetController::ViewResult() {
-    auto* set = dynamic_cast<TNItemDestSetOptions*>(options_);
+    auto* set = OptionsIfSet<TNItemDestSetOptions>();
+    // A plain folder container has no store type to tell folder from workbook.
     auto* contain = set ? dynamic_cast<TExcelDestSetContainOptions*>(set->Container()) : nullptr;
     if (!contain) return;
     // A workbook per table: their folder; a sheet per table: the one workbook.

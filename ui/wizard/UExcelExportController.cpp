@@ -50,10 +50,10 @@ public:
         const std::string ext = ExtensionOf(fileName_);
         const QSignalBlocker blocker(spin);
         if (ext != ".xlsx" && ext != ".xlsb" && spin->value() > kXlsRows) {
-            ShowMessage(spin, "xls file sheet max records 65536.");
+            ShowRefusal(spin, "xls file sheet max records 65536.");
             spin->setValue(kXlsRows);
         } else if (spin->value() > kXlsxRows) {
-            ShowMessage(spin, "xlsx file sheet max records 1048576.");
+            ShowRefusal(spin, "xlsx file sheet max records 1048576.");
             spin->setValue(kXlsxRows);
         }
     }
@@ -79,7 +79,7 @@ int MaxSheetRowsOf(const std::string& fileName) {
 }
 
 void TExcelExportController::InitUI() {
-    SetView(std::make_unique<TExcelExportView>(PackageAs<TExcelExportUIPackage>("TExcelExportUIPackage"), fileName_));
+    SetView(std::make_unique<TExcelExportView>(PackageAs<TExcelExportUIPackage>(), fileName_));
 }
 
 void TExcelExportController::FileNameChanged(const std::string& fileName) {
@@ -123,7 +123,7 @@ void TExcelExportController::OfferSheetName(const std::string& name) {
 }
 
 void TExcelExportController::UpdateView() {
-    auto* options = dynamic_cast<TExcelExportOptions*>(options_);
+    auto* options = OptionsIfSet<TExcelExportOptions>();
     if (!options) return;
     auto& package = static_cast<TExcelExportView*>(View())->package;
     package.chkNewFile->setChecked(options->replaceExistFile);
@@ -133,7 +133,7 @@ void TExcelExportController::UpdateView() {
 }
 
 void TExcelExportController::UpdateOptions() {
-    auto* options = dynamic_cast<TExcelExportOptions*>(options_);
+    auto* options = OptionsIfSet<TExcelExportOptions>();
     if (!options) return;
     auto& package = static_cast<TExcelExportView*>(View())->package;
     options->replaceExistFile = package.chkNewFile->isChecked();
@@ -207,10 +207,10 @@ public:
         const std::string ext = ExtensionOf(package.edtDataFile->FileName());
         const QSignalBlocker blocker(spin);
         if (ext == ".xlsx" && spin->value() > kXlsxRows) {
-            ShowMessage(spin, "xlsx file sheet max records 1048576.");
+            ShowRefusal(spin, "xlsx file sheet max records 1048576.");
             spin->setValue(kXlsxRows);
         } else if (ext == ".xls" && spin->value() > kXlsRows) {
-            ShowMessage(spin, "xls file sheet max records 65536.");
+            ShowRefusal(spin, "xls file sheet max records 65536.");
             spin->setValue(kXlsRows);
         }
     }
@@ -237,12 +237,11 @@ public:
 }  // namespace
 
 void TExcelDestSetContainController::InitUI() {
-    SetView(std::make_unique<TExcelDestSetContainView>(
-        PackageAs<TExcelDestSetContainUIPackage>("TExcelDestSetContainUIPackage")));
+    SetView(std::make_unique<TExcelDestSetContainView>(PackageAs<TExcelDestSetContainUIPackage>()));
 }
 
 void TExcelDestSetContainController::UpdateView() {
-    auto* options = dynamic_cast<TExcelDestSetContainOptions*>(options_);
+    auto* options = OptionsIfSet<TExcelDestSetContainOptions>();
     if (!options) return;
     auto* view = static_cast<TExcelDestSetContainView*>(View());
     auto& package = view->package;
@@ -260,7 +259,7 @@ void TExcelDestSetContainController::UpdateView() {
 }
 
 void TExcelDestSetContainController::UpdateOptions() {
-    auto* options = dynamic_cast<TExcelDestSetContainOptions*>(options_);
+    auto* options = OptionsIfSet<TExcelDestSetContainOptions>();
     if (!options) return;
     auto& package = static_cast<TExcelDestSetContainView*>(View())->package;
     options->destFolder = package.edtDataFolder->FileName();

@@ -176,7 +176,7 @@ TFileColumnMapController::TFileColumnMapController()
 TFileColumnMapController::~TFileColumnMapController() = default;
 
 void TFileColumnMapController::InitUI() {
-    auto view = std::make_unique<TFieldMapView>(PackageAs<TFieldMapUIPackage>("TFieldMapUIPackage"));
+    auto view = std::make_unique<TFieldMapView>(PackageAs<TFieldMapUIPackage>());
     view->allowEmptyNames = true;
     QStringList formats{"Not A Date"};
     for (const std::string& f : matcher_->GetFormatChoices()) formats << QString::fromStdString(f);
@@ -214,7 +214,7 @@ void TFileColumnMapController::UpdateView() {
     if (package.cbMapColumns && !package.cbMapColumns->isChecked()) return;
     FillRows();
     QTableWidget* grid = package.grdFields;
-    auto* dest = dynamic_cast<TFileDestOptions*>(dest_);
+    auto* dest = AsOptional<TFileDestOptions>(dest_, "TDestOptions");
     const bool hasSelection = !source_->selectedNames.empty();
     std::size_t n = 0;
     const QSignalBlocker blocker(grid);
@@ -249,7 +249,7 @@ void TFileColumnMapController::UpdateOptions() {
     source_->mapColumns = package.cbMapColumns ? package.cbMapColumns->isChecked() : true;
     if (!source_->mapColumns) return;
     QTableWidget* grid = package.grdFields;
-    auto* dest = dynamic_cast<TFileDestOptions*>(dest_);
+    auto* dest = AsOptional<TFileDestOptions>(dest_, "TDestOptions");
     source_->ClearSelection();
     if (dest) dest->ClearItems();
     for (int row = 0; row < grid->rowCount(); ++row) {
@@ -305,12 +305,10 @@ public:
 
 }  // namespace
 
-void TNToNItemMapController::InitUI() {
-    SetView(std::make_unique<TItemMapView>(PackageAs<TItemMapUIPackage>("TItemMapUIPackage")));
-}
+void TNToNItemMapController::InitUI() { SetView(std::make_unique<TItemMapView>(PackageAs<TItemMapUIPackage>())); }
 
 void TNToNItemMapController::SourceChanged() {
-    auto* set = dynamic_cast<TNItemSourceSetOptions*>(sourceSet_);
+    auto* set = AsOptional<TNItemSourceSetOptions>(sourceSet_, "TDataConvertModel");
     if (!View() || !set) return;
     QTableWidget* grid = static_cast<TItemMapView*>(View())->package.grdTables;
     const QSignalBlocker blocker(grid);
@@ -318,7 +316,7 @@ void TNToNItemMapController::SourceChanged() {
 }
 
 void TNToNItemMapController::UpdateView() {
-    auto* set = dynamic_cast<TNItemSourceSetOptions*>(sourceSet_);
+    auto* set = AsOptional<TNItemSourceSetOptions>(sourceSet_, "TDataConvertModel");
     QTableWidget* grid = static_cast<TItemMapView*>(View())->package.grdTables;
     if (!set) return;
     if (grid->rowCount() == 0) {
@@ -332,7 +330,7 @@ void TNToNItemMapController::UpdateView() {
 
 void TNToNItemMapController::UpdateOptions() {
     // The map's items live in the source choice: the checked rows, in grid order.
-    auto* set = dynamic_cast<TNItemSourceSetOptions*>(sourceSet_);
+    auto* set = AsOptional<TNItemSourceSetOptions>(sourceSet_, "TDataConvertModel");
     if (!set || !View()) return;
     QTableWidget* grid = static_cast<TItemMapView*>(View())->package.grdTables;
     std::vector<std::string> items;

@@ -72,6 +72,8 @@ public:
     virtual void SourceChanged() {}
     virtual void DestChanged() {}
     virtual void AfterRun() {}
+    // The tables chosen on the source page; only a map of many items lists them.
+    virtual void SetSourceSetOptions(TDataConvertModel*) {}
 };
 
 class TNullItemMapController : public TItemMapController {
@@ -88,7 +90,7 @@ public:
     void UpdateOptions() override;
     void SourceChanged() override;
     // The tables chosen on the source page, whose rows the grid lists.
-    void SetSourceSetOptions(TDataConvertModel* sourceSet) { sourceSet_ = sourceSet; }
+    void SetSourceSetOptions(TDataConvertModel* sourceSet) override { sourceSet_ = sourceSet; }
 
 private:
     std::string convertType_;

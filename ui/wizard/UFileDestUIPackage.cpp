@@ -11,7 +11,7 @@ void TDestFileUIPackage::Init(QWidget* form) {
 
 void TFileDestUIPackage::SetRoleType(const std::string& type, const std::string&) {
     destType_ = type;
-    export_ = AsUIPackage(SessionFactory().NewFileExportUIPackage(type));
+    export_ = As<TUIPackage>(SessionFactory().NewFileExportUIPackage(type), "TObject");
 }
 
 void TFileDestUIPackage::Init(QWidget* form) {

@@ -164,7 +164,7 @@ bool TLogonBatchFileCreateDlg::CopyAndCreate() {
     options_->logFileName = edtLogFile_->FileName();
     options_->batchFileName = edtBatchFile_->FileName();
     if (!options_->Check()) {
-        ShowMessage(this, options_->message);
+        ShowRefusal(this, options_->message);
         return false;
     }
     try {

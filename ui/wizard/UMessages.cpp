@@ -1,52 +1,33 @@
 #include "ui/wizard/UMessages.h"
 
-#include <QApplication>
-#include <QInputDialog>
-#include <QMessageBox>
+#include "support/UMessageBoxes.h"
 
 namespace mt::ui {
 
-namespace {
-TMessageSink& Sink() {
-    static TMessageSink sink;
-    return sink;
-}
-QWidget* Owner(QWidget* parent) { return parent ? parent->window() : QApplication::activeWindow(); }
-}  // namespace
-
-void SetMessageSink(TMessageSink sink) { Sink() = std::move(sink); }
+using support::TMessageKind;
 
 void ShowMessage(QWidget* parent, const std::string& text) {
-    if (Sink().message) return Sink().message(text);
-    QMessageBox::information(Owner(parent), QApplication::applicationDisplayName(), QString::fromStdString(text));
+    support::ShowMessageBox(parent, TMessageKind::mkNotice, text);
+}
+
+void ShowRefusal(QWidget* parent, const std::string& text) {
+    support::ShowMessageBox(parent, TMessageKind::mkRefusal, text);
 }
 
 void ShowError(QWidget* parent, const std::string& text) {
-    if (Sink().error) return Sink().error(text);
-    if (Sink().message) return Sink().message(text);
-    QMessageBox::critical(Owner(parent), QApplication::applicationDisplayName(), QString::fromStdString(text));
+    support::ShowMessageBox(parent, TMessageKind::mkFailure, text);
 }
 
 bool Confirm(QWidget* parent, const std::string& text) {
-    if (Sink().confirm) return Sink().confirm(text);
-    if (Sink().question) return Sink().question(text);
-    return QMessageBox::question(Owner(parent), QApplication::applicationDisplayName(), QString::fromStdString(text),
-                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
+    return support::ShowMessageBox(parent, TMessageKind::mkOkCancel, text);
 }
 
 bool AskYesNo(QWidget* parent, const std::string& text) {
-    if (Sink().question) return Sink().question(text);
-    return QMessageBox::question(Owner(parent), QApplication::applicationDisplayName(), QString::fromStdString(text),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    return support::ShowMessageBox(parent, TMessageKind::mkYesNo, text);
 }
 
 std::optional<std::string> AskInput(QWidget* parent, const std::string& title, const std::string& prompt) {
-    if (Sink().input) return Sink().input(title, prompt);
-    bool ok = false;
-    const QString text = QInputDialog::getText(Owner(parent), QString::fromStdString(title),
-                                               QString::fromStdString(prompt), QLineEdit::Normal, {}, &ok);
-    if (!ok) return std::nullopt;
-    return text.toStdString();
+    return support::AskLine(parent, title, prompt);
 }
 
 }  // namespace mt::ui

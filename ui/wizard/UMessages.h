@@ -1,8 +1,7 @@
 #pragma once
-// Message boxes of the pages: a validation message, a Yes/No question, a line of input. Tests
-// put a sink in front of them to see the texts and give the answers.
-#include <QString>
-#include <functional>
+// Message boxes of the windows, by what they say: a notice, a refusal of the user's input, a
+// failure, a Yes/No or OK/Cancel question, a line of input. All of them go through the one seam
+// of support/UMessageBoxes.h, where tests read them.
 #include <optional>
 #include <string>
 
@@ -10,18 +9,9 @@ class QWidget;
 
 namespace mt::ui {
 
-struct TMessageSink {
-    std::function<void(const std::string& text)> message;
-    std::function<bool(const std::string& text)> question;
-    std::function<std::optional<std::string>(const std::string& title, const std::string& prompt)> input;
-    // Errors and OK/Cancel confirmations; when unset, a sink's message and question stand in.
-    std::function<void(const std::string& text)> error;
-    std::function<bool(const std::string& text)> confirm;
-};
-// Replaces the boxes while the sink is set (tests); an empty sink restores them.
-void SetMessageSink(TMessageSink sink);
-
 void ShowMessage(QWidget* parent, const std::string& text);
+// Input a page or dialog will not take: the warning box.
+void ShowRefusal(QWidget* parent, const std::string& text);
 void ShowError(QWidget* parent, const std::string& text);
 bool AskYesNo(QWidget* parent, const std::string& text);
 // OK/Cancel; true for OK.

@@ -6,7 +6,7 @@ namespace mt::ui {
 
 void TNItemDestSetUIPackage::SetRoleType(const std::string& type, const std::string&) {
     destType_ = type;
-    contain_ = AsUIPackage(SessionFactory().NewDestSetContainUIPackage(type));
+    contain_ = As<TUIPackage>(SessionFactory().NewDestSetContainUIPackage(type), "TObject");
 }
 
 }  // namespace mt::ui

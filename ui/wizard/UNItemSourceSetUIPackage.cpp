@@ -9,8 +9,8 @@ bool HasSourceConfigPage(const std::string& sourceType) { return sourceType != "
 void TNItemSourceSetUIPackage::SetRoleType(const std::string& type, const std::string& setKind) {
     sourceType_ = type;
     setType_ = setKind;
-    choice_ = AsUIPackage(SessionFactory().NewSourceSetChoiceUIPackage(type));
-    if (HasSourceConfigPage(type)) source_ = AsUIPackage(SessionFactory().NewSourceUIPackage(type));
+    choice_ = As<TUIPackage>(SessionFactory().NewSourceSetChoiceUIPackage(type), "TObject");
+    if (HasSourceConfigPage(type)) source_ = As<TUIPackage>(SessionFactory().NewSourceUIPackage(type), "TObject");
 }
 
 void TNItemSourceSetUIPackage::Init(QWidget* form) {

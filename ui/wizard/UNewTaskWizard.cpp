@@ -251,17 +251,17 @@ bool TNewTaskWizard::validateCurrentPage() {
 bool TNewTaskWizard::CheckProgramPage() {
     const TScheduledTask task = Task();
     if (task.program.empty()) {
-        ShowMessage(this, "Please choose the program to run.");
+        ShowRefusal(this, "Please choose the program to run.");
         return false;
     }
     if (!QFileInfo(Q(task.program)).isFile()) {
-        ShowMessage(this, "The program to run \"" + task.program + "\" does not exist.");
+        ShowRefusal(this, "The program to run \"" + task.program + "\" does not exist.");
         return false;
     }
     try {
         const std::string problem = scheduler_->CheckName(task.name, replacing_);
         if (problem.empty()) return true;
-        ShowMessage(this, problem);
+        ShowRefusal(this, problem);
     } catch (const std::exception& e) {
         ShowError(this, e.what());
     }
@@ -272,11 +272,11 @@ bool TNewTaskWizard::CheckProgramPage() {
 bool TNewTaskWizard::CheckDetailsPage() {
     const TTaskTrigger trigger = Task().trigger;
     if (trigger.kind == TTriggerKind::tkWeekly && trigger.weekdays.empty()) {
-        ShowMessage(this, "Please select at least one day of the week.");
+        ShowRefusal(this, "Please select at least one day of the week.");
         return false;
     }
     if (trigger.kind == TTriggerKind::tkOnce && !TTaskScheduler::NextRun(trigger, TTaskScheduler::Now())) {
-        ShowMessage(this, "That time has passed. Please choose a later date or time.");
+        ShowRefusal(this, "That time has passed. Please choose a later date or time.");
         return false;
     }
     return true;

@@ -4,11 +4,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
-#include "engine/UOutputControls.h"
+#include "engine/UOutputControlsIntf.h"
 
 namespace mt::ui {
 
-class TQtProgressBar : public IProgressBar {
+class TQtProgressBar : public TProgressBarIntf {
 public:
     explicit TQtProgressBar(QProgressBar* bar) : bar_(bar) {}
     void SetMax(int max) override { bar_->setMaximum(max); }
@@ -23,7 +23,7 @@ private:
     QProgressBar* bar_;
 };
 
-class TQtLabel : public ILabel {
+class TQtLabel : public TLabelIntf {
 public:
     explicit TQtLabel(QLabel* label) : label_(label) {}
     void SetText(const std::string& text) override { label_->setText(QString::fromStdString(text)); }
@@ -36,7 +36,7 @@ private:
     QLabel* label_;
 };
 
-class TQtTextList : public ITextList {
+class TQtTextList : public TTextListIntf {
 public:
     explicit TQtTextList(QPlainTextEdit* memo) : memo_(memo) {}
     void Add(const std::string& line) override { memo_->appendPlainText(QString::fromStdString(line)); }

@@ -41,7 +41,7 @@ bool TSessionSaveDlg::CheckAndAccept(bool makeBatchFile) {
     try {
         ui_->edtFileName->SetFileName(TSessionManager::CheckSessionFileName(FileName(), defaultExt_));
     } catch (const std::exception& e) {
-        ShowMessage(this, e.what());
+        ShowRefusal(this, e.what());
         ui_->edtFileName->setFocus();
         return false;
     }

@@ -6,7 +6,7 @@ namespace mt::ui {
 
 void TShowDataSourceUIPackage::SetRoleType(const std::string& type, const std::string&) {
     innerType_ = type;
-    inner_ = AsUIPackage(SessionFactory().NewSourceUIPackage(type));
+    inner_ = As<TUIPackage>(SessionFactory().NewSourceUIPackage(type), "TObject");
 }
 
 void TShowDataSourceUIPackage::Init(QWidget* form) {

@@ -39,10 +39,6 @@ QStringList ToList(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::unique_ptr<TDataConvertController> AsController(std::unique_ptr<TObject> obj) {
-    return AsController<TDataConvertController>(std::move(obj), "TDataConvertController");
-}
-
 // Schema.
 
 TSourceSchemaView::TSourceSchemaView(TSourceSchemaUIPackage& package) : package_(package) {
@@ -75,7 +71,7 @@ void TSourceSchemaView::SelectSchema(const std::string& name) {
     if (combo->count() == 0) return;
     const int index = combo->findText(QString::fromStdString(name));
     if (index < 0) {
-        ShowMessage(combo, "Source DB Schema: \"" + name + "\" not exists.");
+        ShowRefusal(combo, "Source DB Schema: \"" + name + "\" not exists.");
         combo->setCurrentIndex(-1);
         combo->setEditText({});
         return;
@@ -90,11 +86,12 @@ bool TSourceSchemaView::ShowViews() const { return package_.chkShowViews->isChec
 void TSourceSchemaView::SetShowViews(bool show) { package_.chkShowViews->setChecked(show); }
 
 void TSourceSchemaController::InitUI() {
-    SetView(std::make_unique<TSourceSchemaView>(PackageAs<TSourceSchemaUIPackage>("TSourceSchemaUIPackage")));
+    SetView(std::make_unique<TSourceSchemaView>(PackageAs<TSourceSchemaUIPackage>()));
 }
 
 void TSourceSchemaController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);
+    // Shared by the table page and the set's choice page: either options class keeps a schema.
     if (auto* table = dynamic_cast<TTableSourceOptions*>(options)) {
         schema_ = &table->schema;
         showViews_ = &table->showViews;
@@ -194,7 +191,7 @@ void TSourceTableView::SelectTable(const std::string& name) {
     QComboBox* combo = package_.cbbSourceTable;
     const int index = combo->findText(QString::fromStdString(name));
     if (index < 0) {
-        ShowMessage(combo, "Source DB Table: \"" + name + "\" not exists.");
+        ShowRefusal(combo, "Source DB Table: \"" + name + "\" not exists.");
         return;
     }
     combo->setCurrentIndex(index);
@@ -203,11 +200,11 @@ void TSourceTableView::SelectTable(const std::string& name) {
 std::string TSourceTableView::Table() const { return package_.cbbSourceTable->currentText().toStdString(); }
 
 void TSourceTableController::InitUI() {
-    SetView(std::make_unique<TSourceTableView>(PackageAs<TSourceTableUIPackage>("TSourceTableUIPackage")));
+    SetView(std::make_unique<TSourceTableView>(PackageAs<TSourceTableUIPackage>()));
 }
 
 void TSourceTableController::UpdateView() {
-    auto* options = dynamic_cast<TTableSourceOptions*>(options_);
+    auto* options = OptionsIfSet<TTableSourceOptions>();
     if (!options) return;
     TableView()->SetSchema(options->schema);
     TableView()->SetShowViews(options->showViews);
@@ -216,7 +213,7 @@ void TSourceTableController::UpdateView() {
 }
 
 void TSourceTableController::UpdateOptions() {
-    auto* options = dynamic_cast<TTableSourceOptions*>(options_);
+    auto* options = OptionsIfSet<TTableSourceOptions>();
     if (!options) return;
     options->table = TableView()->Table();
     options->showViews = TableView()->ShowViews();
@@ -227,7 +224,7 @@ TTableSourceController::TTableSourceController()
       table_(static_cast<TSourceTableController*>(AddSubController(std::make_unique<TSourceTableController>()))) {}
 
 void TTableSourceController::InitUIForSubControllers() {
-    auto& package = PackageAs<TTableSourceUIPackage>("TTableSourceUIPackage");
+    auto& package = PackageAs<TTableSourceUIPackage>();
     package.SetSetType(setType_);
     schema_->BindUI(&package.schema);
     table_->BindUI(&package.table);
@@ -236,7 +233,7 @@ void TTableSourceController::InitUIForSubControllers() {
         table_->TableView()->SetShowViews(schema_->SchemaView()->ShowViews());
     });
     table_->SetOnChange([this](QObject* sender) {
-        if (auto* options = dynamic_cast<TSourceOptions*>(options_)) options->SetItemName(table_->TableView()->Table());
+        if (auto* options = OptionsIfSet<TSourceOptions>()) options->SetItemName(table_->TableView()->Table());
         DoChange(sender);
     });
 }
@@ -248,7 +245,7 @@ void TTableSourceController::SetOptions(TDataConvertModel* options) {
 }
 
 void TTableSourceController::SetItemName(const std::string& name) {
-    if (auto* options = dynamic_cast<TTableSourceOptions*>(options_)) {
+    if (auto* options = OptionsIfSet<TTableSourceOptions>()) {
         options->SetItemName(name);
         options->table = name;
     }
@@ -275,16 +272,16 @@ std::string TSourceQueryView::Sql() const { return package_.edtSql->toPlainText(
 void TSourceQueryView::SetSql(const std::string& sql) { package_.edtSql->setPlainText(QString::fromStdString(sql)); }
 
 void TSourceQueryController::InitUI() {
-    SetView(std::make_unique<TSourceQueryView>(PackageAs<TSourceQueryUIPackage>("TSourceQueryUIPackage")));
+    SetView(std::make_unique<TSourceQueryView>(PackageAs<TSourceQueryUIPackage>()));
 }
 
 void TSourceQueryController::UpdateView() {
-    if (auto* options = dynamic_cast<TQuerySourceOptions*>(options_))
+    if (auto* options = OptionsIfSet<TQuerySourceOptions>())
         static_cast<TSourceQueryView*>(View())->SetSql(options->sql);
 }
 
 void TSourceQueryController::UpdateOptions() {
-    if (auto* options = dynamic_cast<TQuerySourceOptions*>(options_))
+    if (auto* options = OptionsIfSet<TQuerySourceOptions>())
         options->sql = static_cast<TSourceQueryView*>(View())->Sql();
 }
 
@@ -292,7 +289,7 @@ TQuerySourceController::TQuerySourceController()
     : query_(static_cast<TSourceQueryController*>(AddSubController(std::make_unique<TSourceQueryController>()))) {}
 
 void TQuerySourceController::InitUIForSubControllers() {
-    auto& package = PackageAs<TQuerySourceUIPackage>("TQuerySourceUIPackage");
+    auto& package = PackageAs<TQuerySourceUIPackage>();
     query_->BindUI(&package.query);
     query_->SetOnChange([this](QObject* sender) { DoChange(sender); });
 }
@@ -306,12 +303,12 @@ void TQuerySourceController::SetOptions(TDataConvertModel* options) {
 
 void TShowDataSourceController::SetRoleType(const std::string& type, const std::string&) {
     innerType_ = type;
-    inner_ = AsController<TSourceController>(SessionFactory().NewSourceController(type), "TSourceController");
+    inner_ = As<TSourceController>(SessionFactory().NewSourceController(type), "TObject");
     AddSubController(inner_.get());
 }
 
 void TShowDataSourceController::InitUIForSubControllers() {
-    auto& package = PackageAs<TShowDataSourceUIPackage>("TShowDataSourceUIPackage");
+    auto& package = PackageAs<TShowDataSourceUIPackage>();
     grid_ = package.grdData;
     if (!inner_) return;
     inner_->SetSetType(setType_);
@@ -339,7 +336,7 @@ void TShowDataSourceController::SetItemName(const std::string& name) {
 void TShowDataSourceController::UpdateView() { FillGrid(); }
 
 void TShowDataSourceController::FillGrid() {
-    auto* options = dynamic_cast<TSourceOptions*>(options_);
+    auto* options = OptionsIfSet<TSourceOptions>();
     if (grid_ && options) FillSampleGrid(grid_, *options);
 }
 

@@ -157,14 +157,4 @@ private:
     QTableWidget* grid_ = nullptr;
 };
 
-// The factory's object as a controller; "Cast Error: …" otherwise.
-std::unique_ptr<TDataConvertController> AsController(std::unique_ptr<TObject> obj);
-template <typename T>
-std::unique_ptr<T> AsController(std::unique_ptr<TObject> obj, const char* typeName) {
-    auto* typed = dynamic_cast<T*>(obj.get());
-    if (!typed) throw Exception(std::string("Cast Error: TObject to ") + typeName + ", Real type: " + obj->ClassName());
-    obj.release();
-    return std::unique_ptr<T>(typed);
-}
-
 }  // namespace mt::ui

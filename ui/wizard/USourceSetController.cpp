@@ -67,15 +67,15 @@ std::vector<std::string> TSourceItemsView::CheckedNames() const {
 }
 
 void TSourceItemsController::InitUI() {
-    SetView(std::make_unique<TSourceItemsView>(PackageAs<TSourceItemsUIPackage>("TSourceItemsUIPackage")));
+    SetView(std::make_unique<TSourceItemsView>(PackageAs<TSourceItemsUIPackage>()));
 }
 
 void TSourceItemsController::UpdateView() {
-    if (auto* choice = dynamic_cast<TSchemaChoiceOptions*>(options_)) ItemsView()->CheckOnly(choice->items);
+    if (auto* choice = OptionsIfSet<TSchemaChoiceOptions>()) ItemsView()->CheckOnly(choice->items);
 }
 
 void TSourceItemsController::UpdateOptions() {
-    if (auto* choice = dynamic_cast<TSchemaChoiceOptions*>(options_)) choice->items = ItemsView()->CheckedNames();
+    if (auto* choice = OptionsIfSet<TSchemaChoiceOptions>()) choice->items = ItemsView()->CheckedNames();
 }
 
 // Schema choice.
@@ -85,7 +85,7 @@ TSchemaChoiceController::TSchemaChoiceController()
       items_(static_cast<TSourceItemsController*>(AddSubController(std::make_unique<TSourceItemsController>()))) {}
 
 void TSchemaChoiceController::InitUIForSubControllers() {
-    auto& package = PackageAs<TSchemaChoiceUIPackage>("TSchemaChoiceUIPackage");
+    auto& package = PackageAs<TSchemaChoiceUIPackage>();
     schema_->BindUI(&package.schema);
     items_->BindUI(&package.items);
     schema_->SetOnChange([this](QObject* sender) {
@@ -130,7 +130,7 @@ void TSourceSetController::SetRoleType(const std::string& type, const std::strin
 
 void T1ItemSourceSetController::SetRoleType(const std::string& type, const std::string& setKind) {
     TSourceSetController::SetRoleType(type, setKind);
-    source_ = AsController<TSourceController>(SessionFactory().NewSourceController(type), "TSourceController");
+    source_ = As<TSourceController>(SessionFactory().NewSourceController(type), "TObject");
     AddSubController(source_.get());
 }
 
@@ -141,26 +141,27 @@ void T1ItemSourceSetController::InitUIForSubControllers() {
 
 void T1ItemSourceSetController::SetOptions(TDataConvertModel* options) {
     TSourceSetController::SetOptions(options);
-    if (auto* set = dynamic_cast<TSourceSetOptions*>(options)) source_->SetOptions(set->CurrentSourceOptions());
+    if (auto* set = AsOptional<TSourceSetOptions>(options, "TDataConvertModel"))
+        source_->SetOptions(set->CurrentSourceOptions());
 }
 
 void TNItemSourceSetController::SetRoleType(const std::string& type, const std::string& setKind) {
     TSourceSetController::SetRoleType(type, setKind);
-    choice_ = AsController(SessionFactory().NewSourceSetChoiceController(type));
+    choice_ = As<TDataConvertController>(SessionFactory().NewSourceSetChoiceController(type), "TObject");
     AddSubController(choice_.get());
     if (HasSourceConfigPage(type)) {
-        source_ = AsController<TSourceController>(SessionFactory().NewSourceController(type), "TSourceController");
+        source_ = As<TSourceController>(SessionFactory().NewSourceController(type), "TObject");
         source_->SetSetType(setKind);
         AddSubController(source_.get());
     }
 }
 
 void TNItemSourceSetController::InitUIForSubControllers() {
-    auto& package = PackageAs<TNItemSourceSetUIPackage>("TNItemSourceSetUIPackage");
+    auto& package = PackageAs<TNItemSourceSetUIPackage>();
     choice_->BindUI(package.Choice());
     choice_->SetOnChange([this](QObject* sender) {
         if (source_) {
-            if (auto* choice = dynamic_cast<TSchemaChoiceOptions*>(choice_->Options()))
+            if (auto* choice = AsOptional<TSchemaChoiceOptions>(choice_->Options(), "TDataConvertModel"))
                 source_->SetItemName(choice->FirstItemName());
         }
         DoChange(sender);
@@ -173,7 +174,7 @@ void TNItemSourceSetController::BindConfig(TUIPackage* package) {
 
 void TNItemSourceSetController::SetOptions(TDataConvertModel* options) {
     TSourceSetController::SetOptions(options);
-    if (auto* set = dynamic_cast<TNItemSourceSetOptions*>(options)) {
+    if (auto* set = AsOptional<TNItemSourceSetOptions>(options, "TDataConvertModel")) {
         choice_->SetOptions(&set->Choice());
         if (source_) source_->SetOptions(set->CurrentSourceOptions());
     }

@@ -37,12 +37,4 @@ public:
     void Init(QWidget*) override {}
 };
 
-// The factory's object as a UI package; "Cast Error: …" otherwise.
-inline std::unique_ptr<TUIPackage> AsUIPackage(std::unique_ptr<TObject> obj) {
-    auto* package = dynamic_cast<TUIPackage*>(obj.get());
-    if (!package) throw Exception("Cast Error: TObject to TUIPackage, Real type: " + obj->ClassName());
-    obj.release();
-    return std::unique_ptr<TUIPackage>(package);
-}
-
 }  // namespace mt::ui

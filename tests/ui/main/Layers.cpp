@@ -4,7 +4,7 @@
 #include "MainFormTestUtil.h"
 #include "app/UAppStartup.h"
 #include "base/UClassRegistry.h"
-#include "db/UDBLogonForm.h"
+#include "db/UDBLogonFormIntf.h"
 #include "db/USqliteConnection.h"
 #include "support/TestEnv.h"
 #include "ui/main/UMainForm.h"
@@ -18,7 +18,7 @@ std::string& LogonDatabase() {
     return file;
 }
 
-class TTestLogonForm : public TDBLogonForm {
+class TTestLogonForm : public TDBLogonFormIntf {
 public:
     std::string ClassName() const override { return "TSqliteLogonForm"; }
     void SetConnection(TSqliteConnection* connection) override { connection_ = connection; }

@@ -30,6 +30,7 @@
 #include "db/UTableCreator.h"
 #include "db/UUniSqlExecutor.h"
 #include "support/TestEnv.h"
+#include "support/UMessageBoxes.h"
 #include "ui/OnModal.h"
 #include "ui/main/UCreateTableCommand.h"
 #include "ui/main/UCreateTableDlg.h"
@@ -76,13 +77,13 @@ protected:
         factory_->GetConnection().Open();
         creator_ = TDBObjectFactory::CreateTableCreator("Sqlite");
         creator_->SetExecutor(&factory_->GetSqlExecutor());
-        SetMessageSink({.message = [this](const std::string& text) { messages_.push_back(text); },
-                        .question = {},
-                        .input = {},
-                        .error = [this](const std::string& text) { errors_.push_back(text); },
-                        .confirm = {}});
+        support::SetMessageHook([this](const support::TMessageRequest& box) {
+            if (box.kind == support::TMessageKind::mkFailure) errors_.push_back(box.text);
+            else messages_.push_back(box.text);
+            return support::TMessageReply{};
+        });
     }
-    void TearDown() override { SetMessageSink({}); }
+    void TearDown() override { support::SetMessageHook({}); }
 
     std::unique_ptr<Dlg> NewDlg() {
         auto dlg = std::make_unique<Dlg>();

@@ -30,6 +30,7 @@
 #include "db/USSHConnection.h"
 #include "db/USqliteConnection.h"
 #include "support/TestEnv.h"
+#include "support/UMessageBoxes.h"
 #include "ui/main/USqliteLogonForm.h"
 #include "ui/main/UUserGuide.h"
 
@@ -55,12 +56,13 @@ protected:
         test::GuiApp();
         ui::RegisterLogonFormClasses();
         TRegistry().DeleteKey(kListKey);
-        oldHook_ = ui::TDBLogonForm::SetMessageHook([this](QWidget*, QMessageBox::Icon icon, const QString& text) {
-            messages_.push_back({icon, text.toStdString()});
+        oldHook_ = support::SetMessageHook([this](const support::TMessageRequest& box) {
+            messages_.push_back({box.icon, box.text});
+            return support::TMessageReply{};
         });
     }
     void TearDown() override {
-        ui::TDBLogonForm::SetMessageHook(std::move(oldHook_));
+        support::SetMessageHook(std::move(oldHook_));
         test::RegisterTestLogonForm();
     }
 
@@ -84,7 +86,7 @@ protected:
     test::TempDir dir_;
 
 private:
-    ui::TDBLogonForm::MessageHook oldHook_;
+    support::TMessageHook oldHook_;
 };
 
 template <typename T>
@@ -236,6 +238,7 @@ TEST_F(LogonFormTest, AnEmptyFileFieldAsksForOneAndLeavesTheConnectionAlone) {
         Control<QPushButton>(*form, "btnConnect")->click();
         ASSERT_EQ(messages_.size(), 1u);
         EXPECT_EQ(messages_[0].text, "Please input Sqlite file name.");
+        EXPECT_EQ(messages_[0].icon, QMessageBox::Warning);
         EXPECT_EQ(form->focusWidget(), Control<QLineEdit>(*form, "edtSqliteFile"));
         EXPECT_EQ(Text(*form, "lblConnect"), "Not Connected.");
         EXPECT_TRUE(connection_.Connected());

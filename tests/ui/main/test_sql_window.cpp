@@ -22,7 +22,7 @@
 #include "db/USqliteConnection.h"
 #include "db/USqliteQuery.h"
 #include "support/TestEnv.h"
-#include "ui/main/UDefinedValuesParser.h"
+#include "support/UMessageBoxes.h"
 #include "ui/main/UFormManager.h"
 #include "ui/main/UMainForm.h"
 #include "ui/main/UPanDBGrid.h"
@@ -71,21 +71,22 @@ protected:
                            "create table \"x\"\"; DROP TABLE t; --\"(a);"
                            "create view v_customers as select name from customers;");
         test::SetLogonDatabase({});
-        TMessageSink sink;
-        sink.message = [this](const std::string& text) { messages_.push_back(text); };
-        sink.error = [this](const std::string& text) { messages_.push_back("error: " + text); };
-        sink.confirm = [this](const std::string& text) {
-            messages_.push_back("confirm: " + text);
-            return confirmAnswer_;
-        };
-        sink.input = [this](const std::string& title, const std::string& prompt) -> std::optional<std::string> {
-            messages_.push_back(title + ": " + prompt);
-            return inputAnswer_;
-        };
-        SetMessageSink(sink);
+        support::SetMessageHook([this](const support::TMessageRequest& box) {
+            switch (box.kind) {
+                case support::TMessageKind::mkFailure: messages_.push_back("error: " + box.text); break;
+                case support::TMessageKind::mkOkCancel:
+                    messages_.push_back("confirm: " + box.text);
+                    return support::TMessageReply{confirmAnswer_, {}};
+                case support::TMessageKind::mkInput:
+                    messages_.push_back(box.title + ": " + box.text);
+                    return support::TMessageReply{inputAnswer_.has_value(), inputAnswer_.value_or("")};
+                default: messages_.push_back(box.text); break;
+            }
+            return support::TMessageReply{};
+        });
     }
     void TearDown() override {
-        SetMessageSink({});
+        support::SetMessageHook({});
         test::SetLogonDatabase({});
         TApp::FreeInstance();
     }
@@ -134,45 +135,6 @@ QAction* MenuAction(const TMainForm& form, const char* name) {
 }
 
 }  // namespace
-
-TEST(DefinedValuesParser, DefinesMacrosAndTheTextTheDatabaseGets) {
-    struct Case {
-        std::string text, applied, defines;
-        std::vector<std::string> macros;
-    };
-    const Case cases[] = {
-        {"DEFINE tbl = customers\nselect * from &&tbl",
-         "DEFINE tbl = customers\nselect * from customers",
-         "tbl=customers",
-         {}},
-        // Names of defines compare without case; the reference must be the whole name.
-        {"DEFINE a=1 B = \"two words\"\nselect &&a, &&b, &&a2, &&A",
-         "DEFINE a=1 B = \"two words\"\nselect 1, two words, &&a2, 1",
-         "a=1;B=two words",
-         {"a2"}},
-        // "&" between operands is the bitwise operator; "&name" elsewhere is a macro.
-        {"select x&y, x & y, (1)&z from t where id = &id and n = '&&n'", "", "", {"id", "n"}},
-    };
-    for (const Case& c : cases) {
-        TDefinedValuesParser parser;
-        parser.SetText(c.text);
-        parser.CollectDefines();
-        parser.ApplyDefines();
-        std::string defines;
-        for (const auto& [n, v] : parser.Defines().Items()) defines += (defines.empty() ? "" : ";") + n + "=" + v;
-        EXPECT_EQ(defines, c.defines) << c.text;
-        if (!c.applied.empty()) {
-            EXPECT_EQ(parser.Text(), c.applied) << c.text;
-        }
-        EXPECT_EQ(parser.Macros(), c.macros) << c.text;
-    }
-    TDefinedValuesParser parser;
-    parser.SetText("select &&col from t where a = &v and b = &V");
-    parser.AskMacros([](const std::string& name) { return name == "col" ? std::string("name") : "7"; });
-    EXPECT_EQ(parser.Text(), "select name from t where a = 7 and b = 7");
-    EXPECT_EQ(TDefinedValuesParser::WithoutDefineLines("DEFINE a=1\n  DEFINE b=2\nselect 1\nDEFINED x"),
-              "\n\nselect 1\nDEFINED x");
-}
 
 TEST(SqlRunner, ScriptsCountChangedRowsAndStopAtTheFirstError) {
     test::TempDir dir;

@@ -14,6 +14,7 @@
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "support/TestEnv.h"
+#include "support/UMessageBoxes.h"
 #include "ui/wizard/UMessages.h"
 
 namespace mt::test {
@@ -39,22 +40,29 @@ protected:
         TMarrowtab::Instance();
         ASSERT_TRUE(TDBConvertApp::DBInstance().SourceDBFactory()->GetLogon().LogonFromCmdLine(
             {"sqlite_database=" + database}));
-        ui::SetMessageSink({[this](const std::string& text) { messages.push_back(text); },
-                            [this](const std::string& text) {
-                                questions.push_back(text);
-                                return answerYes;
-                            },
-                            [](const std::string&, const std::string&) { return std::optional<std::string>(); }});
+        support::SetMessageHook([this](const support::TMessageRequest& box) {
+            using support::TMessageKind;
+            if (box.kind == TMessageKind::mkYesNo || box.kind == TMessageKind::mkOkCancel) {
+                questions.push_back(box.text);
+                return support::TMessageReply{answerYes, {}};
+            }
+            if (box.kind != TMessageKind::mkInput) {
+                messages.push_back(box.text);
+                kinds.push_back(box.kind);
+            }
+            return support::TMessageReply{};
+        });
     }
 
     void TearDown() override {
-        ui::SetMessageSink({});
+        support::SetMessageHook({});
         TApp::FreeInstance();
     }
 
     TempDir dir;
     std::string database;
     std::vector<std::string> messages;
+    std::vector<support::TMessageKind> kinds;  // of each message
     std::vector<std::string> questions;
     bool answerYes = false;
 };

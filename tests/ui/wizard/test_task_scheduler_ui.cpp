@@ -24,6 +24,7 @@
 #include "base/UPlatform.h"
 #include "session/UTaskScheduler.h"
 #include "support/TestEnv.h"
+#include "support/UMessageBoxes.h"
 #include "ui/OnModal.h"
 #include "ui/wizard/UMessages.h"
 #include "ui/wizard/UNewTaskWizard.h"
@@ -77,14 +78,17 @@ protected:
         test::WriteText(boot.program, "true\n");
 
         scheduler = std::make_shared<TTaskScheduler>(crontab);
-        TMessageSink sink;
-        sink.message = [this](const std::string& text) { messages.push_back(text); };
-        sink.error = [this](const std::string& text) { errors.push_back(text); };
-        sink.confirm = [this](const std::string& text) {
-            questions.push_back(text);
-            return answerOk;
-        };
-        SetMessageSink(sink);
+        support::SetMessageHook([this](const support::TMessageRequest& box) {
+            switch (box.kind) {
+                case support::TMessageKind::mkFailure: errors.push_back(box.text); break;
+                case support::TMessageKind::mkOkCancel:
+                case support::TMessageKind::mkYesNo:
+                    questions.push_back(box.text);
+                    return support::TMessageReply{answerOk, {}};
+                default: messages.push_back(box.text); break;
+            }
+            return support::TMessageReply{};
+        });
         TTaskListForm::SetRunner([this](const std::string& program) {
             started.push_back(program);
             return runnerStarts;
@@ -92,7 +96,7 @@ protected:
     }
 
     void TearDown() override {
-        SetMessageSink({});
+        support::SetMessageHook({});
         TTaskListForm::SetRunner({});
     }
 

@@ -2,15 +2,20 @@
 // without reporting changes, and their failure messages.
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 
 #include "WizardFixture.h"
 #include "engine/UConvertRowsSelectOptions.h"
+#include "session/UTableSourceOptions.h"
 #include "ui/wizard/UConvertRowsSelectController.h"
 #include "ui/wizard/UConvertRowsSelectUIPackage.h"
 #include "ui/wizard/UFieldMapUIPackage.h"
+#include "ui/wizard/UOpenQueryDlg.h"
+#include "ui/wizard/UQuerySourceUIPackage.h"
 #include "ui/wizard/USaveExcelDlg.h"
 #include "ui/wizard/USimpleSummaryDlg.h"
+#include "ui/wizard/USourceController.h"
 
 using namespace mt;
 using namespace mt::ui;
@@ -83,4 +88,40 @@ TEST_F(FrameworkTest, ControllerFaultsCarryTheirMessages) {
               "Should inherited InitUIForSubControllers for UUnboundParent.TUnboundParent");
     TFailingLoad failing;
     EXPECT_EQ(test::ErrorOf([&] { failing.LoadSessionOptions(); }), "Can not load session");
+}
+
+namespace {
+// The query area of the query page, bound to its controller.
+struct TQueryArea {
+    TQueryArea() {
+        package.Init(&page);
+        controller.BindUI(&package);
+    }
+    TOpenQueryDlg page;
+    TSourceQueryUIPackage package;
+    TSourceQueryController controller;
+};
+}  // namespace
+
+TEST_F(FrameworkTest, AControllerGivenOptionsOfAnotherClassRaisesTheCastError) {
+    TQueryArea area;
+    TSourceQueryController& controller = area.controller;
+    // No options yet: nothing to copy.
+    controller.UpdateView();
+    TTableSourceOptions table;
+    controller.SetOptions(&table);
+    const std::string expected = "Cast Error: TDataConvertModel to TQuerySourceOptions, Real type: TTableSourceOptions";
+    EXPECT_EQ(test::ErrorOf([&] { controller.UpdateView(); }), expected);
+    EXPECT_EQ(test::ErrorOf([&] { controller.UpdateOptions(); }), expected);
+    EXPECT_EQ(test::ErrorOf([&] { controller.LoadSessionOptions(); }), "Can not load session");
+}
+
+TEST_F(FrameworkTest, APageThatRefusesItsInputSaysSoInAWarningBox) {
+    TQueryArea area;
+    TQuerySourceOptions options;
+    area.controller.SetOptions(&options);
+    area.package.edtSql->setPlainText(" \n ");
+    EXPECT_FALSE(area.controller.Validate());
+    EXPECT_EQ(messages, std::vector<std::string>{"Please input query."});
+    EXPECT_EQ(kinds, std::vector<support::TMessageKind>{support::TMessageKind::mkRefusal});
 }

@@ -1,5 +1,6 @@
 #pragma once
-// What the logon object needs of its logon dialog; the windows provide the dialog.
+// The interface (Intf) of the logon dialog: what the logon object needs of it; the windows provide
+// the dialog (ui/main/UDBLogonForm.h).
 #include "base/UClassRegistry.h"
 
 namespace mt {
@@ -10,9 +11,9 @@ class TDBLogonOption;
 
 enum class TFormUseMode { fumTest = 0, fumSingleLogon = 1, fumSwitchLogon = 3 };
 
-class TDBLogonForm : public TObject {
+class TDBLogonFormIntf : public TObject {
 public:
-    std::string ClassName() const override { return "TDBLogonForm"; }
+    std::string ClassName() const override { return "TDBLogonFormIntf"; }
     virtual void SetConnection(TSqliteConnection* connection) = 0;
     virtual void SetTunnel(TSSHConnection* tunnel) = 0;
     virtual void SetOption(TDBLogonOption* option) = 0;

@@ -1,14 +1,15 @@
 #pragma once
-// What the outputers need of window controls; the windows bind real controls, tests bind fakes.
+// The interfaces (Intf) of the window controls the outputers write to; the windows bind real
+// controls (ui/wizard/UOutputControls.h), tests bind fakes.
 #include <string>
 
 namespace mt {
 
 enum class TColor { clWindowText, clBlue, clRed, clPurple, clGreen, clOlive };
 
-class IProgressBar {
+class TProgressBarIntf {
 public:
-    virtual ~IProgressBar() = default;
+    virtual ~TProgressBarIntf() = default;
     virtual void SetMax(int max) = 0;
     virtual int Max() const = 0;
     virtual void SetPosition(int position) = 0;
@@ -16,9 +17,9 @@ public:
     virtual void Repaint() {}
 };
 
-class ILabel {
+class TLabelIntf {
 public:
-    virtual ~ILabel() = default;
+    virtual ~TLabelIntf() = default;
     virtual void SetText(const std::string& text) = 0;
     virtual std::string Text() const = 0;
     virtual void SetHint(const std::string& /*hint*/) {}
@@ -26,18 +27,18 @@ public:
     virtual void Repaint() {}
 };
 
-class ITextList {
+class TTextListIntf {
 public:
-    virtual ~ITextList() = default;
+    virtual ~TTextListIntf() = default;
     virtual void Add(const std::string& line) = 0;
     virtual void Clear() = 0;
 };
 
 enum class TGridColumnKind { gckText, gckButton, gckList };
 
-class IItemGrid {
+class TItemGridIntf {
 public:
-    virtual ~IItemGrid() = default;
+    virtual ~TItemGridIntf() = default;
     virtual int RowCount() const = 0;
     virtual std::string Cell(int column, int row) const = 0;
     virtual void SetCell(int column, int row, const std::string& text) = 0;

@@ -8,7 +8,7 @@
 
 #include "base/UNameValueList.h"
 
-namespace mt::ui {
+namespace mt {
 
 class TDefinedValuesParser {
 public:
@@ -23,11 +23,10 @@ public:
     std::vector<std::string> Macros() const;
     // Replaces every reference of the macro with the value.
     void SetMacro(const std::string& name, const std::string& value);
-    // Asks for every macro in turn through ask and substitutes the answers.
+    // Asks for every macro in turn through ask (the SQL window's "Set Value") and substitutes
+    // the answers.
     void AskMacros(const std::function<std::string(const std::string& name)>& ask);
 
-    // The value typed into "Set Value"; empty when cancelled.
-    static std::string AskValue(const std::string& name);
     // The text without its DEFINE lines, as the database gets it.
     static std::string WithoutDefineLines(const std::string& text);
 
@@ -36,4 +35,4 @@ private:
     TNameValueList defines_;
 };
 
-}  // namespace mt::ui
+}  // namespace mt

@@ -1,11 +1,10 @@
-#include "ui/main/UDefinedValuesParser.h"
+#include "db/UDefinedValuesParser.h"
 
 #include <cctype>
 
 #include "base/UStrUtils.h"
-#include "ui/wizard/UMessages.h"
 
-namespace mt::ui {
+namespace mt {
 
 namespace {
 
@@ -128,10 +127,6 @@ void TDefinedValuesParser::AskMacros(const std::function<std::string(const std::
     for (const std::string& name : Macros()) SetMacro(name, ask(name));
 }
 
-std::string TDefinedValuesParser::AskValue(const std::string& name) {
-    return AskInput(nullptr, "Set Value", "Enter value for \"" + name + "\"").value_or("");
-}
-
 std::string TDefinedValuesParser::WithoutDefineLines(const std::string& text) {
     std::string out;
     std::size_t start = 0;
@@ -150,4 +145,4 @@ std::string TDefinedValuesParser::WithoutDefineLines(const std::string& text) {
     return out;
 }
 
-}  // namespace mt::ui
+}  // namespace mt

@@ -1,0 +1,88 @@
+// The one seam of the windows' message boxes: the icon and buttons each kind gets, the plain
+// buttons of the box that is shown, and the answers a hook gives in place of the user.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QStyleFactory>
+
+#include "support/LoopbackService.h"
+#include "support/TestEnv.h"
+#include "support/UMessageBoxes.h"
+
+using namespace mt;
+using namespace mt::support;
+
+namespace {
+// The look of desktops whose styles put pictures on dialog buttons (an arrow or a tick on OK).
+class TButtonIconsStyle : public QProxyStyle {
+public:
+    TButtonIconsStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+}  // namespace
+
+TEST(MessageBoxesTest, EachKindHasItsIconAndPlainStandardButtons) {
+    test::TestApplication();
+    const QString oldStyle = QApplication::style()->name();
+    QApplication::setStyle(new TButtonIconsStyle);
+    struct Case {
+        TMessageKind kind;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton;
+    };
+    const Case cases[] = {
+        {TMessageKind::mkNotice, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok},
+        {TMessageKind::mkRefusal, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok},
+        {TMessageKind::mkFailure, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok},
+        {TMessageKind::mkYesNo, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes},
+        {TMessageKind::mkOkCancel, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const TMessageRequest request = MessageRequest(c.kind, "Please input query.", "Marrowtab");
+        EXPECT_EQ(request.icon, c.icon);
+        EXPECT_EQ(request.buttons, c.buttons);
+        const auto box = NewMessageBox(nullptr, request);
+        EXPECT_EQ(box->icon(), c.icon);
+        EXPECT_EQ(box->standardButtons(), c.buttons);
+        ASSERT_NE(box->defaultButton(), nullptr);
+        EXPECT_EQ(box->standardButton(box->defaultButton()), c.defaultButton);
+        EXPECT_EQ(box->text().toStdString(), "Please input query.");
+        EXPECT_EQ(box->windowTitle().toStdString(), "Marrowtab");
+        for (QAbstractButton* button : box->buttons())
+            EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+    }
+    QApplication::setStyle(oldStyle);
+}
+
+TEST(MessageBoxesTest, TheHookSeesEveryBoxAndAnswersForTheUser) {
+    test::TestApplication();
+    std::vector<TMessageRequest> seen;
+    bool yes = true;
+    TMessageHook old = SetMessageHook([&](const TMessageRequest& request) {
+        seen.push_back(request);
+        return TMessageReply{yes, "typed"};
+    });
+    EXPECT_TRUE(ShowMessageBox(nullptr, TMessageKind::mkYesNo, "Save session?"));
+    yes = false;
+    EXPECT_FALSE(ShowMessageBox(nullptr, TMessageKind::mkOkCancel, "Drop table t?"));
+    EXPECT_EQ(AskLine(nullptr, "Set Value", "Enter value for \"x\""), std::nullopt);
+    yes = true;
+    EXPECT_EQ(AskLine(nullptr, "Set Value", "Enter value for \"x\""), "typed");
+    ShowMessageBox(nullptr, TMessageKind::mkFailure, "disk full", "System Error");
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[2].kind, TMessageKind::mkInput);
+    EXPECT_EQ(seen[2].title, "Set Value");
+    EXPECT_EQ(seen[2].text, "Enter value for \"x\"");
+    EXPECT_EQ(seen[4].title, "System Error");
+    EXPECT_EQ(seen[4].icon, QMessageBox::Critical);
+    SetMessageHook(std::move(old));
+}
