@@ -3,9 +3,12 @@
 // database another program holds locked.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "app/base/UStrUtils.h"
 #include "cli/CliFixture.h"
 
 using namespace mt;
@@ -143,4 +146,72 @@ TEST_F(CliShellTest, ALockedDatabaseFailsAfterTheBusyTimeoutSayingSo) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(Contains(r.output, "the database is locked by another program (waited 0 ms")) << r.output;
     EXPECT_FALSE(fs::exists(dir.File("l.xlsx")));
+}
+
+namespace {
+
+// The words of a shell command line: blanks separate, single quotes group.
+std::vector<std::string> ShellWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (char c : line) {
+        if (c == '\'') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c == ' ' && !quoted) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+// The arguments of every example command line of a document that runs a workspace.
+std::vector<std::vector<std::string>> WorkspaceExamples(const std::string& document) {
+    std::vector<std::vector<std::string>> examples;
+    const std::string text = test::ReadText(std::string(MARROWTAB_SOURCE_DIR) + "/" + document);
+    for (std::size_t p = 0, e; p < text.size(); p = e + 1) {
+        e = text.find('\n', p);
+        if (e == std::string::npos) e = text.size();
+        const std::string line = text.substr(p, e - p);
+        if (line.rfind("    ", 0) != 0 || !Contains(line, "workspace=")) continue;
+        auto words = ShellWords(line);
+        // A crontab line: the program comes after the schedule.
+        const auto program = std::find(words.begin(), words.end(), "marrowtab");
+        if (program == words.end()) continue;
+        examples.emplace_back(program + 1, words.end());
+    }
+    return examples;
+}
+
+}  // namespace
+
+TEST_F(CliShellTest, TheDocumentedWorkspaceExamplesRunAsWritten) {
+    fs::create_directories(dir.File("exports"));
+    const std::string session = TableSession("exports/orders.uld", "shop_a", dir.File("exports/orders.xlsx"));
+    for (const char* document : {"docs/marrowtab.1.md", "docs/user-guide.md"}) {
+        const auto examples = WorkspaceExamples(document);
+        ASSERT_FALSE(examples.empty()) << document << " shows no workspace example";
+        for (auto args : examples) {
+            // The documents' sample places, moved into the test's folder.
+            for (auto& a : args) {
+                a = ReplaceAll(a, "=/data/shop.db", "=" + dir.File("shop.db"));
+                a = ReplaceAll(a, "=/home/me/", "=" + dir.Path() + "/");
+            }
+            test::WriteText(dir.File("exports/nightly.txt"), session + "\n");
+            fs::remove(dir.File("exports/orders.xlsx"));
+            fs::remove(dir.File("exports/nightly.log"));
+            const auto r = Run(args);
+            EXPECT_EQ(r.exitCode, 0) << document << ": " << r.output;
+            EXPECT_EQ(r.output, "") << document;
+            EXPECT_TRUE(fs::exists(dir.File("exports/orders.xlsx"))) << document;
+            EXPECT_TRUE(fs::exists(dir.File("exports/nightly.log"))) << document;
+        }
+    }
 }
