@@ -2,7 +2,8 @@
 // the status of its outcome (0 success, 1 an item failed, 2 the run could not start).
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/UApp.h"
 #include "app/UAppStartup.h"
@@ -29,16 +30,16 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before anything else: the restart replaces this process.
+    // --help and --version anywhere print and end; nothing runs.
+    switch (mt::InfoRequestOf(std::vector<std::string>(argv + 1, argv + argc))) {
+        case mt::TInfoRequest::version: std::printf("Marrowtab %s\n", mt::ProgramVersion().c_str()); return 0;
+        case mt::TInfoRequest::help:
+            std::fputs(mt::CommandLineUsage(mt::TApp::ApplicationNameOf(argv[0])).c_str(), stdout);
+            return 0;
+        case mt::TInfoRequest::none: break;
+    }
+    // Before anything else runs: the restart replaces this process.
     mt::RestartWithHugePageHeap(argv);
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("Marrowtab %s\n", mt::ProgramVersion().c_str());
-        return 0;
-    }
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(mt::CommandLineUsage(mt::TApp::ApplicationNameOf(argv[0])).c_str(), stdout);
-        return 0;
-    }
 #ifdef MARROWTAB_NO_WINDOWS
     if (argc == 1) {
         std::fputs("marrowtab: this build has no windows: run with session=FILE, or see --help\n", stderr);

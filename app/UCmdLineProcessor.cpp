@@ -436,6 +436,14 @@ TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, con
     return {ceItemsFailed, text};
 }
 
+TInfoRequest InfoRequestOf(const std::vector<std::string>& args) {
+    for (const auto& a : args) {
+        if (a == "--help" || a == "-h") return TInfoRequest::help;
+        if (a == "--version" || a == "-V") return TInfoRequest::version;
+    }
+    return TInfoRequest::none;
+}
+
 std::string CommandLineUsage(const std::string& programName) {
     return "Usage: " + programName + " name=value ...\n" + "       " + programName +
            " SESSIONFILE [name=value ...]\n"
@@ -452,7 +460,7 @@ std::string CommandLineUsage(const std::string& programName) {
            "  sqlite_unicode=BOOL  text handling flag of the connection\n"
            "A file name starting with ~/ is in the home folder. On a terminal each item shows a progress\n"
            "line on standard error. Without arguments the main window opens. -h or --help shows this\n"
-           "text, --version the version.\n"
+           "text, -V or --version the version, wherever they stand; nothing else runs then.\n"
            "Exit status: 0 all ran and every item succeeded; 1 an item failed or was only partly\n"
            "converted, or a script failed; 2 the run could not start.\n";
 }

@@ -123,6 +123,11 @@ struct TCmdLineArgs {
 };
 TCmdLineArgs ReadCommandLine(std::vector<std::string> args, const std::vector<std::string>& sessionExtensions);
 
+// What the arguments ask for before any run: --help or -h, --version or -V, anywhere among them
+// (the first of them counts). Such a run prints and ends; nothing else runs.
+enum class TInfoRequest { none, help, version };
+TInfoRequest InfoRequestOf(const std::vector<std::string>& args);
+
 // The text of --help.
 std::string CommandLineUsage(const std::string& programName);
 

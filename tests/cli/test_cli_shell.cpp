@@ -54,6 +54,32 @@ TEST_F(CliShellTest, HelpFormsAgree) {
     EXPECT_TRUE(Contains(h.output, "SESSIONFILE")) << h.output;
 }
 
+TEST_F(CliShellTest, HelpAndVersionAnywherePrintAndRunNothing) {
+    const std::string session = TableSession("h.uld", "shop_a", dir.File("h.xlsx"));
+    const std::string usage = Run({"--help"}).output;
+    const std::string version = Run({"--version"}).output;
+    ASSERT_EQ(version.rfind("Marrowtab ", 0), 0u) << version;
+    struct Case {
+        std::vector<std::string> args;
+        const std::string& output;
+    };
+    const Case cases[] = {
+        {{session, "--help"}, usage},
+        {{"session=" + session, "logfile=" + dir.File("h.log"), "-h"}, usage},
+        {{"--help", "--version"}, usage},
+        {{session, "--version"}, version},
+        {{"-V"}, version},
+        {{"sql=" + dir.File("none.sql"), "-V", "--help"}, version},
+    };
+    for (const auto& c : cases) {
+        const auto r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 0) << c.args.back();
+        EXPECT_EQ(r.output, c.output) << c.args.back();
+    }
+    EXPECT_FALSE(fs::exists(dir.File("h.xlsx"))) << "nothing ran";
+    EXPECT_FALSE(fs::exists(dir.File("h.log")));
+}
+
 TEST_F(CliShellTest, ALoneSessionFileRunsAndHomeRelativePathsResolve) {
     // Every name in the session file and on the command line starts with "~/".
     test::WriteText(dir.File("home.uld"),
