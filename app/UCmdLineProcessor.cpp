@@ -94,6 +94,8 @@ namespace {
 constexpr std::pair<const char*, const char*> kSqlArguments[] = {
     {"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
 
+constexpr const char* kNothingToRun = "nothing to run: give session=, workspace= or sql=; see marrowtab --help";
+
 // A logon value: its name (lower case) holds "database" or "server".
 bool IsLogonArgument(const std::string& name) {
     return name.find("database") != std::string::npos || name.find("server") != std::string::npos;
@@ -108,21 +110,30 @@ TCmdLineArgs ReadCommandLine(std::vector<std::string> args, const std::vector<st
     bool sessionGiven = false;
     for (const auto& a : args)
         if (SameText(Trim(TextBefore(a, "=")), "session") && a.find('=') != std::string::npos) sessionGiven = true;
+    auto unknown = [&](const std::string& name, const std::string& why) {
+        out.warnings.push_back("unknown argument '" + name + "' ignored" + why);
+    };
     for (auto& a : args) {
         const auto eq = a.find('=');
         if (eq == std::string::npos) {
             const std::string ext = fs::path(a).extension().string();
             const bool sessionName =
                 std::find(sessionExtensions.begin(), sessionExtensions.end(), ext) != sessionExtensions.end();
+            if (sessionName && sessionGiven) {
+                out.error = "one session file a run; use a workspace for several";
+                continue;
+            }
             std::error_code ec;
-            if (sessionName && !sessionGiven && fs::is_regular_file(ExpandHomePath(a), ec)) {
+            if (sessionName && fs::is_regular_file(ExpandHomePath(a), ec)) {
                 a = "session=" + a;
                 sessionGiven = true;
                 continue;
             }
-            out.warnings.push_back(
-                "unknown argument '" + a + "' ignored" +
-                (sessionName ? (sessionGiven ? " (one session file a run)" : " (no such session file)") : ""));
+            const bool otherCase = !ext.empty() && std::any_of(sessionExtensions.begin(), sessionExtensions.end(),
+                                                               [&](const std::string& e) { return SameText(e, ext); });
+            unknown(a, sessionName ? " (no such session file)"
+                       : otherCase ? " (session file extensions are lower case)"
+                                   : "");
             continue;
         }
         const std::string name = LowerCase(Trim(a.substr(0, eq)));
@@ -131,7 +142,7 @@ TCmdLineArgs ReadCommandLine(std::vector<std::string> args, const std::vector<st
             std::any_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return name == k; }) ||
             std::any_of(std::begin(kSqlArguments), std::end(kSqlArguments),
                         [&](const auto& k) { return name == k.first; });
-        if (!known) out.warnings.push_back("unknown argument '" + Trim(a.substr(0, eq)) + "' ignored");
+        if (!known) unknown(Trim(a.substr(0, eq)), "");
     }
     out.args = std::move(args);
     return out;
@@ -172,16 +183,22 @@ void TCmdLineProcessor::CheckLog() const {
     if (!appender_->Failure().empty()) throw Exception(appender_->Failure());
 }
 
+bool TCmdLineProcessor::RunGiven() const {
+    for (const char* name : {"session", "workspace"})
+        if (!Param(name).empty()) return true;
+    return std::any_of(std::begin(kSqlArguments), std::end(kSqlArguments),
+                       [&](const auto& k) { return !Param(k.first).empty(); });
+}
+
 bool TCmdLineProcessor::Execute() {
     if (args_.empty()) return false;
     InstallTerminationCleanup();
-    {
-        TCmdLineArgs read =
-            ReadCommandLine(std::move(args_), sessionObjectFactory ? sessionObjectFactory->SessionExtensions()
-                                                                   : std::vector<std::string>{});
-        args_ = std::move(read.args);
-        for (const auto& w : read.warnings) std::fprintf(stderr, "marrowtab: %s\n", w.c_str());
-    }
+    TCmdLineArgs read =
+        ReadCommandLine(std::move(args_),
+                        sessionObjectFactory ? sessionObjectFactory->SessionExtensions() : std::vector<std::string>{});
+    args_ = std::move(read.args);
+    const bool runGiven = RunGiven();
+    for (const auto& w : read.warnings) std::fprintf(stderr, "marrowtab: %s\n", w.c_str());
     logFile_ = PathParam("logfile");
     appender_ = std::make_unique<TRunLogAppender>(logFile_);
     appender_->SetInfoLevel();
@@ -190,7 +207,13 @@ bool TCmdLineProcessor::Execute() {
     bool ran = false;
     // Every failure ends here, with an exit status and a reason.
     try {
-        ran = Dispatch();
+        if (!read.error.empty()) {
+            LogFailure(ceNotStarted, read.error);
+        } else {
+            ran = Dispatch();
+        }
+        // The log keeps the logon's own line; the user is told what is missing.
+        if (!runGiven && exitCode_ != ceOk) failure_ = kNothingToRun;
         OpenLog();
         CheckLog();
     } catch (const std::exception& e) {
@@ -236,7 +259,7 @@ bool TDBConvertCmdLineProcessor::Dispatch() {
             return true;
         }
     }
-    Fail(ceNotStarted, "nothing to run: give session=, workspace= or sql=");
+    Fail(ceNotStarted, kNothingToRun);
     return false;
 }
 

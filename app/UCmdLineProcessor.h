@@ -59,6 +59,10 @@ protected:
     std::unique_ptr<TRunLogAppender> appender_;
     int exitCode_ = ceOk;
     std::string failure_;
+
+private:
+    // Whether an argument names something to run (a session, a workspace, a script).
+    bool RunGiven() const;
 };
 
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
@@ -117,9 +121,12 @@ bool IsSameFile(const std::string& a, const std::string& b);
 // an existing session file (any argument without "=" whose extension is a session file's) becomes
 // session=FILE; names the run does not know (logon values are names containing "database" or
 // "server") are named in a warning and ignored.
+// A second session file given alone is refused (error): a run takes one. Extensions are compared
+// with case, as everywhere sessions are recognised; "X.ULD" is not a session file.
 struct TCmdLineArgs {
     std::vector<std::string> args;
     std::vector<std::string> warnings;
+    std::string error;
 };
 TCmdLineArgs ReadCommandLine(std::vector<std::string> args, const std::vector<std::string>& sessionExtensions);
 

@@ -154,6 +154,6 @@ TEST(ApplicationTest, ProgramRunsCommandLineModeWithoutDisplay) {
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_EQ(r.output,
               "marrowtab: unknown argument 'whatever' ignored\n"
-              "marrowtab: Can not logon Source DB, no cmd params, no ini values.\n");
+              "marrowtab: nothing to run: give session=, workspace= or sql=; see marrowtab --help\n");
     EXPECT_FALSE(fs::exists(home.Path() + "/.config/marrowtab/exception.log"));
 }

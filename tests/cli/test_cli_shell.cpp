@@ -105,6 +105,49 @@ TEST_F(CliShellTest, ALoneSessionFileRunsAndHomeRelativePathsResolve) {
         << missing.output;
 }
 
+TEST_F(CliShellTest, ArgumentsThatAreNoRunSayWhatWasNotUnderstood) {
+    // "X.ULD" is no session file: extensions are compared with case, as for session=.
+    test::WriteText(dir.File("X.ULD"), test::ReadText(TableSession("x.uld", "shop_a", dir.File("x.xlsx"))));
+    test::WriteText(dir.File("foo.txt"), "");
+    const std::string hint = "marrowtab: nothing to run: give session=, workspace= or sql=; see marrowtab --help\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"-v"}, "marrowtab: unknown argument '-v' ignored\n" + hint},
+        {{"help"}, "marrowtab: unknown argument 'help' ignored\n" + hint},
+        {{dir.File("foo.txt")}, "marrowtab: unknown argument '" + dir.File("foo.txt") + "' ignored\n" + hint},
+        {{dir.File("X.ULD")},
+         "marrowtab: unknown argument '" + dir.File("X.ULD") + "' ignored (session file extensions are lower case)\n" +
+             hint},
+        {{"database=" + dir.File("shop.db"), "-v"}, "marrowtab: unknown argument '-v' ignored\n" + hint},
+    };
+    for (const auto& c : cases) {
+        auto args = c.args;
+        args.push_back("logfile=" + dir.File("n.log"));
+        const auto r = Run(args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.front();
+        EXPECT_EQ(r.output, c.output);
+    }
+    // The log keeps the logon's own line.
+    EXPECT_TRUE(
+        Contains(test::ReadText(dir.File("n.log")), "[error]\tCan not logon Source DB, no cmd params, no ini values."));
+    EXPECT_FALSE(fs::exists(dir.File("x.xlsx")));
+}
+
+TEST_F(CliShellTest, ASecondSessionFileIsRefused) {
+    const std::string a = TableSession("a.uld", "shop_a", dir.File("a.xlsx"));
+    const std::string b = TableSession("b.uld", "shop_b", dir.File("b.xlsx"));
+    for (const auto& args : {std::vector<std::string>{a, b}, {"session=" + a, b}, {a, dir.File("none.uld")}}) {
+        const auto r = Run(args);
+        EXPECT_EQ(r.exitCode, 2) << args.back();
+        EXPECT_EQ(r.output, "marrowtab: one session file a run; use a workspace for several\n");
+    }
+    EXPECT_FALSE(fs::exists(dir.File("a.xlsx")));
+    EXPECT_FALSE(fs::exists(dir.File("b.xlsx")));
+}
+
 TEST_F(CliShellTest, UnknownArgumentsAreNamedAndIgnored) {
     const std::string session = TableSession("w.uld", "shop_b", dir.File("w.xlsx"));
     struct Case {
