@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -81,7 +82,13 @@ constexpr std::size_t kGuardPathMax = 4096;
 char g_guardPaths[kGuardSlots][kGuardPathMax];
 volatile sig_atomic_t g_guardUsed[kGuardSlots];
 
+volatile sig_atomic_t g_terminalLineOpen = 0;
+
 void OnTerminationSignal(int sig) {
+    if (g_terminalLineOpen) {
+        const ssize_t written = ::write(STDERR_FILENO, "\n", 1);
+        (void)written;
+    }
     for (int i = 0; i < kGuardSlots; ++i)
         if (g_guardUsed[i]) ::unlink(g_guardPaths[i]);
     ::signal(sig, SIG_DFL);
@@ -191,6 +198,19 @@ void InstallTerminationCleanup() {
         sigemptyset(&action.sa_mask);
         ::sigaction(sig, &action, nullptr);
     }
+}
+
+void SetTerminalLineOpen(bool open) { g_terminalLineOpen = open ? 1 : 0; }
+
+int TerminalColumns(int fd) {
+    struct winsize size {};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    if (const char* columns = std::getenv("COLUMNS")) {
+        char* end = nullptr;
+        const long n = std::strtol(columns, &end, 10);
+        if (end != columns && *end == '\0' && n > 0 && n < 100000) return static_cast<int>(n);
+    }
+    return 0;
 }
 
 std::string TempFileNameFor(const std::string& target) {

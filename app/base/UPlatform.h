@@ -35,6 +35,12 @@ private:
 };
 // Installs the SIGINT and SIGTERM handlers that remove guarded temporary files.
 void InstallTerminationCleanup();
+// Whether a line drawn in place on standard error is unfinished: those handlers then end it, so
+// that what follows an interrupted run starts on a line of its own.
+void SetTerminalLineOpen(bool open);
+// The width of the terminal on fd in columns (TIOCGWINSZ, else a positive COLUMNS), 0 when neither
+// tells.
+int TerminalColumns(int fd);
 
 // The one way every file written for the user is saved (workbooks, session files, the settings
 // store, copies of run sessions): the content goes to a temporary file beside the target (stale

@@ -4,6 +4,7 @@
 
 #include "app/UDBConvertApp.h"
 #include "app/UMarrowtab.h"
+#include "app/UTerminalProgress.h"
 #include "app/base/UAppConfig.h"
 #include "app/base/UErrors.h"
 #include "app/base/UFolders.h"
@@ -156,4 +157,13 @@ TEST(ApplicationTest, ProgramRunsCommandLineModeWithoutDisplay) {
               "marrowtab: unknown argument 'whatever' ignored\n"
               "marrowtab: nothing to run: give session=, workspace= or sql=; see marrowtab --help\n");
     EXPECT_FALSE(fs::exists(home.Path() + "/.config/marrowtab/exception.log"));
+}
+
+TEST(TerminalProgressTest, TheLineIsCutOneColumnShortOfTheWidthOnCharacterBounds) {
+    const std::pair<std::pair<std::string, int>, std::string> cases[] = {
+        {{"abcdef", 4}, "abc"},           {{"abc", 4}, "abc"}, {{"abcd", 4}, "abc"}, {{"abcdef", 0}, "abcdef"},
+        {{"Chloé: 3 rows", 7}, "Chloé:"}, {{"ééé", 3}, "éé"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(TTerminalProgressOutputer::FitToWidth(in.first, in.second), out) << in.first << " " << in.second;
 }

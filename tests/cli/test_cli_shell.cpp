@@ -205,6 +205,88 @@ TEST_F(CliShellTest, ProgressLineOnATerminalOnly) {
     EXPECT_EQ(piped.output, "");
 }
 
+// Runs the program with standard error on a pseudo-terminal of the given width (0: none set),
+// optionally interrupted (SIGINT) once it has drawn a line; gives the exit status, a line break
+// and what the terminal received.
+std::string RunOnTerminal(const std::string& home, const std::vector<std::string>& args, int columns,
+                          const std::string& columnsVariable, bool interrupt) {
+    std::string list;
+    for (const auto& a : args) list += "'" + a + "', ";
+    return test::RunPython(
+        "import fcntl, os, pty, signal, struct, subprocess, sys, termios\n"
+        "m, s = pty.openpty()\n"
+        "fcntl.ioctl(s, termios.TIOCSWINSZ, struct.pack('HHHH', 24, " +
+            std::to_string(columns) +
+            ", 0, 0))\n"
+            "env = {'HOME': sys.argv[1], 'TERM': 'xterm'}\n"
+            "if '" +
+            columnsVariable + "': env['COLUMNS'] = '" + columnsVariable +
+            "'\n"
+            "p = subprocess.Popen(['" MARROWTAB_BIN "', " +
+            list +
+            "], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=s, env=env)\n"
+            "os.close(s)\n"
+            "out = b''\n"
+            "sent = False\n"
+            "while True:\n"
+            "    try:\n"
+            "        d = os.read(m, 4096)\n"
+            "    except OSError:\n"
+            "        break\n"
+            "    if not d:\n"
+            "        break\n"
+            "    out += d\n"
+            "    if " +
+            (interrupt ? "True" : "False") +
+            " and not sent and b' rows' in out:\n"
+            "        p.send_signal(signal.SIGINT)\n"
+            "        sent = True\n"
+            "print(p.wait())\n"
+            "sys.stdout.write(out.decode())\n",
+        home);
+}
+
+TEST_F(CliShellTest, TheProgressLineFitsTheTerminalAndAnInterruptEndsIt) {
+    test::MakeDatabase(dir.File("shop.db"),
+                       "CREATE TABLE quarterly_revenue_by_region_north (n INTEGER);"
+                       "INSERT INTO quarterly_revenue_by_region_north SELECT n FROM big;");
+    const std::string session = TableSession("w.uld", "quarterly_revenue_by_region_north", dir.File("w.xlsx"));
+    // Every redraw of the line, its clearing sequence and line end taken off.
+    auto drawings = [](const std::string& output) {
+        std::vector<std::string> lines;
+        for (std::size_t p = output.find('\r'); p != std::string::npos;) {
+            const std::size_t e = output.find_first_of("\r\033", p + 1);
+            const std::string line = output.substr(p + 1, e == std::string::npos ? std::string::npos : e - p - 1);
+            if (!line.empty() && line != "\n") lines.push_back(line);
+            p = e == std::string::npos ? e : output.find('\r', e);
+        }
+        return lines;
+    };
+    for (const auto& [columns, variable] : {std::pair<int, std::string>{36, ""}, {0, "36"}}) {
+        const std::string out = RunOnTerminal(dir.Path(), {"session=" + session}, columns, variable, false);
+        ASSERT_EQ(out.substr(0, 2), "0\n") << out;
+        const auto lines = drawings(out.substr(2));
+        ASSERT_FALSE(lines.empty()) << out;
+        for (const auto& l : lines) EXPECT_LE(l.size(), 35u) << "'" << l << "' of " << out;
+        EXPECT_EQ(lines.back().rfind("quarterly_revenue_by_region_north: ", 0), 0u) << lines.back();
+    }
+    // Without a width the line stays whole.
+    const std::string whole = RunOnTerminal(dir.Path(), {"session=" + session}, 0, "", false);
+    EXPECT_TRUE(Contains(whole, "quarterly_revenue_by_region_north: 25 rows (100%)")) << whole;
+
+    // Interrupted while the line is drawn: the terminal gets a line break before the shell's text.
+    test::WriteText(dir.File("long.ulq"),
+                    "[Unload]\nConvertType=QueryToExcel\nSourceType=Query\nDestType=Excel\n"
+                    "Sql=WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i < 3000000) SELECT i "
+                    "FROM c\nDestFile=" +
+                        dir.File("long.xlsx") + "\nSheetName=Q\n[SourceDB]\nDatabase=" + dir.File("shop.db") + "\n");
+    const std::string stopped = RunOnTerminal(dir.Path(), {"session=" + dir.File("long.ulq")}, 80, "", true);
+    EXPECT_EQ(stopped.substr(0, 3), "-2\n") << stopped;
+    EXPECT_TRUE(Contains(stopped, " rows")) << stopped;
+    EXPECT_EQ(stopped.substr(stopped.size() - 2), "\r\n") << stopped;
+    EXPECT_FALSE(fs::exists(dir.File("long.xlsx")));
+}
+
 TEST_F(CliShellTest, ALockedDatabaseFailsAfterTheBusyTimeoutSayingSo) {
     // No waiting here: a zero timeout fails at once (the slow tier waits for real).
     fs::create_directories(dir.File(".config/Marrowtab"));
