@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/UDBConvertApp.h"
@@ -104,8 +106,8 @@ bool IsLogonArgument(const std::string& name) {
 }  // namespace
 
 TCmdLineArgs ReadCommandLine(std::vector<std::string> args, const std::vector<std::string>& sessionExtensions) {
-    static const char* const kKnown[] = {"logfile",         "session",  "workspace",
-                                         "sqlite_password", "password", "sqlite_unicode"};
+    static const char* const kKnown[] = {"logfile",  "session",       "workspace",     "sqlite_password",
+                                         "password", "password_file", "sqlite_unicode"};
     TCmdLineArgs out;
     bool sessionGiven = false;
     for (const auto& a : args)
@@ -154,6 +156,13 @@ std::string TCmdLineProcessor::Param(const std::string& name) const {
         if (eq != std::string::npos && SameText(Trim(a.substr(0, eq)), name)) return Trim(a.substr(eq + 1));
     }
     return {};
+}
+
+bool TCmdLineProcessor::HasParam(const std::string& name) const {
+    return std::any_of(args_.begin(), args_.end(), [&](const std::string& a) {
+        const auto eq = a.find('=');
+        return eq != std::string::npos && SameText(Trim(a.substr(0, eq)), name);
+    });
 }
 
 std::string TCmdLineProcessor::PathParam(const std::string& name) const { return ExpandHomePath(Param(name)); }
@@ -276,11 +285,27 @@ bool TDBConvertCmdLineProcessor::Logon() {
         LogFailure(ceNotStarted, "session file: " + session_ + " not exists.");
         return false;
     }
+    // The password from elsewhere than the logon values: a password file, then the environment;
+    // a password argument of a command-line logon comes first. It replaces a saved one.
+    std::optional<std::string> password;
+    const bool passwordArgument = cmdLogon && (HasParam("sqlite_password") || HasParam("password"));
+    const std::string passwordFile = PathParam("password_file");
+    if (!passwordArgument && !passwordFile.empty()) {
+        try {
+            password = ReadPrivateFirstLine(passwordFile, "password file");
+        } catch (const std::exception& e) {
+            LogFailure(ceNotStarted, e.what());
+            return false;
+        }
+    } else if (const char* fromEnvironment = std::getenv("MARROWTAB_PASSWORD");
+               !passwordArgument && fromEnvironment && *fromEnvironment) {
+        password = fromEnvironment;
+    }
     auto logon = [&](TDBObjectFactory* db, const char* section, const char* failure) {
         try {
-            if (cmdLogon) return db->GetLogon().LogonFromCmdLine(args_);
+            if (cmdLogon) return db->GetLogon().LogonFromCmdLine(args_, password);
             if (!session_.empty() && fs::exists(session_, ec) && TMyIniFile(session_).SectionExists(section))
-                return db->GetLogon().LogonFromIni(session_, section);
+                return db->GetLogon().LogonFromIni(session_, section, password);
             LogFailure(ceNotStarted, failure);
             return false;
         } catch (const std::exception& e) {
@@ -479,8 +504,13 @@ std::string CommandLineUsage(const std::string& programName) {
            "  source_sql=FILE      run an SQL script on the database (sql=FILE does the same)\n"
            "  logfile=FILE         write the run's log to FILE\n"
            "  sqlite_database=FILE log on to this SQLite file (database=FILE as well)\n"
-           "  sqlite_password=TEXT its password, when it is encrypted (password=TEXT as well)\n"
+           "  sqlite_password=TEXT its password, when it is encrypted (password=TEXT as well);\n"
+           "                       other users can see it in the process list\n"
+           "  password_file=FILE   read the password from the first line of FILE, which only its\n"
+           "                       owner may read (chmod 600)\n"
            "  sqlite_unicode=BOOL  text handling flag of the connection\n"
+           "The password is taken from, in this order: a password argument (with database=),\n"
+           "password_file=, the environment variable MARROWTAB_PASSWORD, the session's SourceDB.\n"
            "A file name starting with ~/ is in the home folder. On a terminal each item shows a progress\n"
            "line on standard error. Without arguments the main window opens. -h or --help shows this\n"
            "text, -V or --version the version, wherever they stand; nothing else runs then.\n"

@@ -40,6 +40,7 @@ public:
 protected:
     virtual bool Dispatch() = 0;
     std::string Param(const std::string& name) const;
+    bool HasParam(const std::string& name) const;
     // A file name argument; "~/" at its start is the home folder.
     std::string PathParam(const std::string& name) const;
     void Fail(int code, const std::string& text);

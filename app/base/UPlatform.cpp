@@ -200,6 +200,38 @@ void InstallTerminationCleanup() {
     }
 }
 
+std::string ReadPrivateFirstLine(const std::string& path, const std::string& what) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Exception(what + " " + path + ": " + EInOutError::SystemErrorText(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // The file that is read is the one whose mode is checked.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw Exception(what + " " + path + ": " + EInOutError::SystemErrorText(errno));
+    if (!S_ISREG(st.st_mode)) throw Exception(what + " " + path + ": not a regular file");
+    if (st.st_mode & (S_IRGRP | S_IROTH)) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        throw Exception(what + " " + path + " can be read by other users (mode " + mode +
+                        "); it is not used until only its owner can read it (chmod 600 " + path + ")");
+    }
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw Exception(what + " " + path + ": " + EInOutError::SystemErrorText(errno));
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.find('\n') != std::string::npos) break;
+    }
+    text = text.substr(0, text.find('\n'));
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
+}
+
 void SetTerminalLineOpen(bool open) { g_terminalLineOpen = open ? 1 : 0; }
 
 int TerminalColumns(int fd) {

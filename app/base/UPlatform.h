@@ -66,6 +66,10 @@ private:
     std::unique_ptr<TTempFileGuard> guard_;
 };
 
+// The first line of a file that holds a secret (without its line end). Raises, naming the file
+// only, when it cannot be read or when its group or other users may read it.
+std::string ReadPrivateFirstLine(const std::string& path, const std::string& what);
+
 // Saves the whole content through TSafeSave.
 void WriteFileAtomic(const std::string& path, const std::string& data, bool ownerOnly);
 

@@ -287,6 +287,83 @@ TEST_F(CliShellTest, TheProgressLineFitsTheTerminalAndAnInterruptEndsIt) {
     EXPECT_FALSE(fs::exists(dir.File("long.xlsx")));
 }
 
+TEST_F(CliShellTest, ThePasswordComesFromAPrivateFileOrTheEnvironment) {
+    const std::string secret = "s3cret pw";
+    const std::string db = dir.File("secret.db");
+    test::MakeDatabase(db, "CREATE TABLE t (n INTEGER); INSERT INTO t VALUES (7);", "chacha20", secret);
+    // The session holds no password.
+    const std::string session = dir.File("p.uld");
+    test::WriteText(session, "[Unload]\nConvertType=TableToExcel\nSourceTable=t\nDestFile=" + dir.File("p.xlsx") +
+                                 "\nSheetName=S\n[SourceDB]\nDatabase=" + db + "\n");
+    const std::string privateFile = dir.File("private.pw"), openFile = dir.File("open.pw");
+    test::WriteText(privateFile, secret + "\nsecond line\n");
+    fs::permissions(privateFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    test::WriteText(openFile, secret + "\n");
+    fs::permissions(openFile, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                    fs::perm_options::replace);
+    const std::string log = dir.File("p.log");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string environment;  // MARROWTAB_PASSWORD
+        int exitCode;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"file, session logon", {"session=" + session, "password_file=" + privateFile}, "", 0, ""},
+        {"environment, session logon", {"session=" + session}, secret, 0, ""},
+        {"file before environment", {"session=" + session, "password_file=" + privateFile}, "wrong", 0, ""},
+        {"file, command-line logon",
+         {"session=" + session, "database=" + db, "password_file=" + privateFile},
+         "",
+         0,
+         ""},
+        {"argument before file",
+         {"session=" + session, "database=" + db, "password=" + secret, "password_file=" + openFile},
+         "",
+         0,
+         ""},
+        {"file others can read",
+         {"session=" + session, "password_file=" + openFile},
+         secret,
+         2,
+         "marrowtab: password file " + openFile +
+             " can be read by other users (mode 0640); it is not used until only its owner can read it (chmod 600 " +
+             openFile + ")\n"},
+        {"missing file",
+         {"session=" + session, "password_file=" + dir.File("none.pw")},
+         secret,
+         2,
+         "marrowtab: password file " + dir.File("none.pw") + ": No such file or directory\n"},
+        {"wrong password", {"session=" + session}, "wrong s3cret", 2, ""},
+        {"none", {"session=" + session}, "", 2, ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir.File("p.xlsx"));
+        fs::remove(log);
+        auto args = c.args;
+        args.push_back("logfile=" + log);
+        const auto r = test::RunProcess(
+            MARROWTAB_BIN, args,
+            {{"HOME", dir.Path()}, {"XDG_CONFIG_HOME", ""}, {"DISPLAY", ""}, {"MARROWTAB_PASSWORD", c.environment}},
+            60);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.output;
+        if (c.exitCode == 0 || !c.output.empty()) {
+            EXPECT_EQ(r.output, c.output) << c.what;
+        }
+        EXPECT_EQ(fs::exists(dir.File("p.xlsx")), c.exitCode == 0) << c.what;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(SheetNames(dir.File("p.xlsx")), std::vector<std::string>{"S"});
+        }
+        // No password, right or wrong, in what the run says or logs.
+        const std::string logText = fs::exists(log) ? test::ReadText(log) : std::string();
+        for (const std::string& word : {std::string("s3cret"), std::string("wrong")}) {
+            EXPECT_FALSE(Contains(r.output, word)) << c.what << ": " << r.output;
+            EXPECT_FALSE(Contains(logText, word)) << c.what << ": " << logText;
+        }
+    }
+}
+
 TEST_F(CliShellTest, ALockedDatabaseFailsAfterTheBusyTimeoutSayingSo) {
     // No waiting here: a zero timeout fails at once (the slow tier waits for real).
     fs::create_directories(dir.File(".config/Marrowtab"));
