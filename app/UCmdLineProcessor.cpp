@@ -75,7 +75,7 @@ private:
 };
 
 bool IsSameFile(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
+    if (a.empty() || b.empty() || IsStandardErrorLog(a) || IsStandardErrorLog(b)) return false;
     std::error_code ec;
     if (fs::equivalent(a, b, ec) && !ec) return true;
     const fs::path pa = fs::weakly_canonical(a, ec);
@@ -457,7 +457,8 @@ TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, con
         return refuse(e.what());
     }
     std::unique_ptr<TLogConvertOutputer> outputer;
-    if (TTerminalProgressOutputer::StandardErrorIsTerminal()) {
+    // A log on standard error is the progress already.
+    if (TTerminalProgressOutputer::StandardErrorIsTerminal() && !IsStandardErrorLog(logFile_)) {
         TConvertSession* current = session.get();
         outputer = std::make_unique<TTerminalProgressOutputer>(stderr, [current] {
             const TSourceOptions* source = current->SourceSet().CurrentSourceOptions();
@@ -502,7 +503,7 @@ std::string CommandLineUsage(const std::string& programName) {
            "                       fails to run; a workspace logs on from the command line only:\n"
            "                       give database=FILE with it\n"
            "  source_sql=FILE      run an SQL script on the database (sql=FILE does the same)\n"
-           "  logfile=FILE         write the run's log to FILE\n"
+           "  logfile=FILE         write the run's log to FILE; - is standard error\n"
            "  sqlite_database=FILE log on to this SQLite file (database=FILE as well)\n"
            "  sqlite_password=TEXT its password, when it is encrypted (password=TEXT as well);\n"
            "                       other users can see it in the process list\n"

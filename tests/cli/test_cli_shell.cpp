@@ -364,6 +364,21 @@ TEST_F(CliShellTest, ThePasswordComesFromAPrivateFileOrTheEnvironment) {
     }
 }
 
+TEST_F(CliShellTest, ALogFileNamedDashIsStandardError) {
+    const std::string session = TableSession("d.uld", "shop_a", dir.File("d.xlsx"));
+    const fs::path dash = fs::current_path() / "-";
+    ASSERT_FALSE(fs::exists(dash));
+    const auto r = Run({"session=" + session, "logfile=-"});
+    const bool madeDash = fs::exists(dash);
+    fs::remove(dash);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(madeDash) << "no file named -";
+    EXPECT_TRUE(Contains(r.output, "] [info]\t" + session + "\n")) << r.output;
+    EXPECT_TRUE(Contains(r.output, "] End Convert\n")) << r.output;
+    EXPECT_FALSE(Contains(r.output, "\r")) << r.output;
+    EXPECT_EQ(SheetNames(dir.File("d.xlsx")), std::vector<std::string>{"S"});
+}
+
 TEST_F(CliShellTest, ALockedDatabaseFailsAfterTheBusyTimeoutSayingSo) {
     // No waiting here: a zero timeout fails at once (the slow tier waits for real).
     fs::create_directories(dir.File(".config/Marrowtab"));
