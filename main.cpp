@@ -30,27 +30,41 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
     // --help and --version anywhere print and end; nothing runs.
-    switch (mt::InfoRequestOf(std::vector<std::string>(argv + 1, argv + argc))) {
+    switch (mt::InfoRequestOf(args)) {
         case mt::TInfoRequest::version: std::printf("Marrowtab %s\n", mt::ProgramVersion().c_str()); return 0;
         case mt::TInfoRequest::help:
             std::fputs(mt::CommandLineUsage(mt::TApp::ApplicationNameOf(argv[0])).c_str(), stdout);
             return 0;
         case mt::TInfoRequest::none: break;
     }
-    // Before anything else runs: the restart replaces this process.
-    mt::RestartWithHugePageHeap(argv);
-#ifdef MARROWTAB_NO_WINDOWS
-    if (argc == 1) {
+    // The window mode: without arguments.
+    const bool windowMode = args.empty();
+    if (windowMode) {
+#if defined(MARROWTAB_NO_WINDOWS) && !defined(MARROWTAB_WINDOW_PROGRAM)
         std::fputs("marrowtab: this build has no windows: run with session=FILE, or see --help\n", stderr);
         return 2;
-    }
 #endif
-    // The window mode needs a display; say so rather than let the window framework abort.
-    if (argc == 1 && !HasDisplay()) {
-        std::fputs("marrowtab: no display: run with session=FILE for the command line, or see --help\n", stderr);
+        // The window mode needs a display; say so rather than let the window framework abort.
+        if (!HasDisplay()) {
+            std::fputs("marrowtab: no display: run with session=FILE for the command line, or see --help\n", stderr);
+            return 2;
+        }
+#ifdef MARROWTAB_WINDOW_PROGRAM
+        // This program has no Qt, so that a command-line run starts fast; the windows are a
+        // program of their own, started in its place.
+        std::fprintf(stderr, "marrowtab: %s\n",
+                     mt::ReplaceWithProgram({"marrowtab-windows", MARROWTAB_WINDOW_PROGRAM}, argv).c_str());
         return 2;
+#endif
     }
+    // Before anything else runs: the restart replaces this process. It costs a second start,
+    // which only an export (from the windows or the command line) wins back.
+    if (windowMode || mt::MayRunAnExport(args)) mt::RestartWithHugePageHeap(argv);
+#ifndef MARROWTAB_NO_WINDOWS
+    mt::AdoptStarterPath();
+#endif
     mt::SetProcessArguments(argc, argv);
     mt::InitializeUnits();
 #ifndef MARROWTAB_NO_WINDOWS

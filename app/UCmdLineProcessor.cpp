@@ -493,6 +493,15 @@ TInfoRequest InfoRequestOf(const std::vector<std::string>& args) {
     return TInfoRequest::none;
 }
 
+bool MayRunAnExport(const std::vector<std::string>& args) {
+    return std::any_of(args.begin(), args.end(), [](const std::string& a) {
+        const auto eq = a.find('=');
+        if (eq == std::string::npos) return !a.empty() && a.front() != '-';
+        const std::string name = LowerCase(Trim(a.substr(0, eq)));
+        return (name == "session" || name == "workspace") && !Trim(a.substr(eq + 1)).empty();
+    });
+}
+
 std::string CommandLineUsage(const std::string& programName) {
     return "Usage: " + programName + " name=value ...\n" + "       " + programName +
            " SESSIONFILE [name=value ...]\n"

@@ -136,6 +136,11 @@ TCmdLineArgs ReadCommandLine(std::vector<std::string> args, const std::vector<st
 enum class TInfoRequest { none, help, version };
 TInfoRequest InfoRequestOf(const std::vector<std::string>& args);
 
+// Whether the arguments may run an export (session=, workspace=, or a lone name that may be a
+// session file): only such a run is large enough to gain from restarting with a huge-page heap.
+// Asked before anything is set up, so it looks at the arguments alone.
+bool MayRunAnExport(const std::vector<std::string>& args);
+
 // The text of --help.
 std::string CommandLineUsage(const std::string& programName);
 

@@ -10,6 +10,9 @@ set(MT_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/marrowtab")
 set(MT_METAINFO_ID "io.github.marrowtab.Marrowtab")
 
 install(TARGETS marrowtab RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+if(TARGET marrowtab-windows)
+  install(TARGETS marrowtab-windows RUNTIME DESTINATION "${MT_WINDOW_PROGRAM_DIR}")
+endif()
 
 # The desktop entry opens the main window, which a build without windows does not have.
 if(NOT DEFINED MARROWTAB_WINDOWS OR MARROWTAB_WINDOWS)

@@ -379,6 +379,47 @@ TEST_F(CliShellTest, ALogFileNamedDashIsStandardError) {
     EXPECT_EQ(SheetNames(dir.File("d.xlsx")), std::vector<std::string>{"S"});
 }
 
+TEST_F(CliShellTest, ACommandLineRunLoadsNoQtAndRestartsOnlyForAnExport) {
+    const std::string session = TableSession("q.uld", "shop_a", dir.File("q.xlsx"));
+    test::WriteText(dir.File("s.sql"), "select 1;\n");
+    const std::vector<std::string> runs[] = {
+        {"--version"}, {"-h"}, {"sql=" + dir.File("s.sql"), "database=" + dir.File("shop.db")}, {"session=" + session}};
+    for (const auto& args : runs) {
+        // The loader names every library it maps; Qt's plugin loader would say what it looks for.
+        const auto r = test::RunProcess(
+            MARROWTAB_BIN, args,
+            {{"HOME", dir.Path()}, {"DISPLAY", ""}, {"LD_DEBUG", "libs"}, {"QT_DEBUG_PLUGINS", "1"}}, 60);
+        EXPECT_EQ(r.exitCode, 0) << args.front() << r.output;
+        EXPECT_FALSE(Contains(r.output, "libQt6")) << args.front();
+        EXPECT_FALSE(Contains(r.output, "QFactoryLoader")) << args.front();
+    }
+    // A restart shows as a second execve of the program.
+    if (test::RunProcess("/bin/sh", {"-c", "command -v strace"}).exitCode != 0) GTEST_SKIP() << "no strace";
+    auto starts = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> traced{"-f", "-qq", "-e", "trace=execve", "-o", dir.File("trace"), MARROWTAB_BIN};
+        traced.insert(traced.end(), args.begin(), args.end());
+        const auto r = test::RunProcess(
+            "/usr/bin/env",
+            [&] {
+                std::vector<std::string> all{"strace"};
+                all.insert(all.end(), traced.begin(), traced.end());
+                return all;
+            }(),
+            {{"HOME", dir.Path()}, {"DISPLAY", ""}, {"GLIBC_TUNABLES", ""}}, 60);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        const std::string trace = test::ReadText(dir.File("trace"));
+        int n = 0;
+        for (std::size_t p = trace.find("execve("); p != std::string::npos; p = trace.find("execve(", p + 1)) ++n;
+        return n;
+    };
+    if (!fs::exists("/sys/kernel/mm/transparent_hugepage/enabled")) GTEST_SKIP() << "no huge pages here";
+    EXPECT_EQ(starts({"--version"}), 1);
+    EXPECT_EQ(starts({"sql=" + dir.File("s.sql"), "database=" + dir.File("shop.db")}), 1);
+    const bool onRequest = Contains(test::ReadText("/sys/kernel/mm/transparent_hugepage/enabled"), "[madvise]") ||
+                           Contains(test::ReadText("/sys/kernel/mm/transparent_hugepage/enabled"), "[always]");
+    EXPECT_EQ(starts({"session=" + session}), onRequest ? 2 : 1);
+}
+
 TEST_F(CliShellTest, ALockedDatabaseFailsAfterTheBusyTimeoutSayingSo) {
     // No waiting here: a zero timeout fails at once (the slow tier waits for real).
     fs::create_directories(dir.File(".config/Marrowtab"));

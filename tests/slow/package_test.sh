@@ -35,6 +35,15 @@ for f in usr/bin/marrowtab usr/share/man/man1/marrowtab.1.gz usr/share/doc/marro
   [ -f "$root/$f" ] || fail "$f is not in the package"
 done
 grep -q ', stripped' <<<"$(file "$root/usr/bin/marrowtab")" || fail "the executable is not stripped"
+if [ "$windows" != OFF ]; then
+  # The command-line program has no Qt; the windows are a program of their own that it starts.
+  [ -f "$root/usr/libexec/marrowtab/marrowtab-windows" ] || fail "the window program is not in the package"
+  grep -q 'libQt6' <<<"$(ldd "$root/usr/bin/marrowtab")" && fail "marrowtab links Qt"
+  mkdir -p "$tmp/home"
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME -u XDG_STATE_HOME HOME="$tmp/home" QT_QPA_PLATFORM=offscreen \
+    timeout 2 "$root/usr/bin/marrowtab" 2>&1 || true)
+  grep -q 'cannot start the window program' <<<"$out" && fail "the window program does not start: $out"
+fi
 
 out=$("$root/usr/bin/marrowtab" --version)
 echo "$out"
