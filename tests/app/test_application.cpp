@@ -148,6 +148,7 @@ TEST(ApplicationTest, ProgramRunsCommandLineModeWithoutDisplay) {
     const auto r = test::RunProcess(MARROWTAB_BIN, {"whatever"},
                                     {{"HOME", home.Path()},
                                      {"XDG_CONFIG_HOME", ""},
+                                     {"XDG_STATE_HOME", ""},
                                      {"DISPLAY", ""},
                                      {"WAYLAND_DISPLAY", ""},
                                      {"QT_QPA_PLATFORM", ""}},
@@ -156,7 +157,7 @@ TEST(ApplicationTest, ProgramRunsCommandLineModeWithoutDisplay) {
     EXPECT_EQ(r.output,
               "marrowtab: unknown argument 'whatever' ignored\n"
               "marrowtab: nothing to run: give session=, workspace= or sql=; see marrowtab --help\n");
-    EXPECT_FALSE(fs::exists(home.Path() + "/.config/marrowtab/exception.log"));
+    EXPECT_FALSE(fs::exists(home.Path() + "/.local/state/marrowtab/exception.log"));
 }
 
 TEST(TerminalProgressTest, TheLineIsCutOneColumnShortOfTheWidthOnCharacterBounds) {

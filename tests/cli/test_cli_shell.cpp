@@ -343,10 +343,13 @@ TEST_F(CliShellTest, ThePasswordComesFromAPrivateFileOrTheEnvironment) {
         fs::remove(log);
         auto args = c.args;
         args.push_back("logfile=" + log);
-        const auto r = test::RunProcess(
-            MARROWTAB_BIN, args,
-            {{"HOME", dir.Path()}, {"XDG_CONFIG_HOME", ""}, {"DISPLAY", ""}, {"MARROWTAB_PASSWORD", c.environment}},
-            60);
+        const auto r = test::RunProcess(MARROWTAB_BIN, args,
+                                        {{"HOME", dir.Path()},
+                                         {"XDG_CONFIG_HOME", ""},
+                                         {"XDG_STATE_HOME", ""},
+                                         {"DISPLAY", ""},
+                                         {"MARROWTAB_PASSWORD", c.environment}},
+                                        60);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.output;
         if (c.exitCode == 0 || !c.output.empty()) {
             EXPECT_EQ(r.output, c.output) << c.what;
@@ -420,10 +423,50 @@ TEST_F(CliShellTest, ACommandLineRunLoadsNoQtAndRestartsOnlyForAnExport) {
     EXPECT_EQ(starts({"session=" + session}), onRequest ? 2 : 1);
 }
 
+TEST_F(CliShellTest, ARunMakesOnlyTheSettingsItNeedsAndMovesTheOldFoldersOver) {
+    // Every file and folder under the home folder's .config and .local, relative to the home.
+    auto settings = [&] {
+        std::vector<std::string> names;
+        for (const char* top : {".config", ".local"}) {
+            if (!fs::exists(dir.File(top))) continue;
+            for (const auto& e : fs::recursive_directory_iterator(dir.File(top)))
+                names.push_back(fs::relative(e.path(), dir.Path()).string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // Nothing to keep: nothing made.
+    EXPECT_EQ(Run({"--version"}).exitCode, 0);
+    EXPECT_EQ(Run({"session=" + dir.File("none.uld")}).exitCode, 2);
+    EXPECT_EQ(Run({"sql=" + dir.File("none.sql"), "database=" + dir.File("shop.db")}).exitCode, 1);
+    EXPECT_EQ(settings(), std::vector<std::string>{});
+    // A session run keeps its recent list in the one settings store, and leaves no lock file.
+    const std::string session = TableSession("r.uld", "shop_a", dir.File("r.xlsx"));
+    ASSERT_EQ(Run({"session=" + session}).exitCode, 0);
+    EXPECT_EQ(settings(), (std::vector<std::string>{".config/marrowtab", ".config/marrowtab/registry.ini"}));
+
+    // The folders of earlier versions: their files are moved over and read from there.
+    fs::remove_all(dir.File(".config"));
+    fs::create_directories(dir.File(".config/Nimbrel"));
+    fs::create_directories(dir.File(".config/Marrowtab"));
+    fs::create_directories(dir.File(".config/marrowtab"));
+    test::WriteText(dir.File(".config/Nimbrel/registry.ini"), "[Software\\Nimbrel\\Marrowtab]\nNotShowLaunch=s:-1\n");
+    test::WriteText(dir.File(".config/Nimbrel/registry.ini.lock"), "");
+    test::WriteText(dir.File(".config/Marrowtab/config.ini"), "[DBRead]\nBusyTimeout=0\n");
+    test::WriteText(dir.File(".config/marrowtab/exception.log"), "old\n");
+    WriteLock lock(dir.File("shop.db"));
+    const auto r = Run({"session=" + session});
+    EXPECT_TRUE(Contains(r.output, "(waited 0 ms")) << "the moved config.ini is read: " << r.output;
+    EXPECT_EQ(settings(), (std::vector<std::string>{".config/marrowtab", ".config/marrowtab/config.ini",
+                                                    ".config/marrowtab/registry.ini", ".local/state",
+                                                    ".local/state/marrowtab", ".local/state/marrowtab/exception.log"}));
+    EXPECT_TRUE(Contains(test::ReadText(dir.File(".config/marrowtab/registry.ini")), "NotShowLaunch=s:-1"));
+}
+
 TEST_F(CliShellTest, ALockedDatabaseFailsAfterTheBusyTimeoutSayingSo) {
     // No waiting here: a zero timeout fails at once (the slow tier waits for real).
-    fs::create_directories(dir.File(".config/Marrowtab"));
-    test::WriteText(dir.File(".config/Marrowtab/config.ini"), "[DBRead]\nBusyTimeout=0\n");
+    fs::create_directories(dir.File(".config/marrowtab"));
+    test::WriteText(dir.File(".config/marrowtab/config.ini"), "[DBRead]\nBusyTimeout=0\n");
     const std::string session = TableSession("l.uld", "shop_a", dir.File("l.xlsx"));
     WriteLock lock(dir.File("shop.db"));
     const auto r = Run({"session=" + session});
