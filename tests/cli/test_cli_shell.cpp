@@ -171,40 +171,6 @@ TEST_F(CliShellTest, UnknownArgumentsAreNamedAndIgnored) {
     EXPECT_TRUE(fs::exists(dir.File("w.log"))) << "argument names are read without case";
 }
 
-TEST_F(CliShellTest, ProgressLineOnATerminalOnly) {
-    const std::string session = TableSession("p.uld", "big", dir.File("p.xlsx"));
-    // Standard error on a pseudo-terminal: one line for the item, drawn with carriage returns.
-    const std::string onTerminal = test::RunPython(
-        "import os, pty, subprocess, sys\n"
-        "m, s = pty.openpty()\n"
-        "p = subprocess.Popen(['" MARROWTAB_BIN "', 'session=" +
-            session + "', 'logfile=" + dir.File("p.log") +
-            "'], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=s,\n"
-            "    env={'HOME': sys.argv[1], 'TERM': 'xterm'})\n"
-            "os.close(s)\n"
-            "out = b''\n"
-            "while True:\n"
-            "    try:\n"
-            "        d = os.read(m, 4096)\n"
-            "    except OSError:\n"
-            "        break\n"
-            "    if not d:\n"
-            "        break\n"
-            "    out += d\n"
-            "print(p.wait())\n"
-            "sys.stdout.write(out.decode())\n",
-        dir.Path());
-    EXPECT_EQ(onTerminal.substr(0, 2), "0\n") << onTerminal;
-    EXPECT_TRUE(Contains(onTerminal, "\rbig: 0 rows (0%)")) << onTerminal;
-    EXPECT_TRUE(Contains(onTerminal, "\rbig: 25 rows (100%)")) << onTerminal;
-    EXPECT_EQ(onTerminal.back(), '\n') << "the line is ended";
-    EXPECT_FALSE(Contains(test::ReadText(dir.File("p.log")), "rows (")) << "nothing of it in the log";
-    // Through a pipe (Run joins both outputs into one): nothing at all.
-    const auto piped = Run({"session=" + session});
-    EXPECT_EQ(piped.exitCode, 0);
-    EXPECT_EQ(piped.output, "");
-}
-
 // Runs the program with standard error on a pseudo-terminal of the given width (0: none set),
 // optionally interrupted (SIGINT) once it has drawn a line; gives the exit status, a line break
 // and what the terminal received.
@@ -244,6 +210,22 @@ std::string RunOnTerminal(const std::string& home, const std::vector<std::string
             "print(p.wait())\n"
             "sys.stdout.write(out.decode())\n",
         home);
+}
+
+TEST_F(CliShellTest, ProgressLineOnATerminalOnly) {
+    const std::string session = TableSession("p.uld", "big", dir.File("p.xlsx"));
+    // Standard error on a pseudo-terminal: one line for the item, drawn with carriage returns.
+    const std::string onTerminal =
+        RunOnTerminal(dir.Path(), {"session=" + session, "logfile=" + dir.File("p.log")}, 0, "", false);
+    EXPECT_EQ(onTerminal.substr(0, 2), "0\n") << onTerminal;
+    EXPECT_TRUE(Contains(onTerminal, "\rbig: 0 rows (0%)")) << onTerminal;
+    EXPECT_TRUE(Contains(onTerminal, "\rbig: 25 rows (100%)")) << onTerminal;
+    EXPECT_EQ(onTerminal.back(), '\n') << "the line is ended";
+    EXPECT_FALSE(Contains(test::ReadText(dir.File("p.log")), "rows (")) << "nothing of it in the log";
+    // Through a pipe (Run joins both outputs into one): nothing at all.
+    const auto piped = Run({"session=" + session});
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.output, "");
 }
 
 TEST_F(CliShellTest, TheProgressLineFitsTheTerminalAndAnInterruptEndsIt) {
