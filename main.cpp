@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
             return 0;
         case mt::TInfoRequest::none: break;
     }
-    // The window mode: without arguments.
-    const bool windowMode = args.empty();
+    // The window mode: without arguments, or opening a file (--open FILE).
+    const bool windowMode = args.empty() || args.front() == "--open";
     if (windowMode) {
 #if defined(MARROWTAB_NO_WINDOWS) && !defined(MARROWTAB_WINDOW_PROGRAM)
         std::fputs("marrowtab: this build has no windows: run with session=FILE, or see --help\n", stderr);
