@@ -2,7 +2,8 @@
 // the status of its outcome (0 success, 1 an item failed, 2 the run could not start).
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/UApp.h"
 #include "app/UAppStartup.h"
@@ -29,27 +30,41 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before anything else: the restart replaces this process.
-    mt::RestartWithHugePageHeap(argv);
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("Marrowtab %s\n", mt::ProgramVersion().c_str());
-        return 0;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // --help and --version anywhere print and end; nothing runs.
+    switch (mt::InfoRequestOf(args)) {
+        case mt::TInfoRequest::version: std::printf("Marrowtab %s\n", mt::ProgramVersion().c_str()); return 0;
+        case mt::TInfoRequest::help:
+            std::fputs(mt::CommandLineUsage(mt::TApp::ApplicationNameOf(argv[0])).c_str(), stdout);
+            return 0;
+        case mt::TInfoRequest::none: break;
     }
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(mt::CommandLineUsage(mt::TApp::ApplicationNameOf(argv[0])).c_str(), stdout);
-        return 0;
-    }
-#ifdef MARROWTAB_NO_WINDOWS
-    if (argc == 1) {
+    // The window mode: without arguments, or opening a file (--open FILE).
+    const bool windowMode = args.empty() || args.front() == "--open";
+    if (windowMode) {
+#if defined(MARROWTAB_NO_WINDOWS) && !defined(MARROWTAB_WINDOW_PROGRAM)
         std::fputs("marrowtab: this build has no windows: run with session=FILE, or see --help\n", stderr);
         return 2;
-    }
 #endif
-    // The window mode needs a display; say so rather than let the window framework abort.
-    if (argc == 1 && !HasDisplay()) {
-        std::fputs("marrowtab: no display: run with session=FILE for the command line, or see --help\n", stderr);
+        // The window mode needs a display; say so rather than let the window framework abort.
+        if (!HasDisplay()) {
+            std::fputs("marrowtab: no display: run with session=FILE for the command line, or see --help\n", stderr);
+            return 2;
+        }
+#ifdef MARROWTAB_WINDOW_PROGRAM
+        // This program has no Qt, so that a command-line run starts fast; the windows are a
+        // program of their own, started in its place.
+        std::fprintf(stderr, "marrowtab: %s\n",
+                     mt::ReplaceWithProgram({"marrowtab-windows", MARROWTAB_WINDOW_PROGRAM}, argv).c_str());
         return 2;
+#endif
     }
+    // Before anything else runs: the restart replaces this process. It costs a second start,
+    // which only an export (from the windows or the command line) wins back.
+    if (windowMode || mt::MayRunAnExport(args)) mt::RestartWithHugePageHeap(argv);
+#ifndef MARROWTAB_NO_WINDOWS
+    mt::AdoptStarterPath();
+#endif
     mt::SetProcessArguments(argc, argv);
     mt::InitializeUnits();
 #ifndef MARROWTAB_NO_WINDOWS

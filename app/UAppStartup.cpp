@@ -1,6 +1,8 @@
 #include "app/UAppStartup.h"
 
+#include "app/UApp.h"
 #include "base/UAppConfig.h"
+#include "base/UFolders.h"
 #include "base/ULog.h"
 #include "db/UDBObjectFactory.h"
 #include "engine/UConvertSessionObjectFactory.h"
@@ -12,7 +14,8 @@ namespace mt {
 
 void InitializeUnits() {
     TLog::Initialize();
-    LoadAppConfig();
+    MoveOldSettingsFolders();
+    LoadAppConfig(ProcessArguments().empty());
     RegisterSqliteDBClasses();
     RegisterDateFormatParsers();
     RegisterEngineClasses();

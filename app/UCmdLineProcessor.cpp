@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/UDBConvertApp.h"
@@ -73,7 +75,7 @@ private:
 };
 
 bool IsSameFile(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
+    if (a.empty() || b.empty() || IsStandardErrorLog(a) || IsStandardErrorLog(b)) return false;
     std::error_code ec;
     if (fs::equivalent(a, b, ec) && !ec) return true;
     const fs::path pa = fs::weakly_canonical(a, ec);
@@ -94,6 +96,8 @@ namespace {
 constexpr std::pair<const char*, const char*> kSqlArguments[] = {
     {"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
 
+constexpr const char* kNothingToRun = "nothing to run: give session=, workspace= or sql=; see marrowtab --help";
+
 // A logon value: its name (lower case) holds "database" or "server".
 bool IsLogonArgument(const std::string& name) {
     return name.find("database") != std::string::npos || name.find("server") != std::string::npos;
@@ -102,27 +106,36 @@ bool IsLogonArgument(const std::string& name) {
 }  // namespace
 
 TCmdLineArgs ReadCommandLine(std::vector<std::string> args, const std::vector<std::string>& sessionExtensions) {
-    static const char* const kKnown[] = {"logfile",         "session",  "workspace",
-                                         "sqlite_password", "password", "sqlite_unicode"};
+    static const char* const kKnown[] = {"logfile",  "session",       "workspace",     "sqlite_password",
+                                         "password", "password_file", "sqlite_unicode"};
     TCmdLineArgs out;
     bool sessionGiven = false;
     for (const auto& a : args)
         if (SameText(Trim(TextBefore(a, "=")), "session") && a.find('=') != std::string::npos) sessionGiven = true;
+    auto unknown = [&](const std::string& name, const std::string& why) {
+        out.warnings.push_back("unknown argument '" + name + "' ignored" + why);
+    };
     for (auto& a : args) {
         const auto eq = a.find('=');
         if (eq == std::string::npos) {
             const std::string ext = fs::path(a).extension().string();
             const bool sessionName =
                 std::find(sessionExtensions.begin(), sessionExtensions.end(), ext) != sessionExtensions.end();
+            if (sessionName && sessionGiven) {
+                out.error = "one session file a run; use a workspace for several";
+                continue;
+            }
             std::error_code ec;
-            if (sessionName && !sessionGiven && fs::is_regular_file(ExpandHomePath(a), ec)) {
+            if (sessionName && fs::is_regular_file(ExpandHomePath(a), ec)) {
                 a = "session=" + a;
                 sessionGiven = true;
                 continue;
             }
-            out.warnings.push_back(
-                "unknown argument '" + a + "' ignored" +
-                (sessionName ? (sessionGiven ? " (one session file a run)" : " (no such session file)") : ""));
+            const bool otherCase = !ext.empty() && std::any_of(sessionExtensions.begin(), sessionExtensions.end(),
+                                                               [&](const std::string& e) { return SameText(e, ext); });
+            unknown(a, sessionName ? " (no such session file)"
+                       : otherCase ? " (session file extensions are lower case)"
+                                   : "");
             continue;
         }
         const std::string name = LowerCase(Trim(a.substr(0, eq)));
@@ -131,7 +144,7 @@ TCmdLineArgs ReadCommandLine(std::vector<std::string> args, const std::vector<st
             std::any_of(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return name == k; }) ||
             std::any_of(std::begin(kSqlArguments), std::end(kSqlArguments),
                         [&](const auto& k) { return name == k.first; });
-        if (!known) out.warnings.push_back("unknown argument '" + Trim(a.substr(0, eq)) + "' ignored");
+        if (!known) unknown(Trim(a.substr(0, eq)), "");
     }
     out.args = std::move(args);
     return out;
@@ -143,6 +156,13 @@ std::string TCmdLineProcessor::Param(const std::string& name) const {
         if (eq != std::string::npos && SameText(Trim(a.substr(0, eq)), name)) return Trim(a.substr(eq + 1));
     }
     return {};
+}
+
+bool TCmdLineProcessor::HasParam(const std::string& name) const {
+    return std::any_of(args_.begin(), args_.end(), [&](const std::string& a) {
+        const auto eq = a.find('=');
+        return eq != std::string::npos && SameText(Trim(a.substr(0, eq)), name);
+    });
 }
 
 std::string TCmdLineProcessor::PathParam(const std::string& name) const { return ExpandHomePath(Param(name)); }
@@ -172,16 +192,22 @@ void TCmdLineProcessor::CheckLog() const {
     if (!appender_->Failure().empty()) throw Exception(appender_->Failure());
 }
 
+bool TCmdLineProcessor::RunGiven() const {
+    for (const char* name : {"session", "workspace"})
+        if (!Param(name).empty()) return true;
+    return std::any_of(std::begin(kSqlArguments), std::end(kSqlArguments),
+                       [&](const auto& k) { return !Param(k.first).empty(); });
+}
+
 bool TCmdLineProcessor::Execute() {
     if (args_.empty()) return false;
     InstallTerminationCleanup();
-    {
-        TCmdLineArgs read =
-            ReadCommandLine(std::move(args_), sessionObjectFactory ? sessionObjectFactory->SessionExtensions()
-                                                                   : std::vector<std::string>{});
-        args_ = std::move(read.args);
-        for (const auto& w : read.warnings) std::fprintf(stderr, "marrowtab: %s\n", w.c_str());
-    }
+    TCmdLineArgs read =
+        ReadCommandLine(std::move(args_),
+                        sessionObjectFactory ? sessionObjectFactory->SessionExtensions() : std::vector<std::string>{});
+    args_ = std::move(read.args);
+    const bool runGiven = RunGiven();
+    for (const auto& w : read.warnings) std::fprintf(stderr, "marrowtab: %s\n", w.c_str());
     logFile_ = PathParam("logfile");
     appender_ = std::make_unique<TRunLogAppender>(logFile_);
     appender_->SetInfoLevel();
@@ -190,7 +216,13 @@ bool TCmdLineProcessor::Execute() {
     bool ran = false;
     // Every failure ends here, with an exit status and a reason.
     try {
-        ran = Dispatch();
+        if (!read.error.empty()) {
+            LogFailure(ceNotStarted, read.error);
+        } else {
+            ran = Dispatch();
+        }
+        // The log keeps the logon's own line; the user is told what is missing.
+        if (!runGiven && exitCode_ != ceOk) failure_ = kNothingToRun;
         OpenLog();
         CheckLog();
     } catch (const std::exception& e) {
@@ -236,7 +268,7 @@ bool TDBConvertCmdLineProcessor::Dispatch() {
             return true;
         }
     }
-    Fail(ceNotStarted, "nothing to run: give session=, workspace= or sql=");
+    Fail(ceNotStarted, kNothingToRun);
     return false;
 }
 
@@ -253,11 +285,27 @@ bool TDBConvertCmdLineProcessor::Logon() {
         LogFailure(ceNotStarted, "session file: " + session_ + " not exists.");
         return false;
     }
+    // The password from elsewhere than the logon values: a password file, then the environment;
+    // a password argument of a command-line logon comes first. It replaces a saved one.
+    std::optional<std::string> password;
+    const bool passwordArgument = cmdLogon && (HasParam("sqlite_password") || HasParam("password"));
+    const std::string passwordFile = PathParam("password_file");
+    if (!passwordArgument && !passwordFile.empty()) {
+        try {
+            password = ReadPrivateFirstLine(passwordFile, "password file");
+        } catch (const std::exception& e) {
+            LogFailure(ceNotStarted, e.what());
+            return false;
+        }
+    } else if (const char* fromEnvironment = std::getenv("MARROWTAB_PASSWORD");
+               !passwordArgument && fromEnvironment && *fromEnvironment) {
+        password = fromEnvironment;
+    }
     auto logon = [&](TDBObjectFactory* db, const char* section, const char* failure) {
         try {
-            if (cmdLogon) return db->GetLogon().LogonFromCmdLine(args_);
+            if (cmdLogon) return db->GetLogon().LogonFromCmdLine(args_, password);
             if (!session_.empty() && fs::exists(session_, ec) && TMyIniFile(session_).SectionExists(section))
-                return db->GetLogon().LogonFromIni(session_, section);
+                return db->GetLogon().LogonFromIni(session_, section, password);
             LogFailure(ceNotStarted, failure);
             return false;
         } catch (const std::exception& e) {
@@ -409,7 +457,8 @@ TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, con
         return refuse(e.what());
     }
     std::unique_ptr<TLogConvertOutputer> outputer;
-    if (TTerminalProgressOutputer::StandardErrorIsTerminal()) {
+    // A log on standard error is the progress already.
+    if (TTerminalProgressOutputer::StandardErrorIsTerminal() && !IsStandardErrorLog(logFile_)) {
         TConvertSession* current = session.get();
         outputer = std::make_unique<TTerminalProgressOutputer>(stderr, [current] {
             const TSourceOptions* source = current->SourceSet().CurrentSourceOptions();
@@ -436,6 +485,23 @@ TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, con
     return {ceItemsFailed, text};
 }
 
+TInfoRequest InfoRequestOf(const std::vector<std::string>& args) {
+    for (const auto& a : args) {
+        if (a == "--help" || a == "-h") return TInfoRequest::help;
+        if (a == "--version" || a == "-V") return TInfoRequest::version;
+    }
+    return TInfoRequest::none;
+}
+
+bool MayRunAnExport(const std::vector<std::string>& args) {
+    return std::any_of(args.begin(), args.end(), [](const std::string& a) {
+        const auto eq = a.find('=');
+        if (eq == std::string::npos) return !a.empty() && a.front() != '-';
+        const std::string name = LowerCase(Trim(a.substr(0, eq)));
+        return (name == "session" || name == "workspace") && !Trim(a.substr(eq + 1)).empty();
+    });
+}
+
 std::string CommandLineUsage(const std::string& programName) {
     return "Usage: " + programName + " name=value ...\n" + "       " + programName +
            " SESSIONFILE [name=value ...]\n"
@@ -443,15 +509,21 @@ std::string CommandLineUsage(const std::string& programName) {
            "  session=FILE         run a session file (.uld, .ulq, .uls, .ula); its SourceDB section logs on;\n"
            "                       a lone SESSIONFILE argument does the same\n"
            "  workspace=FILE       run the session files named in FILE, one per line, until one\n"
-           "                       fails to run\n"
+           "                       fails to run; a workspace logs on from the command line only:\n"
+           "                       give database=FILE with it\n"
            "  source_sql=FILE      run an SQL script on the database (sql=FILE does the same)\n"
-           "  logfile=FILE         write the run's log to FILE\n"
+           "  logfile=FILE         write the run's log to FILE; - is standard error\n"
            "  sqlite_database=FILE log on to this SQLite file (database=FILE as well)\n"
-           "  sqlite_password=TEXT its password, when it is encrypted (password=TEXT as well)\n"
+           "  sqlite_password=TEXT its password, when it is encrypted (password=TEXT as well);\n"
+           "                       other users can see it in the process list\n"
+           "  password_file=FILE   read the password from the first line of FILE, which only its\n"
+           "                       owner may read (chmod 600)\n"
            "  sqlite_unicode=BOOL  text handling flag of the connection\n"
+           "The password is taken from, in this order: a password argument (with database=),\n"
+           "password_file=, the environment variable MARROWTAB_PASSWORD, the session's SourceDB.\n"
            "A file name starting with ~/ is in the home folder. On a terminal each item shows a progress\n"
            "line on standard error. Without arguments the main window opens. -h or --help shows this\n"
-           "text, --version the version.\n"
+           "text, -V or --version the version, wherever they stand; nothing else runs then.\n"
            "Exit status: 0 all ran and every item succeeded; 1 an item failed or was only partly\n"
            "converted, or a script failed; 2 the run could not start.\n";
 }

@@ -40,6 +40,7 @@ public:
 protected:
     virtual bool Dispatch() = 0;
     std::string Param(const std::string& name) const;
+    bool HasParam(const std::string& name) const;
     // A file name argument; "~/" at its start is the home folder.
     std::string PathParam(const std::string& name) const;
     void Fail(int code, const std::string& text);
@@ -59,6 +60,10 @@ protected:
     std::unique_ptr<TRunLogAppender> appender_;
     int exitCode_ = ceOk;
     std::string failure_;
+
+private:
+    // Whether an argument names something to run (a session, a workspace, a script).
+    bool RunGiven() const;
 };
 
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
@@ -117,11 +122,24 @@ bool IsSameFile(const std::string& a, const std::string& b);
 // an existing session file (any argument without "=" whose extension is a session file's) becomes
 // session=FILE; names the run does not know (logon values are names containing "database" or
 // "server") are named in a warning and ignored.
+// A second session file given alone is refused (error): a run takes one. Extensions are compared
+// with case, as everywhere sessions are recognised; "X.ULD" is not a session file.
 struct TCmdLineArgs {
     std::vector<std::string> args;
     std::vector<std::string> warnings;
+    std::string error;
 };
 TCmdLineArgs ReadCommandLine(std::vector<std::string> args, const std::vector<std::string>& sessionExtensions);
+
+// What the arguments ask for before any run: --help or -h, --version or -V, anywhere among them
+// (the first of them counts). Such a run prints and ends; nothing else runs.
+enum class TInfoRequest { none, help, version };
+TInfoRequest InfoRequestOf(const std::vector<std::string>& args);
+
+// Whether the arguments may run an export (session=, workspace=, or a lone name that may be a
+// session file): only such a run is large enough to gain from restarting with a huge-page heap.
+// Asked before anything is set up, so it looks at the arguments alone.
+bool MayRunAnExport(const std::vector<std::string>& args);
 
 // The text of --help.
 std::string CommandLineUsage(const std::string& programName);

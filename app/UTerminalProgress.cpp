@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/UClock.h"
+#include "base/UPlatform.h"
 
 namespace mt {
 
@@ -69,13 +70,28 @@ void TTerminalProgressOutputer::OnEnd(TConvertStatus& s) {
     EndLine();
 }
 
+std::string TTerminalProgressOutputer::FitToWidth(const std::string& text, int columns) {
+    if (columns <= 1) return text;
+    // One column short of the width: a line that fills the last column wraps on some terminals.
+    const std::size_t room = static_cast<std::size_t>(columns - 1);
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a UTF-8 sequence
+        if (characters++ == room) return text.substr(0, i);
+    }
+    return text;
+}
+
 void TTerminalProgressOutputer::Draw(const TConvertStatus& s) {
     lastDraw_ = TickCount();
-    // Back to the line's start, the text, then the rest of an earlier, longer text cleared.
-    const std::string line = LineText(name_, s.convertedRows, s.totalRows, s.Elapsed());
+    // Back to the line's start, the text, then the rest of an earlier, longer text cleared. The
+    // width is asked each time: the window may have been resized.
+    const std::string line =
+        FitToWidth(LineText(name_, s.convertedRows, s.totalRows, s.Elapsed()), TerminalColumns(fileno(out_)));
     std::fprintf(out_, "\r%s\033[K", line.c_str());
     std::fflush(out_);
     lineOpen_ = true;
+    SetTerminalLineOpen(true);
 }
 
 void TTerminalProgressOutputer::EndLine() {
@@ -83,6 +99,7 @@ void TTerminalProgressOutputer::EndLine() {
     std::fputc('\n', out_);
     std::fflush(out_);
     lineOpen_ = false;
+    SetTerminalLineOpen(false);
 }
 
 }  // namespace mt

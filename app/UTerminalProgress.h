@@ -22,6 +22,8 @@ public:
 
     // "name: 1200 rows (12%), 3400 rows/s, 0.4 s"; total below 1: not known.
     static std::string LineText(const std::string& name, long long rows, long long total, double milliseconds);
+    // The text cut to fit a terminal of the given width (0: not known, kept whole).
+    static std::string FitToWidth(const std::string& text, int columns);
     // Whether progress goes to standard error: only when it is a terminal.
     static bool StandardErrorIsTerminal();
 

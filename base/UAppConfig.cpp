@@ -34,13 +34,12 @@ TAppConfig ReadConfigIni(const std::string& fileName) {
     return c;
 }
 
-void LoadAppConfig() {
+void LoadAppConfig(bool windowMode) {
     TAppConfig& c = AppConfig();
-    try {
-        c = ReadConfigIni(GetAppDataDir(kProductName) + "config.ini");
-    } catch (const Exception&) {
-        c = TAppConfig{};  // no product folder: the defaults hold
-    }
+    // Read where it is, if it is: nothing is made for it.
+    c = ReadConfigIni(GetAppDataPath(kProductName) + "config.ini");
+    // The start dialog's choice is the windows' alone: a command-line run does not touch the store.
+    if (!windowMode) return;
     const std::string notShow = ReadUserRegString(kAppRegKey, "NotShowLaunch");
     std::int64_t v = 0;
     const bool suppressed = SameText(Trim(notShow), "true") || (TryStrToInt(notShow, v) && v != 0);

@@ -26,8 +26,9 @@ struct TAppConfig {
 };
 
 TAppConfig& AppConfig();
-// Reads config.ini (when it exists) and the start-dialog flag into AppConfig().
-void LoadAppConfig();
+// Reads config.ini (when it exists) and, for the window mode, the start-dialog flag into
+// AppConfig().
+void LoadAppConfig(bool windowMode = true);
 // Reads only the values of config.ini; missing file or keys keep the defaults.
 TAppConfig ReadConfigIni(const std::string& fileName);
 // The fetch size a row source uses: readBuffer, or 50 when it is below 1 or above 65535.

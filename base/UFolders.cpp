@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "base/UErrors.h"
 #include "base/UPlatform.h"
@@ -42,6 +43,45 @@ std::string ConfigBaseDir() {
     return home.empty() ? std::string() : home + "/.config";
 }
 
+std::string StateBaseDir() {
+    if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x) return x;
+    const std::string home = HomeDir();
+    return home.empty() ? std::string() : home + "/.local/state";
+}
+
+fs::path FolderOf(const std::string& base, const std::string& name) {
+    return fs::path(base.empty() ? "." : base) / LowerCase(name);
+}
+
+std::string MadeFolder(const std::string& base, const std::string& name) {
+    const fs::path dir = FolderOf(base, name);
+    std::error_code ec;
+    // The base folder itself is the platform's; only our own level counts as ours.
+    if (!base.empty()) fs::create_directories(base, ec);
+    if (!fs::is_directory(dir, ec)) {
+        ec.clear();
+        if (!fs::create_directory(dir, ec) && !fs::is_directory(dir))
+            throw Exception("Cannot create \"" + dir.string() + "\"");
+    }
+    return dir.string() + "/";
+}
+
+// Moves a regular file unless its new place is taken; true when it moved.
+bool MoveFileOver(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(from, ec)) || fs::exists(fs::symlink_status(to, ec))) return false;
+    fs::create_directories(to.parent_path(), ec);
+    fs::rename(from, to, ec);
+    if (!ec) return true;
+    // Another file system: copy, keeping the mode, then remove.
+    ec.clear();
+    fs::copy_file(from, to, ec);
+    if (ec) return false;
+    fs::permissions(to, fs::status(from, ec).permissions(), ec);
+    fs::remove(from, ec);
+    return true;
+}
+
 // XDG_DOCUMENTS_DIR from the environment or from user-dirs.dirs, with "$HOME" expanded.
 std::string XdgDocumentsDir() {
     const std::string home = HomeDir();
@@ -76,21 +116,37 @@ bool IsThisProgram(const std::string& fileName) {
 
 std::string ProgramVersion() { return MARROWTAB_VERSION; }
 
-std::string GetAppDataDir(const std::string& name) {
-    const std::string base = ConfigBaseDir();
-    const fs::path dir = fs::path(base.empty() ? "." : base) / name;
-    std::error_code ec;
-    // The configuration folder itself is the platform's; only our own level counts as ours.
-    if (!base.empty()) fs::create_directories(base, ec);
-    if (!fs::is_directory(dir, ec)) {
-        ec.clear();
-        if (!fs::create_directory(dir, ec) && !fs::is_directory(dir))
-            throw Exception("Cannot create \"" + dir.string() + "\"");
-    }
-    return dir.string() + "/";
-}
+std::string GetAppDataDir(const std::string& name) { return MadeFolder(ConfigBaseDir(), name); }
 
-std::string GetExceptionLogFile(const std::string& name) { return GetAppDataDir(name) + "exception.log"; }
+std::string GetAppDataPath(const std::string& name) { return FolderOf(ConfigBaseDir(), name).string() + "/"; }
+
+std::string GetAppStateDir(const std::string& name) { return MadeFolder(StateBaseDir(), name); }
+
+std::string GetExceptionLogFile(const std::string& name) { return GetAppStateDir(name) + "exception.log"; }
+
+void MoveOldSettingsFolders() {
+    const std::string base = ConfigBaseDir();
+    if (base.empty()) return;
+    const fs::path config = FolderOf(base, kProductName);
+    const fs::path state = FolderOf(StateBaseDir(), kProductName);
+    std::error_code ec;
+    const fs::path nimbrel = fs::path(base) / "Nimbrel";
+    if (fs::is_directory(nimbrel, ec)) {
+        MoveFileOver(nimbrel / "registry.ini", config / "registry.ini");
+        fs::remove(nimbrel / "registry.ini.lock", ec);
+        fs::remove(nimbrel, ec);  // only when empty
+    }
+    // The product folder, unless the file system takes it for the new one (names without case).
+    const fs::path product = fs::path(base) / kProductName;
+    if (fs::is_directory(product, ec) && !fs::equivalent(product, config, ec)) {
+        std::vector<fs::path> files;
+        for (fs::directory_iterator it(product, ec), end; !ec && it != end; it.increment(ec))
+            files.push_back(it->path());
+        for (const auto& f : files) MoveFileOver(f, (f.extension() == ".log" ? state : config) / f.filename());
+        fs::remove(product, ec);
+    }
+    MoveFileOver(config / "exception.log", state / "exception.log");
+}
 
 std::string GetMyDocumentsDir() { return XdgDocumentsDir(); }
 

@@ -6,11 +6,23 @@ namespace mt {
 
 inline constexpr const char* kProductName = "Marrowtab";
 
-// The user's configuration folder joined with the name, with a trailing separator; created when
-// missing. Raises "Cannot create \"<folder>\"" when it cannot be made.
+// The user's configuration folder ($XDG_CONFIG_HOME, default ~/.config) joined with the name in
+// lower case (the product's one settings folder, "marrowtab", whichever case callers use), with a
+// trailing separator; created when missing. Raises "Cannot create \"<folder>\"" when it cannot
+// be made.
 std::string GetAppDataDir(const std::string& name);
-// GetAppDataDir(name) + "exception.log".
+// The same folder, not created: for reading what may be there.
+std::string GetAppDataPath(const std::string& name);
+// The folder for logs: the user's state folder ($XDG_STATE_HOME, default ~/.local/state) joined
+// with the name in lower case, with a trailing separator; created when missing, raising as
+// GetAppDataDir does.
+std::string GetAppStateDir(const std::string& name);
+// GetAppStateDir(name) + "exception.log".
 std::string GetExceptionLogFile(const std::string& name);
+// Moves the files of the folders earlier versions used (~/.config/Nimbrel/registry.ini, the
+// files of ~/.config/Marrowtab, ~/.config/marrowtab/exception.log) into the folders above, once:
+// a file already in its new place is left where it was. Emptied old folders are removed.
+void MoveOldSettingsFolders();
 // The user's documents folder without trailing separator; empty when it cannot be told.
 std::string GetMyDocumentsDir();
 // A file or folder name with a leading "~/" (or a lone "~") read as the user's home folder, as a

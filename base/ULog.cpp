@@ -32,6 +32,12 @@ void AppendLogText(const std::string& fileName, const std::string& line) {
     if (fileName.empty()) return;
     static std::mutex lock;
     std::lock_guard guard(lock);
+    if (IsStandardErrorLog(fileName)) {
+        const std::string text = ReplaceAll(line, "\r\n", "\n");
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+        return;
+    }
     std::FILE* f = std::fopen(fileName.c_str(), "ab");
     if (!f) throw EInOutError(errno, fileName);
     const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();

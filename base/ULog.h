@@ -26,6 +26,8 @@ void AppendLogLine(const std::string& fileName, const std::string& text);
 std::string LogLine(const std::string& text);
 // Appends lines made by LogLine, as AppendLogLine does.
 void AppendLogText(const std::string& fileName, const std::string& lines);
+// The log file name "-" is standard error: lines go there, ended by LF alone.
+inline bool IsStandardErrorLog(const std::string& fileName) { return fileName == "-"; }
 
 class TLogAppender {
 public:

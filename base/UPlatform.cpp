@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -81,7 +82,13 @@ constexpr std::size_t kGuardPathMax = 4096;
 char g_guardPaths[kGuardSlots][kGuardPathMax];
 volatile sig_atomic_t g_guardUsed[kGuardSlots];
 
+volatile sig_atomic_t g_terminalLineOpen = 0;
+
 void OnTerminationSignal(int sig) {
+    if (g_terminalLineOpen) {
+        const ssize_t written = ::write(STDERR_FILENO, "\n", 1);
+        (void)written;
+    }
     for (int i = 0; i < kGuardSlots; ++i)
         if (g_guardUsed[i]) ::unlink(g_guardPaths[i]);
     ::signal(sig, SIG_DFL);
@@ -191,6 +198,51 @@ void InstallTerminationCleanup() {
         sigemptyset(&action.sa_mask);
         ::sigaction(sig, &action, nullptr);
     }
+}
+
+std::string ReadPrivateFirstLine(const std::string& path, const std::string& what) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Exception(what + " " + path + ": " + EInOutError::SystemErrorText(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // The file that is read is the one whose mode is checked.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw Exception(what + " " + path + ": " + EInOutError::SystemErrorText(errno));
+    if (!S_ISREG(st.st_mode)) throw Exception(what + " " + path + ": not a regular file");
+    if (st.st_mode & (S_IRGRP | S_IROTH)) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        throw Exception(what + " " + path + " can be read by other users (mode " + mode +
+                        "); it is not used until only its owner can read it (chmod 600 " + path + ")");
+    }
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw Exception(what + " " + path + ": " + EInOutError::SystemErrorText(errno));
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.find('\n') != std::string::npos) break;
+    }
+    text = text.substr(0, text.find('\n'));
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
+}
+
+void SetTerminalLineOpen(bool open) { g_terminalLineOpen = open ? 1 : 0; }
+
+int TerminalColumns(int fd) {
+    struct winsize size {};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    if (const char* columns = std::getenv("COLUMNS")) {
+        char* end = nullptr;
+        const long n = std::strtol(columns, &end, 10);
+        if (end != columns && *end == '\0' && n > 0 && n < 100000) return static_cast<int>(n);
+    }
+    return 0;
 }
 
 std::string TempFileNameFor(const std::string& target) {
@@ -387,10 +439,41 @@ bool IsPortListening(int port) {
     return ok;
 }
 
+namespace {
+constexpr const char* kStarterVariable = "MARROWTAB_STARTER";
+std::string& StarterPath() {
+    static std::string path;
+    return path;
+}
+}  // namespace
+
 std::string GetExecutablePath() {
+    if (!StarterPath().empty()) return StarterPath();
     std::error_code ec;
     auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : p.string();
+}
+
+void AdoptStarterPath() {
+    const char* starter = std::getenv(kStarterVariable);
+    if (!starter) return;
+    StarterPath() = starter;
+    ::unsetenv(kStarterVariable);
+}
+
+std::string ReplaceWithProgram(const std::vector<std::string>& relativePaths, char** argv) {
+    const std::string self = GetExecutablePath();
+    std::string program;
+    for (const auto& relative : relativePaths) {
+        program = (std::filesystem::path(self).parent_path() / relative).lexically_normal().string();
+        std::error_code ec;
+        if (std::filesystem::exists(program, ec)) break;
+    }
+    ::setenv(kStarterVariable, self.c_str(), 1);
+    ::execv(program.c_str(), argv);
+    const int err = errno;
+    ::unsetenv(kStarterVariable);
+    return "cannot start the window program " + program + ": " + EInOutError::SystemErrorText(err);
 }
 
 namespace {

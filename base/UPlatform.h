@@ -35,6 +35,12 @@ private:
 };
 // Installs the SIGINT and SIGTERM handlers that remove guarded temporary files.
 void InstallTerminationCleanup();
+// Whether a line drawn in place on standard error is unfinished: those handlers then end it, so
+// that what follows an interrupted run starts on a line of its own.
+void SetTerminalLineOpen(bool open);
+// The width of the terminal on fd in columns (TIOCGWINSZ, else a positive COLUMNS), 0 when neither
+// tells.
+int TerminalColumns(int fd);
 
 // The one way every file written for the user is saved (workbooks, session files, the settings
 // store, copies of run sessions): the content goes to a temporary file beside the target (stale
@@ -59,6 +65,10 @@ private:
     bool committed_ = false;
     std::unique_ptr<TTempFileGuard> guard_;
 };
+
+// The first line of a file that holds a secret (without its line end). Raises, naming the file
+// only, when it cannot be read or when its group or other users may read it.
+std::string ReadPrivateFirstLine(const std::string& path, const std::string& what);
 
 // Saves the whole content through TSafeSave.
 void WriteFileAtomic(const std::string& path, const std::string& data, bool ownerOnly);
@@ -95,6 +105,14 @@ bool IsPortListening(int port);
 
 // Full path of the running program.
 std::string GetExecutablePath();
+// The window program is started by the command-line program in its place (ReplaceWithProgram):
+// this takes the starter's path from the environment, so that GetExecutablePath answers with it
+// (batch files name the program the user runs), and removes it from the environment.
+void AdoptStarterPath();
+// Replaces this process with a program, with the same arguments: the first of the paths
+// (relative to this program's folder) that names an existing file. The program learns this
+// one's path (AdoptStarterPath). Returns the reason only when that fails.
+std::string ReplaceWithProgram(const std::vector<std::string>& relativePaths, char** argv);
 // Large exports spend much of their time faulting fresh memory in, 4 KiB at a time. glibc backs its
 // heap with transparent huge pages when started with the tunable glibc.malloc.hugetlb=1: this
 // starts the program once more with it set, when the system offers huge pages on request and the

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/UErrors.h"
+#include "base/UFolders.h"
 #include "base/UPlatform.h"
 #include "base/UStrUtils.h"
 
@@ -62,19 +63,20 @@ std::size_t NameEnd(const std::string& line) {
     return std::string::npos;
 }
 
-class FileLock {
+// The store's folder is what is locked, so that no lock file is left beside the store.
+class FolderLock {
 public:
-    explicit FileLock(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    explicit FolderLock(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ >= 0) {
             while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
         }
     }
-    ~FileLock() {
+    ~FolderLock() {
         if (fd_ >= 0) ::close(fd_);
     }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
 
 private:
     int fd_ = -1;
@@ -82,21 +84,17 @@ private:
 
 }  // namespace
 
-std::string TRegistry::DefaultStoreFile() {
-    std::string base;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
-    else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.config";
-    else base = ".config";
-    return (fs::path(base) / "Nimbrel" / "registry.ini").string();
-}
+std::string TRegistry::DefaultStoreFile() { return GetAppDataPath(kProductName) + "registry.ini"; }
 
 TRegistry::TRegistry(std::string storeFile) : storeFile_(std::move(storeFile)) {}
 
 template <typename F>
-auto TRegistry::Locked(F f) const {
+auto TRegistry::Locked(bool writes, F f) const {
+    const fs::path folder = fs::path(storeFile_).parent_path();
+    // Only a write makes the folder: reading a store that is not there leaves nothing behind.
     std::error_code ec;
-    fs::create_directories(fs::path(storeFile_).parent_path(), ec);
-    FileLock lock(storeFile_ + ".lock");
+    if (writes) fs::create_directories(folder, ec);
+    FolderLock lock(folder.empty() ? std::string(".") : folder.string());
     return f();
 }
 
@@ -150,7 +148,7 @@ TRegistry::Key& TRegistry::FindOrCreate(Store& store, const std::string& key) {
 
 bool TRegistry::KeyExists(const std::string& key) const {
     const std::string k = NormalizeKey(key);
-    return Locked([&] {
+    return Locked(false, [&] {
         for (const auto& entry : Load())
             if (SameText(entry.path, k) || StartsText(k + "\\", entry.path)) return true;
         return false;
@@ -158,7 +156,7 @@ bool TRegistry::KeyExists(const std::string& key) const {
 }
 
 void TRegistry::CreateKey(const std::string& key) {
-    Locked([&] {
+    Locked(true, [&] {
         Store store = Load();
         if (Find(store, key)) return;
         FindOrCreate(store, key);
@@ -168,7 +166,7 @@ void TRegistry::CreateKey(const std::string& key) {
 
 void TRegistry::DeleteKey(const std::string& key) {
     const std::string k = NormalizeKey(key);
-    Locked([&] {
+    Locked(true, [&] {
         Store store = Load();
         const auto before = store.size();
         std::erase_if(store, [&](const Key& e) { return SameText(e.path, k) || StartsText(k + "\\", e.path); });
@@ -178,7 +176,7 @@ void TRegistry::DeleteKey(const std::string& key) {
 
 std::vector<std::string> TRegistry::GetKeyNames(const std::string& key) const {
     const std::string prefix = NormalizeKey(key) + "\\";
-    return Locked([&] {
+    return Locked(false, [&] {
         std::vector<std::string> names;
         for (const auto& e : Load()) {
             if (!StartsText(prefix, e.path)) continue;
@@ -193,7 +191,7 @@ std::vector<std::string> TRegistry::GetKeyNames(const std::string& key) const {
 }
 
 std::vector<std::string> TRegistry::GetValueNames(const std::string& key) const {
-    return Locked([&] {
+    return Locked(false, [&] {
         std::vector<std::string> names;
         Store store = Load();
         if (const Key* k = Find(store, key))
@@ -207,7 +205,7 @@ bool TRegistry::ValueExists(const std::string& key, const std::string& name) con
 }
 
 std::optional<std::string> TRegistry::ReadString(const std::string& key, const std::string& name) const {
-    return Locked([&]() -> std::optional<std::string> {
+    return Locked(false, [&]() -> std::optional<std::string> {
         Store store = Load();
         if (const Key* k = Find(store, key))
             for (const auto& v : k->values)
@@ -237,7 +235,7 @@ std::int32_t TRegistry::ReadInteger(const std::string& key, const std::string& n
 }
 
 void TRegistry::Put(const std::string& key, const std::string& name, bool isInteger, const std::string& data) {
-    Locked([&] {
+    Locked(true, [&] {
         Store store = Load();
         Key& k = FindOrCreate(store, key);
         for (auto& v : k.values) {
@@ -266,7 +264,7 @@ void TRegistry::WriteBool(const std::string& key, const std::string& name, bool 
 }
 
 void TRegistry::DeleteValue(const std::string& key, const std::string& name) {
-    Locked([&] {
+    Locked(true, [&] {
         Store store = Load();
         Key* k = Find(store, key);
         if (!k) return;

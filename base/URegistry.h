@@ -1,10 +1,10 @@
 #pragma once
 // The per-user settings store that stands in for the Windows registry under HKEY_CURRENT_USER.
 //
-// One file, "registry.ini" in the configuration folder's "Nimbrel" folder, holds every key:
+// One file, "registry.ini" in the product's settings folder (GetAppDataDir), holds every key:
 // a "[key\path]" line per key followed by "name=s:text" (string) or "name=d:123" (32-bit integer)
 // lines, with "\", "=", CR and LF escaped. Key paths and value names match without case. Every
-// operation takes an exclusive lock on a companion lock file, reads the file, and writes a changed
+// operation takes an exclusive lock on the store's folder, reads the file, and writes a changed
 // store through a temporary file renamed into place, so two processes never lose each other's
 // writes. The file may hold saved-password forms: it is created readable by its owner only.
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace mt {
 
 class TRegistry {
 public:
-    // The store of the current user ($XDG_CONFIG_HOME, default ~/.config).
+    // The store of the current user ($XDG_CONFIG_HOME/marrowtab, default ~/.config/marrowtab).
     static std::string DefaultStoreFile();
     explicit TRegistry(std::string storeFile = DefaultStoreFile());
 
@@ -57,7 +57,7 @@ private:
     using Store = std::vector<Key>;
 
     template <typename F>
-    auto Locked(F f) const;
+    auto Locked(bool writes, F f) const;
     Store Load() const;
     void Save(const Store& store) const;
     static Key* Find(Store& store, const std::string& key);

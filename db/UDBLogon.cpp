@@ -36,8 +36,10 @@ TDBLogon::~TDBLogon() = default;
 
 void TDBLogon::OpenConnection() { OpenWithPassword(*connection_, connection_->password); }
 
-bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& section) {
+bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& section,
+                            const std::optional<std::string>& password) {
     option_->LoadFromIni(fileName, section);
+    if (password) option_->password = *password;
     option_->ApplyToConnectionAndTunnel(*connection_, tunnel_);
     if (option_->useSSH) {
         try {
@@ -59,8 +61,9 @@ bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& sect
     return connection_->Connected();
 }
 
-bool TDBLogon::LogonFromCmdLine(const std::vector<std::string>& params) {
+bool TDBLogon::LogonFromCmdLine(const std::vector<std::string>& params, const std::optional<std::string>& password) {
     option_->LoadFromCmdLine(params);
+    if (password) option_->password = *password;
     option_->ApplyToConnectionAndTunnel(*connection_, tunnel_);
     try {
         OpenConnection();

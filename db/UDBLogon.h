@@ -2,6 +2,7 @@
 // Turns connection settings into an open connection: from a session-file section, from
 // command-line parameters, or through the logon dialog.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,12 @@ public:
     ~TDBLogon();
 
     // Raise "Can not via ini login database …" / "Can not via cmd login database …" on failure.
-    bool LogonFromIni(const std::string& fileName, const std::string& section);
-    bool LogonFromCmdLine(const std::vector<std::string>& params);
+    // password, when given, replaces the one the settings were loaded with (a password file, the
+    // environment).
+    bool LogonFromIni(const std::string& fileName, const std::string& section,
+                      const std::optional<std::string>& password = std::nullopt);
+    bool LogonFromCmdLine(const std::vector<std::string>& params,
+                          const std::optional<std::string>& password = std::nullopt);
     bool LogonWithDialog();
     void Logoff();
     // Never raises: a failure to reopen is shown to the user (logged in the command-line mode).

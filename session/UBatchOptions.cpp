@@ -49,9 +49,19 @@ void TBatchOptions::DeriveNames(const std::string& sessionFile, std::string& log
 }
 
 std::string TBatchOptions::BatchFileText(const std::string& program, const std::string& modeKey,
-                                         const std::string& sessionFile, const std::string& logFile) {
+                                         const std::string& sessionFile, const std::string& logFile,
+                                         const std::string& passwordFile) {
     return "#!/bin/sh\n" + ShellQuote(program) + "  " + modeKey + "=" + ShellQuote(sessionFile) +
-           " logfile=" + ShellQuote(logFile) + "\n";
+           " logfile=" + ShellQuote(logFile) +
+           (passwordFile.empty() ? std::string() : " password_file=" + ShellQuote(passwordFile)) + "\n";
+}
+
+std::string TBatchOptions::DerivePasswordFileName(const std::string& sessionFile) {
+    const std::string ext = fs::path(sessionFile).extension().string();
+    if (ext.empty()) return sessionFile + ".password";
+    std::string name = sessionFile;
+    name.replace(name.rfind(ext), ext.size(), ".password");
+    return name;
 }
 
 bool TLogonBatchOptions::Check() {
@@ -69,27 +79,50 @@ bool TLogonBatchOptions::Check() {
 void TLogonBatchOptions::CreateBatchFile() {
     // The script's command line, cron's table and the task list's reading of the script are all
     // line by line: a name with a line break would not come through whole.
-    const std::pair<const char*, const std::string*> names[] = {
-        {"session file", &sessionFileName}, {"log file", &logFileName}, {"batch file", &batchFileName}};
+    const std::pair<const char*, const std::string*> names[] = {{"session file", &sessionFileName},
+                                                                {"log file", &logFileName},
+                                                                {"batch file", &batchFileName},
+                                                                {"password file", &passwordFileName}};
     for (const auto& [what, name] : names)
         if (name->find_first_of("\r\n") != std::string::npos)
             throw Exception(std::string("The ") + what +
                             " name holds a line break (CR or LF), which a batch file cannot pass on. Please choose "
                             "a name without one.");
     const std::string session = AbsoluteName(sessionFileName);
+    const std::string passwordFile = passwordFileName.empty() ? std::string() : AbsoluteName(passwordFileName);
     if (sourceOption || targetOption) {
         // All the logon keys or none: a value the session file cannot hold leaves it as it was.
         TIniFileBatch batch(session);
-        if (sourceOption) sourceOption->SaveToIni(session, "SourceDB");
+        if (sourceOption) {
+            if (passwordFile.empty()) {
+                sourceOption->SaveToIni(session, "SourceDB");
+            } else {
+                // The password stays out of the session file, even in its saved form.
+                std::string password;
+                password.swap(sourceOption->password);
+                struct Restore {
+                    TLogonOption& option;
+                    std::string& password;
+                    ~Restore() { option.password.swap(password); }
+                } restore{*sourceOption, password};
+                sourceOption->SaveToIni(session, "SourceDB");
+            }
+        }
         if (targetOption) targetOption->SaveToIni(session, "TargetDB");
         batch.Commit();
         MakePrivate(session, fs::perms::owner_read | fs::perms::owner_write);
     }
+    if (!passwordFile.empty()) {
+        // Private from the start: a save keeps an existing file's mode, so that is narrowed first.
+        std::error_code ec;
+        if (fs::exists(passwordFile, ec)) MakePrivate(passwordFile, fs::perms::owner_read | fs::perms::owner_write);
+        WriteFileAtomic(passwordFile, (sourceOption ? sourceOption->password : std::string()) + "\n", true);
+    }
     const std::string batch = AbsoluteName(batchFileName);
-    WriteFileAtomic(
-        batch,
-        BatchFileText(program.empty() ? GetExecutablePath() : program, modeKey, session, AbsoluteName(logFileName)),
-        true);
+    WriteFileAtomic(batch,
+                    BatchFileText(program.empty() ? GetExecutablePath() : program, modeKey, session,
+                                  AbsoluteName(logFileName), passwordFile),
+                    true);
     MakePrivate(batch, fs::perms::owner_all);
 }
 

@@ -28,8 +28,12 @@ public:
     // The name as an absolute path: a scheduled run starts in another folder.
     static std::string AbsoluteName(const std::string& name);
     // The script: an interpreter line, then the one command line with every path quoted for the shell.
+    // With a password file, the script names it (password_file=) for the run to read.
     static std::string BatchFileText(const std::string& program, const std::string& modeKey,
-                                     const std::string& sessionFile, const std::string& logFile);
+                                     const std::string& sessionFile, const std::string& logFile,
+                                     const std::string& passwordFile = {});
+    // The password file beside a session file: its extension becomes ".password".
+    static std::string DerivePasswordFileName(const std::string& sessionFile);
 };
 
 // The batch file's extension and its file dialog filter on this platform.
@@ -43,6 +47,9 @@ public:
     // Not owned; the target is empty in this program.
     TLogonOption* sourceOption = nullptr;
     TLogonOption* targetOption = nullptr;
+    // When not empty, the source's password goes into this file (readable by the user only) and
+    // the script reads it from there; the session file then holds no password.
+    std::string passwordFileName;
 
     bool Check() override;
     // Writes the logon settings into the session file (kept private to the user, since it holds

@@ -4,6 +4,7 @@
 
 #include "app/UDBConvertApp.h"
 #include "app/UMarrowtab.h"
+#include "app/UTerminalProgress.h"
 #include "base/UAppConfig.h"
 #include "base/UErrors.h"
 #include "base/UFolders.h"
@@ -147,6 +148,7 @@ TEST(ApplicationTest, ProgramRunsCommandLineModeWithoutDisplay) {
     const auto r = test::RunProcess(MARROWTAB_BIN, {"whatever"},
                                     {{"HOME", home.Path()},
                                      {"XDG_CONFIG_HOME", ""},
+                                     {"XDG_STATE_HOME", ""},
                                      {"DISPLAY", ""},
                                      {"WAYLAND_DISPLAY", ""},
                                      {"QT_QPA_PLATFORM", ""}},
@@ -154,6 +156,15 @@ TEST(ApplicationTest, ProgramRunsCommandLineModeWithoutDisplay) {
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_EQ(r.output,
               "marrowtab: unknown argument 'whatever' ignored\n"
-              "marrowtab: Can not logon Source DB, no cmd params, no ini values.\n");
-    EXPECT_FALSE(fs::exists(home.Path() + "/.config/marrowtab/exception.log"));
+              "marrowtab: nothing to run: give session=, workspace= or sql=; see marrowtab --help\n");
+    EXPECT_FALSE(fs::exists(home.Path() + "/.local/state/marrowtab/exception.log"));
+}
+
+TEST(TerminalProgressTest, TheLineIsCutOneColumnShortOfTheWidthOnCharacterBounds) {
+    const std::pair<std::pair<std::string, int>, std::string> cases[] = {
+        {{"abcdef", 4}, "abc"},           {{"abc", 4}, "abc"}, {{"abcd", 4}, "abc"}, {{"abcdef", 0}, "abcdef"},
+        {{"Chloé: 3 rows", 7}, "Chloé:"}, {{"ééé", 3}, "éé"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(TTerminalProgressOutputer::FitToWidth(in.first, in.second), out) << in.first << " " << in.second;
 }

@@ -35,10 +35,15 @@ struct EnvVar {
 }  // namespace
 
 TEST(FoldersTest, AppDataDirIsCreatedUnderTheConfigFolder) {
+    // One settings folder, whatever the case of the name; logs in the state folder.
     const std::string dir = GetAppDataDir("Marrowtab");
-    EXPECT_EQ(dir, test::TestHome() + "/.config/Marrowtab/");
+    EXPECT_EQ(dir, test::TestHome() + "/.config/marrowtab/");
     EXPECT_TRUE(fs::is_directory(dir));
-    EXPECT_EQ(GetExceptionLogFile("marrowtab"), test::TestHome() + "/.config/marrowtab/exception.log");
+    EXPECT_EQ(GetAppDataDir("marrowtab"), dir);
+    EXPECT_EQ(GetAppDataPath("Marrowtab"), dir);
+    EXPECT_EQ(GetExceptionLogFile("marrowtab"), test::TestHome() + "/.local/state/marrowtab/exception.log");
+    EXPECT_EQ(GetExceptionLogFile("Marrowtab"), GetExceptionLogFile("marrowtab"));
+    EXPECT_TRUE(fs::is_directory(test::TestHome() + "/.local/state/marrowtab"));
 }
 
 TEST(FoldersTest, AppDataDirThatCannotBeMadeRaises) {
@@ -49,7 +54,7 @@ TEST(FoldersTest, AppDataDirThatCannotBeMadeRaises) {
         GetAppDataDir("Marrowtab");
         FAIL() << "expected an error";
     } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create \"" + dir.File("plainfile") + "/Marrowtab\"");
+        EXPECT_EQ(std::string(e.what()), "Cannot create \"" + dir.File("plainfile") + "/marrowtab\"");
     }
 }
 
@@ -173,4 +178,47 @@ TEST(ConfigTest, ConfigIniValues) {
     EXPECT_EQ(none.defaultFieldType, "");
     test::WriteText(dir.File("config.ini"), "[Security]\nPassPhrase=other\n");
     EXPECT_EQ(ReadConfigIni(dir.File("config.ini")).passPhrase, "other");
+}
+
+TEST(FoldersTest, TheOldFoldersAreMovedOverOnce) {
+    test::TempDir dir;
+    EnvVar config("XDG_CONFIG_HOME", dir.File("config"));
+    EnvVar state("XDG_STATE_HOME", dir.File("state"));
+    struct Old {
+        std::string from, text, to;
+    };
+    const Old old[] = {
+        {"config/Nimbrel/registry.ini", "[Software\\Nimbrel\\Marrowtab]\n", "config/marrowtab/registry.ini"},
+        {"config/Nimbrel/registry.ini.lock", "", ""},
+        {"config/Marrowtab/config.ini", "[DBRead]\nReadBuffer=7\n", "config/marrowtab/config.ini"},
+        {"config/Marrowtab/recent.uld", "[Unload]\n", "config/marrowtab/recent.uld"},
+        {"config/Marrowtab/20261201.log", "a log\n", "state/marrowtab/20261201.log"},
+        {"config/marrowtab/exception.log", "an error\n", "state/marrowtab/exception.log"},
+    };
+    for (const auto& o : old) {
+        fs::create_directories(fs::path(dir.File(o.from)).parent_path());
+        test::WriteText(dir.File(o.from), o.text);
+    }
+    fs::permissions(dir.File("config/Nimbrel/registry.ini"), fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+    MoveOldSettingsFolders();
+    for (const auto& o : old) {
+        EXPECT_FALSE(fs::exists(dir.File(o.from))) << o.from;
+        if (!o.to.empty()) {
+            EXPECT_EQ(test::ReadText(dir.File(o.to)), o.text) << o.to;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir.File("config/Nimbrel")));
+    EXPECT_FALSE(fs::exists(dir.File("config/Marrowtab")));
+    EXPECT_EQ(fs::status(dir.File("config/marrowtab/registry.ini")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << "the store stays private";
+    EXPECT_EQ(ReadConfigIni(GetAppDataPath(kProductName) + "config.ini").readBuffer, 7);
+
+    // Once: a file already in its new place is not replaced by an old one found later.
+    fs::create_directories(dir.File("config/Marrowtab"));
+    test::WriteText(dir.File("config/Marrowtab/config.ini"), "[DBRead]\nReadBuffer=9\n");
+    MoveOldSettingsFolders();
+    EXPECT_EQ(test::ReadText(dir.File("config/marrowtab/config.ini")), "[DBRead]\nReadBuffer=7\n");
+    EXPECT_TRUE(fs::exists(dir.File("config/Marrowtab/config.ini")));
 }

@@ -34,7 +34,9 @@ protected:
         return file;
     }
     ProcessResult Run(const std::vector<std::string>& args) {
-        return RunProcess(MARROWTAB_BIN, args, {{"HOME", dir.Path()}, {"XDG_CONFIG_HOME", ""}, {"DISPLAY", ""}}, 120);
+        return RunProcess(MARROWTAB_BIN, args,
+                          {{"HOME", dir.Path()}, {"XDG_CONFIG_HOME", ""}, {"XDG_STATE_HOME", ""}, {"DISPLAY", ""}},
+                          120);
     }
     std::vector<std::string> Cells(const std::string& file) {
         std::vector<std::string> cells;

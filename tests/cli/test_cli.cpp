@@ -119,6 +119,7 @@ TEST_F(CliTest, WindowModeWithoutADisplaySaysSoAndLeavesNothingBehind) {
     const auto r = test::RunProcess(MARROWTAB_BIN, {},
                                     {{"HOME", dir.Path()},
                                      {"XDG_CONFIG_HOME", ""},
+                                     {"XDG_STATE_HOME", ""},
                                      {"DISPLAY", ""},
                                      {"WAYLAND_DISPLAY", ""},
                                      {"QT_QPA_PLATFORM", ""}},

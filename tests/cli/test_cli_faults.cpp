@@ -107,7 +107,7 @@ TEST_F(CliFaultTest, ASessionWithNothingToExportSaysSo) {
 }
 
 TEST_F(CliFaultTest, AnUnwritableSettingsStoreOnlyWarns) {
-    fs::create_directories(dir.File(".config/Nimbrel/registry.ini"));
+    fs::create_directories(dir.File(".config/marrowtab/registry.ini"));
     const auto r =
         Run({"session=" + TableSession("t.uld", "shop_a", dir.File("a.xlsx")), "logfile=" + dir.File("run.log")});
     ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -177,3 +177,56 @@ TEST(BatchFiles, NamesAndValuesWithLineBreaksAreRefusedBeforeAnythingIsWritten) 
         EXPECT_FALSE(std::filesystem::exists(dir.File("s.sh")));
     }
 }
+
+TEST(BatchFiles, AScriptCanReadThePasswordFromAPrivateFileInstead) {
+    EXPECT_EQ(TBatchOptions::DerivePasswordFileName("/s/a.b/orders.uld"), "/s/a.b/orders.password");
+    EXPECT_EQ(TBatchOptions::BatchFileText("/opt/mt/marrowtab", "session", "/s/a.uld", "/s/a.log", "/s/it's.password"),
+              "#!/bin/sh\n'/opt/mt/marrowtab'  session='/s/a.uld' logfile='/s/a.log' "
+              "password_file='/s/it'\\''s.password'\n");
+
+    test::TempDir dir;
+    const std::string db = dir.File("shop.db");
+    const std::string secret = "file secret";
+    test::MakeDatabase(db, "create table people(id integer); insert into people values (1), (2);", "chacha20", secret);
+    const std::string session = dir.File("people.uld");
+    test::WriteText(session, "[Unload]\nConvertType=TableToExcel\nSourceTable=people\nDestFile=" +
+                                 dir.File("people.xlsx") + "\nSheetName=P\n");
+    TSqliteDBLogonOption source;
+    source.database = db;
+    source.password = secret;
+    TLogonBatchOptions options;
+    options.sourceOption = &source;
+    options.program = MARROWTAB_BIN;
+    options.sessionFileName = session;
+    TBatchOptions::DeriveNames(session, options.logFileName, options.batchFileName);
+    options.passwordFileName = TBatchOptions::DerivePasswordFileName(session);
+    // One left readable by others is narrowed before the password goes in.
+    test::WriteText(options.passwordFileName, "old\n");
+    std::filesystem::permissions(options.passwordFileName, std::filesystem::perms(0644),
+                                 std::filesystem::perm_options::replace);
+    ASSERT_TRUE(options.Check()) << options.message;
+    options.CreateBatchFile();
+
+    EXPECT_EQ(source.password, secret) << "the option keeps its password";
+    EXPECT_EQ(Mode(options.passwordFileName), 0600u);
+    EXPECT_EQ(test::ReadText(options.passwordFileName), secret + "\n");
+    EXPECT_EQ(TIniFile(session).ReadString("SourceDB", "Password", "none"), "");
+    EXPECT_EQ(TIniFile(session).ReadString("SourceDB", "Database", ""), db);
+    const std::string script = test::ReadText(options.batchFileName);
+    EXPECT_NE(script.find(" password_file='" + options.passwordFileName + "'"), std::string::npos) << script;
+    EXPECT_EQ(script.find(secret), std::string::npos);
+
+    const test::ProcessResult run =
+        test::RunProcess("/usr/bin/env", {"-i", "HOME=" + dir.Path(), "PATH=/usr/bin:/bin", options.batchFileName});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    const std::vector<std::string> cells = test::ReadXlsxWithOpenpyxl(dir.File("people.xlsx"));
+    EXPECT_NE(std::find(cells.begin(), cells.end(), "A3\tn\t2"), cells.end());
+    EXPECT_EQ(test::ReadText(options.logFileName).find(secret), std::string::npos);
+
+    // Without a password file the session keeps the password in its saved form, as before.
+    options.passwordFileName.clear();
+    options.CreateBatchFile();
+    EXPECT_NE(TIniFile(session).ReadString("SourceDB", "Password", ""), "");
+    EXPECT_EQ(test::ReadText(options.batchFileName).find("password_file"), std::string::npos);
+}

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     mt::test::gHome = &home;
     ::setenv("HOME", home.Path().c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home.Path() + "/.config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (home.Path() + "/.local/state").c_str(), 1);
     ::unsetenv("XDG_DOCUMENTS_DIR");
     mt::TLog::Initialize();
     mt::LoadAppConfig();

@@ -84,7 +84,7 @@ void TConvertMiscController::InitUI() {
     package.edtLogFile->SetFilter("Log File (*.log)|*.log");
     package.edtLogFile->SetDefaultExt("log");
     QObject::connect(package.edtLogFile, &TFileNameEdit::changed, View(), [this] { CheckLogFile(); });
-    package.edtLogFile->SetFileName(GetAppDataDir("Marrowtab") +
+    package.edtLogFile->SetFileName(GetAppStateDir(kProductName) +
                                     QDate::currentDate().toString("yyyyMMdd").toStdString() + ".log");
 }
 

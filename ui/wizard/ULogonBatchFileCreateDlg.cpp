@@ -1,5 +1,6 @@
 #include "ui/wizard/ULogonBatchFileCreateDlg.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -123,6 +124,16 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(TLogonOption* source, TLogonO
     addRow("&Session File", edtSessionFile_);
     addRow("&Log File", edtLogFile_);
     addRow("&Batch File", edtBatchFile_);
+    // Instead of the saved password in the session file: a file only the user can read, which
+    // the script names.
+    chkPasswordFile_ = new QCheckBox("&Read the password from a file", this);
+    chkPasswordFile_->setObjectName("chkPasswordFile");
+    edtPasswordFile_ = NewFileEdit("edtPasswordFile", "Password File", "Password files (*.password)|*.password",
+                                   "password", TFileNameEdit::TMode::fmSave, this);
+    edtPasswordFile_->setEnabled(false);
+    connect(chkPasswordFile_, &QCheckBox::toggled, edtPasswordFile_, &QWidget::setEnabled);
+    files->addRow(chkPasswordFile_);
+    addRow("&Password File", edtPasswordFile_);
 
     auto* buttons = new QDialogButtonBox(this);
     auto* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
@@ -157,12 +168,18 @@ void TLogonBatchFileCreateDlg::SetSessionFile(const std::string& sessionFile) {
     if (sessionFile.empty()) return;
     edtLogFile_->SetFileName(log);
     edtBatchFile_->SetFileName(batch);
+    edtPasswordFile_->SetFileName(TBatchOptions::DerivePasswordFileName(sessionFile));
 }
 
 bool TLogonBatchFileCreateDlg::CopyAndCreate() {
     options_->sessionFileName = edtSessionFile_->FileName();
     options_->logFileName = edtLogFile_->FileName();
     options_->batchFileName = edtBatchFile_->FileName();
+    options_->passwordFileName = chkPasswordFile_->isChecked() ? edtPasswordFile_->FileName() : std::string();
+    if (chkPasswordFile_->isChecked() && options_->passwordFileName.empty()) {
+        ShowMessage(this, "Please enter password file name.");
+        return false;
+    }
     if (!options_->Check()) {
         ShowRefusal(this, options_->message);
         return false;

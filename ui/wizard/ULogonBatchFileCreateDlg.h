@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -50,6 +51,9 @@ private:
     TFileNameEdit* edtSessionFile_;
     TFileNameEdit* edtLogFile_;
     TFileNameEdit* edtBatchFile_;
+    // Off by default: the password then goes into the session file in its saved form.
+    QCheckBox* chkPasswordFile_;
+    TFileNameEdit* edtPasswordFile_;
     bool succeeded_ = false;
 };
 

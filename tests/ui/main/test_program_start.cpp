@@ -13,9 +13,10 @@ TEST(ProgramStart, WithoutArgumentsRunsTheWindowLoop) {
     test::TempDir home;
     // The loop keeps running until the window closes; the process must still be alive at the deadline.
     const auto r = test::RunProcess(
-        MARROWTAB_BIN, {}, {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", ""}, {"QT_QPA_PLATFORM", "offscreen"}}, 2);
+        MARROWTAB_BIN, {},
+        {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", ""}, {"XDG_STATE_HOME", ""}, {"QT_QPA_PLATFORM", "offscreen"}}, 2);
     EXPECT_NE(r.output.find("<killed after timeout>"), std::string::npos) << r.output;
-    EXPECT_TRUE(fs::is_directory(home.Path() + "/.config/marrowtab")) << "the exception log's folder is prepared";
+    EXPECT_TRUE(fs::is_directory(home.Path() + "/.local/state/marrowtab")) << "the exception log's folder is prepared";
 }
 
 TEST(ProgramStart, WithoutADisplaySaysSoAndLeavesNothingBehind) {
@@ -23,6 +24,7 @@ TEST(ProgramStart, WithoutADisplaySaysSoAndLeavesNothingBehind) {
     const auto r = test::RunProcess(MARROWTAB_BIN, {},
                                     {{"HOME", home.Path()},
                                      {"XDG_CONFIG_HOME", ""},
+                                     {"XDG_STATE_HOME", ""},
                                      {"DISPLAY", ""},
                                      {"WAYLAND_DISPLAY", ""},
                                      {"QT_QPA_PLATFORM", ""}},

@@ -1,11 +1,13 @@
 // "Create Batch File": the names it derives, the settings it shows with the password hidden, its
 // refusals, and what OK and "Create && Schedule Task" leave behind.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QTimer>
 #include <filesystem>
 
 #include "WizardFixture.h"
+#include "base/UMyIniFile.h"
 #include "db/ULogonOption.h"
 #include "db/USqliteConnection.h"
 #include "session/UBatchOptions.h"
@@ -103,4 +105,38 @@ TEST_F(BatchDialogTest, ScheduleWithoutCronShowsTheTaskListThatSaysSo) {
     EXPECT_TRUE(shown.contains("cron, which is not installed")) << shown.toStdString();
     EXPECT_TRUE(std::filesystem::exists(dir.File("people.sh")));
     EXPECT_TRUE(dlg.Succeeded());
+}
+
+TEST_F(BatchDialogTest, APasswordFileCanTakeThePasswordInsteadOfTheSessionFile) {
+    const std::string session = dir.File("people.uld");
+    test::WriteText(session, "[Unload]\nConvertType=TableToExcel\n");
+    TLogonBatchFileCreateDlg dlg(option, nullptr);
+    dlg.SetSessionFile(session);
+    auto* box = dlg.findChild<QCheckBox*>("chkPasswordFile");
+    auto* edit = dlg.findChild<TFileNameEdit*>("edtPasswordFile");
+    ASSERT_TRUE(box && edit);
+    EXPECT_FALSE(box->isChecked()) << "the saved password in the session file stays the default";
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_EQ(edit->FileName(), dir.File("people.password"));
+
+    box->setChecked(true);
+    EXPECT_TRUE(edit->isEnabled());
+    edit->SetFileName("");
+    EXPECT_FALSE(dlg.CreateFile());
+    EXPECT_EQ(messages, std::vector<std::string>{"Please enter password file name."});
+    EXPECT_FALSE(std::filesystem::exists(dir.File("people.sh")));
+
+    messages.clear();
+    edit->SetFileName(dir.File("people.password"));
+    ASSERT_TRUE(dlg.CreateFile());
+    const std::string script = test::ReadText(dir.File("people.sh"));
+    EXPECT_NE(script.find(" password_file='" + dir.File("people.password") + "'\n"), std::string::npos) << script;
+    EXPECT_EQ(script.find("top secret"), std::string::npos);
+    EXPECT_EQ(test::ReadText(dir.File("people.password")), "top secret\n");
+    EXPECT_EQ(std::filesystem::status(dir.File("people.password")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::string saved = test::ReadText(session);
+    EXPECT_NE(saved.find("Database=" + database), std::string::npos);
+    EXPECT_EQ(TIniFile(session).ReadString("SourceDB", "Password", "none"), "") << saved;
+    for (const auto& m : messages) EXPECT_EQ(m.find("top secret"), std::string::npos) << m;
 }
