@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     // The window mode: without arguments, or opening a file (--open FILE).
     const bool windowMode = args.empty() || args.front() == "--open";
     if (windowMode) {
-#if defined(MARROWTAB_NO_WINDOWS) && !defined(MARROWTAB_WINDOW_PROGRAM)
+#ifdef MARROWTAB_NO_WINDOWS
         std::fputs("marrowtab: this build has no windows: run with session=FILE, or see --help\n", stderr);
         return 2;
 #endif
@@ -51,20 +51,10 @@ int main(int argc, char** argv) {
             std::fputs("marrowtab: no display: run with session=FILE for the command line, or see --help\n", stderr);
             return 2;
         }
-#ifdef MARROWTAB_WINDOW_PROGRAM
-        // This program has no Qt, so that a command-line run starts fast; the windows are a
-        // program of their own, started in its place.
-        std::fprintf(stderr, "marrowtab: %s\n",
-                     mt::ReplaceWithProgram({"marrowtab-windows", MARROWTAB_WINDOW_PROGRAM}, argv).c_str());
-        return 2;
-#endif
     }
     // Before anything else runs: the restart replaces this process. It costs a second start,
     // which only an export (from the windows or the command line) wins back.
     if (windowMode || mt::MayRunAnExport(args)) mt::RestartWithHugePageHeap(argv);
-#ifndef MARROWTAB_NO_WINDOWS
-    mt::AdoptStarterPath();
-#endif
     mt::SetProcessArguments(argc, argv);
     mt::InitializeUnits();
 #ifndef MARROWTAB_NO_WINDOWS

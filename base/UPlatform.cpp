@@ -439,41 +439,10 @@ bool IsPortListening(int port) {
     return ok;
 }
 
-namespace {
-constexpr const char* kStarterVariable = "MARROWTAB_STARTER";
-std::string& StarterPath() {
-    static std::string path;
-    return path;
-}
-}  // namespace
-
 std::string GetExecutablePath() {
-    if (!StarterPath().empty()) return StarterPath();
     std::error_code ec;
     auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : p.string();
-}
-
-void AdoptStarterPath() {
-    const char* starter = std::getenv(kStarterVariable);
-    if (!starter) return;
-    StarterPath() = starter;
-    ::unsetenv(kStarterVariable);
-}
-
-std::string ReplaceWithProgram(const std::vector<std::string>& relativePaths, char** argv) {
-    const std::string self = GetExecutablePath();
-    std::string program;
-    for (const auto& relative : relativePaths) {
-        program = (std::filesystem::path(self).parent_path() / relative).lexically_normal().string();
-        std::error_code ec;
-        if (std::filesystem::exists(program, ec)) break;
-    }
-    ::setenv(kStarterVariable, self.c_str(), 1);
-    ::execv(program.c_str(), argv);
-    const int err = errno;
-    ::unsetenv(kStarterVariable);
-    return "cannot start the window program " + program + ": " + EInOutError::SystemErrorText(err);
 }
 
 namespace {

@@ -105,14 +105,6 @@ bool IsPortListening(int port);
 
 // Full path of the running program.
 std::string GetExecutablePath();
-// The window program is started by the command-line program in its place (ReplaceWithProgram):
-// this takes the starter's path from the environment, so that GetExecutablePath answers with it
-// (batch files name the program the user runs), and removes it from the environment.
-void AdoptStarterPath();
-// Replaces this process with a program, with the same arguments: the first of the paths
-// (relative to this program's folder) that names an existing file. The program learns this
-// one's path (AdoptStarterPath). Returns the reason only when that fails.
-std::string ReplaceWithProgram(const std::vector<std::string>& relativePaths, char** argv);
 // Large exports spend much of their time faulting fresh memory in, 4 KiB at a time. glibc backs its
 // heap with transparent huge pages when started with the tunable glibc.malloc.hugetlb=1: this
 // starts the program once more with it set, when the system offers huge pages on request and the

@@ -364,18 +364,21 @@ TEST_F(CliShellTest, ALogFileNamedDashIsStandardError) {
     EXPECT_EQ(SheetNames(dir.File("d.xlsx")), std::vector<std::string>{"S"});
 }
 
-TEST_F(CliShellTest, ACommandLineRunLoadsNoQtAndRestartsOnlyForAnExport) {
+TEST_F(CliShellTest, ACommandLineRunStartsNoQtAndRestartsOnlyForAnExport) {
     const std::string session = TableSession("q.uld", "shop_a", dir.File("q.xlsx"));
     test::WriteText(dir.File("s.sql"), "select 1;\n");
     const std::vector<std::string> runs[] = {
         {"--version"}, {"-h"}, {"sql=" + dir.File("s.sql"), "database=" + dir.File("shop.db")}, {"session=" + session}};
     for (const auto& args : runs) {
-        // The loader names every library it maps; Qt's plugin loader would say what it looks for.
+        // Qt's plugin loader would say what it looks for; the loader names every library it maps,
+        // and a build without windows maps none of Qt's.
         const auto r = test::RunProcess(
             MARROWTAB_BIN, args,
             {{"HOME", dir.Path()}, {"DISPLAY", ""}, {"LD_DEBUG", "libs"}, {"QT_DEBUG_PLUGINS", "1"}}, 60);
         EXPECT_EQ(r.exitCode, 0) << args.front() << r.output;
+#ifdef MARROWTAB_NO_WINDOWS
         EXPECT_FALSE(Contains(r.output, "libQt6")) << args.front();
+#endif
         EXPECT_FALSE(Contains(r.output, "QFactoryLoader")) << args.front();
     }
     // A restart shows as a second execve of the program.
