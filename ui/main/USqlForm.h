@@ -16,6 +16,7 @@
 class QAction;
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QSplitter;
 class QTextEdit;
 class QToolBar;
@@ -64,6 +65,8 @@ public:
 
 signals:
     void runFinished();
+    // The status line changed (rows counted or read, a run ended).
+    void statusChanged(const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,6 +77,8 @@ private:
     void AddMessage(const QString& text, bool error);
     void ShowMessages();
     void Finish(TSqlRunOutcome outcome);
+    void ShowStatus();
+    static QString StatementLine(std::size_t number, const TSqlStatementOutcome& statement);
     void SetRunning(bool running);
     void UpdateNavigator();
     void ShowLargeValue(const QModelIndex& index);
@@ -89,6 +94,8 @@ private:
     QWidget* pnlResult_;
     QTextEdit* memMessage_;
     QLabel* stbPanel_;
+    QProgressBar* prgRead_;
+    QString elapsed_;  // seconds the last run took
     QToolBar* navigator_;
     QAction* actRun_ = nullptr;
     QAction* actStop_ = nullptr;

@@ -383,7 +383,7 @@ TEST_F(SqlWindowTest, AMillionRowTableShowsItsFirstRowsWithoutReadingTheRest) {
     QCoreApplication::processEvents();
     const long after = ResidentKiB();
     EXPECT_EQ(sql->Result().Text(0, 1).toStdString(), "name 1");
-    EXPECT_LE(sql->Result().rowCount(), 4 * TQueryResultModel::kBlockSize);
+    EXPECT_LE(sql->Result().CachedRowCount(), 4u * TQueryResultModel::kBlockSize);
     EXPECT_TRUE(sql->StatusText().startsWith("1000000 record(s)  ")) << sql->StatusText().toStdString();
     // All rows as texts would take hundreds of MiB; the first blocks take well under 32.
     EXPECT_LT(after - before, 32 * 1024) << "resident growth KiB: " << after - before;
