@@ -65,8 +65,8 @@ private:
     TQueryResultModel* model_ = nullptr;
     TDBGridSelectOptions options_;
     QTimer* viewTimer_;
-    bool goToLast_ = false;   // the last row is wanted once the rows are counted
-    bool fitting_ = false;    // widths being set by the grid, not the user
+    bool goToLast_ = false;  // the last row is wanted once the rows are counted
+    bool fitting_ = false;   // widths being set by the grid, not the user
     int maxWidth_ = 200;
     std::set<int> userWidths_;  // columns the user sized
 };

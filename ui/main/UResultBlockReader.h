@@ -5,6 +5,7 @@
 // no read lock outlives a block. The reading uses a second, read-only connection to the same file,
 // or the window's own connection where a second one would not see the rows (an open transaction,
 // temporary objects, a database in memory).
+#include <QVariant>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -15,8 +16,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <QVariant>
 
 namespace mt {
 class TSqliteConnection;

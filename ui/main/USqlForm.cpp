@@ -360,8 +360,7 @@ void TSqlForm::Run() {
     const std::string lowered = LowerCase(Trim(text.substr(SkipBlanksAndComments(text, 0, false))));
     TSqlRunRequest request;
     // Several statements run one after the other, whatever the first is.
-    request.script =
-        (lowered.rfind("select", 0) != 0 && lowered.rfind("pragma", 0) != 0) || HasSeveralStatements(text);
+    request.script = (lowered.rfind("select", 0) != 0 && lowered.rfind("pragma", 0) != 0) || HasSeveralStatements(text);
     if (request.script) {
         request.text = TDefinedValuesParser::WithoutDefineLines(text);
         countRecords_ = lowered.rfind("select", 0) == 0 && lowered.find(" pivot") == std::string::npos;
@@ -408,8 +407,7 @@ void TSqlForm::Finish(TSqlRunOutcome outcome) {
         if (outcome.windowed)
             model_->SetWindow(factory_->GetConnection(), outcome.statement, std::move(outcome.query),
                               std::move(outcome.firstRows), outcome.recordCount);
-        else
-            model_->SetQuery(std::move(outcome.query), std::move(outcome.firstRows), true);
+        else model_->SetQuery(std::move(outcome.query), std::move(outcome.firstRows), true);
         pnlResult_->show();
         memMessage_->setVisible(!messages_.empty());
         grdResult_->NarrowColumns(kMaxColumnWidth);

@@ -61,19 +61,29 @@ void TViewDataForm::OpenData(const std::string& statement) {
     lblCount_->clear();
     if (!factory_) throw Exception("Not logged on to a database.");
     TSqliteConnection& connection = factory_->GetConnection();
+    std::int64_t records = -1;
     if (factory_->GetDictionary().WantRecordCount(statement)) {
         // A failing count only leaves the count out.
         try {
             TSqliteQuery count(connection);
             count.Open(RecordCountSQL(statement));
-            lblCount_->setText(QString::number(count.AsInteger(0)) + " Records");
+            records = count.AsInteger(0);
+            lblCount_->setText(QString::number(records) + " Records");
         } catch (const std::exception&) {
             lblCount_->clear();
         }
     }
     auto query = std::make_unique<TSqliteQuery>(connection);
     query->Open(statement);
-    model_->SetQuery(std::move(query));
+    if (TQueryResultModel::CanReadInBlocks(connection, statement)) {
+        // The first block now, the others on the reading thread as the grid scrolls to them.
+        std::vector<TResultRow> first = TQueryResultModel::ReadBlock(*query, kFetchRows);
+        if (records < 0 && first.size() < static_cast<std::size_t>(kFetchRows))
+            records = static_cast<std::int64_t>(first.size());
+        model_->SetWindow(connection, statement, std::move(query), std::move(first), records);
+    } else {
+        model_->SetQuery(std::move(query));
+    }
     grdData_->NarrowColumns(200);
 }
 

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidget>
 #include <fstream>
 
@@ -411,6 +412,229 @@ TEST_F(SqlWindowTest, DataViewerCountsAndShowsTheRows) {
     ViewSourceData(&form, "select * from [customers] where id > 1");
     EXPECT_EQ(count.toStdString(), "2 Records");
     SetDataViewer({});
+}
+
+namespace {
+
+// A table of `rows` rows: id, a text with the id, a NULL every tenth row.
+std::string MakeBigTable(test::TempDir& dir, int rows) {
+    const std::string db = dir.File("window.db");
+    test::MakeDatabase(db,
+                       "create table big(id integer primary key, name text, note text);"
+                       "with recursive n(x) as (select 1 union all select x + 1 from n where x < " +
+                           std::to_string(rows) +
+                           ") insert into big select x, 'name' || x, case when x % 10 = 0 then null "
+                           "else 'n' || x end from n;");
+    return db;
+}
+
+bool WaitLoaded(TQueryResultModel& rows, int row) {
+    return QTest::qWaitFor([&] { return rows.IsLoaded(row); }, 20000);
+}
+
+}  // namespace
+
+TEST_F(SqlWindowTest, TheLastRowIsReachedAtOnceAndItsValuesShown) {
+    constexpr int kRows = 200000;
+    db_ = MakeBigTable(dir_, kRows);
+    TMainForm form;
+    LogOn(form);
+    // The navigator's last-record button on a counted result; Ctrl+End on one still being
+    // counted (the statements of a script are not counted before they run).
+    for (const bool key : {false, true}) {
+        TSqlForm* sql = form.FormManager().OpenQueryWindow("");
+        sql->SetSqlText(key ? "select 1; select * from big" : "select * from big");
+        sql->show();
+        sql->Run();
+        Wait(*sql);
+        TQueryResultModel& rows = sql->Result();
+        ASSERT_TRUE(rows.IsWindowed());
+        EXPECT_EQ(rows.Text(0, 1).toStdString(), "name1");
+        if (key) {
+            sql->Grid().setFocus();
+            sql->Grid().setCurrentIndex(rows.index(0, 0));
+            QTest::keyClick(&sql->Grid(), Qt::Key_End, Qt::ControlModifier);
+        } else {
+            EXPECT_EQ(rows.rowCount(), kRows);
+            sql->findChild<QAction*>("navLast")->trigger();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sql->Grid().currentIndex().row() == kRows - 1; }, 20000))
+            << "current row " << sql->Grid().currentIndex().row();
+        ASSERT_TRUE(WaitLoaded(rows, kRows - 1));
+        EXPECT_EQ(rows.Text(kRows - 1, 1).toStdString(), "name200000");
+        EXPECT_EQ(rows.data(rows.index(kRows - 1, 1)).toString().toStdString(), "name200000");
+        // Shown: the last row is in view.
+        const auto [first, last] = sql->Grid().RowsInView();
+        EXPECT_LE(first, kRows - 1);
+        EXPECT_GE(last, kRows - 1);
+        // Read around the end, not through the middle.
+        EXPECT_LE(rows.CachedRowCount(), 8u * TQueryResultModel::kBlockSize);
+    }
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, StopEndsAReadWhileTheWindowResponds) {
+    db_ = MakeBigTable(dir_, 10);
+    TMainForm form;
+    LogOn(form);
+    TSqlForm* sql = form.FormManager().OpenQueryWindow("");
+    // Counting these rows would take minutes; the script's last select is counted on the
+    // reading thread.
+    sql->SetSqlText(
+        "select 1;\nwith recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+        "select x from c");
+    sql->show();
+    sql->Run();
+    Wait(*sql);
+    TQueryResultModel& rows = sql->Result();
+    ASSERT_TRUE(rows.IsWindowed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.IsReading(); }, 5000));
+    EXPECT_EQ(rows.Text(0, 0).toStdString(), "1");
+    auto* stop = sql->findChild<QAction*>("actStop");
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_TRUE(sql->findChild<QWidget*>("prgRead")->isVisible());
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    QTest::qWait(200);
+    EXPECT_GT(ticks, 5);
+    EXPECT_TRUE(rows.IsReading());
+    sql->Grid().setFocus();
+    QTest::keyClick(&sql->Grid(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rows.IsReading(); }, 10000));
+    EXPECT_FALSE(rows.Counted());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_FALSE(sql->findChild<QWidget*>("prgRead")->isVisible());
+    // The rows read stay; the connection is usable afterwards.
+    EXPECT_EQ(rows.rowCount(), TQueryResultModel::kBlockSize);
+    EXPECT_EQ(rows.Text(255, 0).toStdString(), "256");
+    TSqlForm& again = RunSql(form, "select count(*) from big");
+    EXPECT_EQ(again.Result().Text(0, 0).toStdString(), "10");
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, ScrollingKeepsOnlyTheBlocksAroundTheView) {
+    constexpr int kRows = 100000;
+    db_ = MakeBigTable(dir_, kRows);
+    TMainForm form;
+    LogOn(form);
+    TSqlForm* sql = form.FormManager().OpenDataWindow("select * from big", "");
+    Wait(*sql);
+    TQueryResultModel& rows = sql->Result();
+    ASSERT_TRUE(rows.IsWindowed());
+    rows.SetCachedBlocks(6);
+    std::size_t most = 0;
+    // End, start, end twice, and places between.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const int at : {kRows - 20, 0, 25000, 50000, 75000, kRows - 20}) {
+            sql->Grid().GoToRow(at);
+            ASSERT_TRUE(WaitLoaded(rows, at)) << at;
+            EXPECT_EQ(rows.Text(at, 1).toStdString(), "name" + std::to_string(at + 1));
+            most = std::max(most, rows.CachedBlockCount());
+        }
+    }
+    EXPECT_LE(most, 6u);
+    EXPECT_LE(rows.CachedRowCount(), 6u * TQueryResultModel::kBlockSize);
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, EditsOnAWindowOutliveTheirBlockUntilPosted) {
+    constexpr int kRows = 20000;
+    db_ = MakeBigTable(dir_, kRows);
+    TMainForm form;
+    LogOn(form);
+    TSqlForm* sql = form.FormManager().OpenDataWindow("select * from big", "");
+    Wait(*sql);
+    TQueryResultModel& rows = sql->Result();
+    ASSERT_TRUE(rows.IsWindowed());
+    ASSERT_TRUE(rows.IsEditable());
+    rows.SetCachedBlocks(4);
+    TPanDBGrid& grid = sql->Grid();
+    grid.GoToRow(9000);
+    ASSERT_TRUE(WaitLoaded(rows, 9000));
+    ASSERT_TRUE(rows.setData(rows.index(9000, 1), "edited"));
+    // Row 15001 goes; a new row comes after row 15000 (the view's 15000th, its 15001st after the insert).
+    grid.GoToRow(15001);
+    ASSERT_TRUE(WaitLoaded(rows, 15001));
+    rows.DeleteRow(15001);
+    EXPECT_EQ(rows.Text(15001, 1).toStdString(), "name15003");
+    const int added = rows.InsertRow(15000);
+    EXPECT_EQ(added, 15001);
+    rows.setData(rows.index(added, 0), "99999");
+    rows.setData(rows.index(added, 1), "new");
+    EXPECT_EQ(rows.rowCount(), kRows);
+    EXPECT_EQ(rows.headerData(added, Qt::Vertical).toString().toStdString(), "*");
+    EXPECT_EQ(rows.Text(15002, 1).toStdString(), "name15003");
+    // Far away, so the edited rows' blocks are dropped: the edits stay.
+    for (const int at : {0, 3000, 6000, kRows - 10}) {
+        grid.GoToRow(at);
+        ASSERT_TRUE(WaitLoaded(rows, at));
+    }
+    EXPECT_LE(rows.CachedBlockCount(), 4u);
+    EXPECT_TRUE(rows.HasPendingUpdates());
+    EXPECT_EQ(rows.Text(9000, 1).toStdString(), "edited");
+    EXPECT_EQ(rows.Text(15001, 1).toStdString(), "new");
+    EXPECT_EQ(Count(db_, "select count(*) from big where name = 'edited'"), 0);
+    sql->Post();
+    EXPECT_FALSE(rows.HasPendingUpdates());
+    EXPECT_EQ(Count(db_, "select count(*) from big where id = 9001 and name = 'edited'"), 1);
+    EXPECT_EQ(Count(db_, "select count(*) from big where id = 15002"), 0);
+    EXPECT_EQ(Count(db_, "select count(*) from big where id = 99999 and name = 'new'"), 1);
+    // Read again from the database: the new row is where the table keeps it, at the end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.Counted(); }, 20000));
+    EXPECT_EQ(rows.rowCount(), kRows);
+    grid.GoToRow(9000);
+    ASSERT_TRUE(WaitLoaded(rows, 9000));
+    EXPECT_EQ(rows.Text(9000, 1).toStdString(), "edited");
+    grid.GoToLast();
+    ASSERT_TRUE(WaitLoaded(rows, kRows - 1));
+    EXPECT_EQ(rows.Text(kRows - 1, 1).toStdString(), "new");
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, NullShowsApartFromAnEmptyTextAndCopiesEmpty) {
+    TMainForm form;
+    LogOn(form);
+    TSqlForm& sql = RunSql(form, "select null as a, '' as b, 'x' as c");
+    TQueryResultModel& rows = sql.Result();
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.data(rows.index(0, 0)).toString().toStdString(), "NULL");
+    EXPECT_TRUE(rows.data(rows.index(0, 0), Qt::ForegroundRole).isValid());
+    EXPECT_EQ(rows.data(rows.index(0, 1)).toString().toStdString(), "");
+    EXPECT_FALSE(rows.data(rows.index(0, 1), Qt::ForegroundRole).isValid());
+    EXPECT_EQ(rows.data(rows.index(0, 0), Qt::EditRole).toString().toStdString(), "");
+    sql.Grid().selectAll();
+    EXPECT_EQ(sql.Grid().CopyText().toStdString(), "a\tb\tc\r\n\t\tx\r\n");
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, ColumnsFitTheRowsInViewUnlessTheUserSizedThem) {
+    db_ = MakeBigTable(dir_, 5000);
+    TMainForm form;
+    LogOn(form);
+    TSqlForm* sql = form.FormManager().OpenQueryWindow("");
+    // Short values first, long ones further down.
+    sql->SetSqlText("select id, case when id > 4000 then name || name || name else 'x' end as v from big");
+    sql->show();
+    sql->Run();
+    Wait(*sql);
+    TPanDBGrid& grid = sql->Grid();
+    const int narrow = grid.columnWidth(1);
+    grid.GoToRow(4500);
+    ASSERT_TRUE(WaitLoaded(sql->Result(), 4500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.columnWidth(1) > narrow; }, 5000));
+    const int fitted = grid.columnWidth(1);
+    EXPECT_GE(fitted, grid.fontMetrics().horizontalAdvance("name4500name4500name4500"));
+    EXPECT_LE(fitted, 200);
+    // The user's width stays.
+    grid.horizontalHeader()->resizeSection(0, 31);
+    grid.GoToRow(0);
+    grid.GoToRow(4999);
+    ASSERT_TRUE(WaitLoaded(sql->Result(), 4999));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(0), 31);
+    form.FormManager().CloseAllForms();
 }
 
 TEST(SqlHighlighter, ColoursKeywordsTextsNumbersAndComments) {
