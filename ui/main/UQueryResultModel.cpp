@@ -136,7 +136,8 @@ void TQueryResultModel::SetWindow(TSqliteConnection& connection, const std::stri
     sourceRows_ = counted_ ? recordCount : first;
     endResetModel();
     emit resultChanged();
-    StartReader(!counted_);
+    // A result read whole already needs no reading thread until it is read again.
+    if (!counted_ || keep < sourceRows_) StartReader(!counted_);
     if (counted_) emit recordCountChanged(sourceRows_);
     emit pendingUpdatesChanged(false);
 }
@@ -352,7 +353,7 @@ QVariant TQueryResultModel::headerData(int section, Qt::Orientation orientation,
 
 bool TQueryResultModel::canFetchMore(const QModelIndex& parent) const {
     if (parent.isValid()) return false;
-    if (reader_) return !counted_;
+    if (IsWindowed()) return reader_ && !counted_;
     return query_ && query_->Active() && !query_->Eof();
 }
 
@@ -371,7 +372,7 @@ void TQueryResultModel::AppendSourceRows(std::vector<TResultRow> rows) {
 
 void TQueryResultModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
-    if (reader_) {
+    if (IsWindowed()) {
         // Uncounted: the rows grow as blocks past the known ones are read.
         growBlock_ = sourceRows_ / static_cast<std::int64_t>(blockSize_);
         RequestViewport();
@@ -395,12 +396,12 @@ void TQueryResultModel::fetchMore(const QModelIndex& parent) {
 }
 
 void TQueryResultModel::FetchAll() {
-    if (reader_) return;
+    if (IsWindowed()) return;
     while (canFetchMore()) fetchMore();
 }
 
 void TQueryResultModel::ForEachRow(const std::function<void(int row)>& visit) {
-    if (!reader_) {
+    if (!IsWindowed()) {
         FetchAll();
         for (int r = 0; r < rowCount(); ++r) visit(r);
         return;
@@ -516,7 +517,7 @@ void TQueryResultModel::CountKnown(std::int64_t rows) {
 }
 
 void TQueryResultModel::Evict() {
-    if (!reader_) return;  // a result read on from its query cannot read a row again
+    if (!IsWindowed()) return;  // a result read on from its query cannot read a row again
     while (blocks_.size() > cachedBlocks_) {
         auto oldest = blocks_.end();
         for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
@@ -649,7 +650,7 @@ std::vector<std::reference_wrapper<const TQueryResultModel::TRow>> TQueryResultM
 
 void TQueryResultModel::AfterPost() {
     beginResetModel();
-    if (reader_) {
+    if (IsWindowed()) {
         // The database holds the rows now: they are read again where it puts them.
         const std::int64_t rows = sourceRows_ + insertedRows_ - deletedRows_;
         ClearEdits();

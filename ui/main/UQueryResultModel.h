@@ -54,8 +54,8 @@ public:
     void SetWindow(TSqliteConnection& connection, const std::string& statement, std::unique_ptr<TSqliteQuery> query,
                    std::vector<TResultRow> firstRows, std::int64_t recordCount);
     void Clear();
-    bool HasQuery() const { return query_ != nullptr || reader_ != nullptr; }
-    bool IsWindowed() const { return reader_ != nullptr; }
+    bool HasQuery() const { return query_ != nullptr || !statement_.empty(); }
+    bool IsWindowed() const { return !statement_.empty(); }
     // Whether every row of the result is known to the row count (counted, or read to the end).
     bool Counted() const { return counted_; }
     // The result's rows (without pending inserts and deletes); -1 until known.

@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSplitter>
@@ -48,6 +49,11 @@ QIcon ThemeIcon(const QWidget* w, const char* name, QStyle::StandardPixmap fallb
 }
 
 QString Seconds(const QElapsedTimer& timer) { return QString::number(timer.elapsed() / 1000.0, 'f', 3); }
+
+std::function<TUnsavedAnswer(const QString&)>& UnsavedQuestion() {
+    static std::function<TUnsavedAnswer(const QString&)> question;
+    return question;
+}
 
 }  // namespace
 
@@ -269,6 +275,7 @@ void TSqlForm::LoadSqlFile(const std::string& fileName) {
     std::ostringstream text;
     text << in.rdbuf();
     edtSql_->setPlainText(QString::fromStdString(text.str()));
+    edtSql_->document()->setModified(false);
     fileName_ = fileName;
     mruList_->AddFile(fileName);
 }
@@ -284,11 +291,54 @@ void TSqlForm::SaveSqlFile(const std::string& fileName) {
         return;
     }
     fileName_ = fileName;
+    edtSql_->document()->setModified(false);
     mruList_->AddFile(fileName);
     ShowMessage(this, "Sql File \"" + fileName + "\" Saved");
 }
 
-void TSqlForm::SetSqlText(const std::string& sql) { edtSql_->setPlainText(QString::fromStdString(sql)); }
+void TSqlForm::SetSqlText(const std::string& sql) {
+    edtSql_->setPlainText(QString::fromStdString(sql));
+    edtSql_->document()->setModified(false);
+}
+
+bool TSqlForm::IsModified() const {
+    return edtSql_->document()->isModified() && !edtSql_->toPlainText().trimmed().isEmpty();
+}
+
+void TSqlForm::SetUnsavedQuestion(std::function<TUnsavedAnswer(const QString& text)> question) {
+    UnsavedQuestion() = std::move(question);
+}
+
+bool TSqlForm::CanClose() {
+    if (!IsModified()) return true;
+    const QString text = "The SQL text of \"" + windowTitle() + "\" is not saved. Save it?";
+    TUnsavedAnswer answer;
+    if (UnsavedQuestion()) {
+        answer = UnsavedQuestion()(text);
+    } else {
+        QMessageBox box(QMessageBox::Warning, "Unsaved SQL", text,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Save);
+        const int chosen = box.exec();
+        answer = chosen == QMessageBox::Save      ? TUnsavedAnswer::uaSave
+                 : chosen == QMessageBox::Discard ? TUnsavedAnswer::uaDiscard
+                                                  : TUnsavedAnswer::uaCancel;
+    }
+    switch (answer) {
+        case TUnsavedAnswer::uaCancel: return false;
+        case TUnsavedAnswer::uaDiscard:
+            // Asked once: closing the program after closing the tab does not ask again.
+            edtSql_->document()->setModified(false);
+            return true;
+        case TUnsavedAnswer::uaSave: {
+            const QString file = fileName_.empty() ? ChooseSqlFile(true) : QString::fromStdString(fileName_);
+            if (file.isEmpty()) return false;
+            SaveSqlFile(file.toStdString());
+            return !edtSql_->document()->isModified();
+        }
+    }
+    return false;
+}
 
 std::string TSqlForm::SqlText() const { return edtSql_->toPlainText().toStdString(); }
 
@@ -511,6 +561,10 @@ void TSqlForm::HighlightBrackets() {
 }
 
 void TSqlForm::closeEvent(QCloseEvent* event) {
+    if (!CanClose()) {
+        event->ignore();
+        return;
+    }
     runner_.Stop();
     model_->Clear();
     QWidget::closeEvent(event);

@@ -5,6 +5,7 @@
 // scrolls, never all at once.
 #include <QElapsedTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,6 +34,8 @@ class TSqlHighlighter;
 class TSqlMruList;
 class TTextViewForm;
 
+enum class TUnsavedAnswer { uaSave, uaDiscard, uaCancel };
+
 class TSqlForm : public QWidget {
     Q_OBJECT
 public:
@@ -56,6 +59,12 @@ public:
     void Post();
 
     const std::string& FileName() const { return fileName_; }
+    // The editor holds text typed since it was loaded, saved or set.
+    bool IsModified() const;
+    // Asks Save / Discard / Cancel when the text is unsaved; false when the window must stay.
+    bool CanClose();
+    // Stands in for the question (tests); an empty one restores the message box.
+    static void SetUnsavedQuestion(std::function<TUnsavedAnswer(const QString& text)> question);
     // The message area's lines, or empty while the grid shows the result.
     QString MessageText() const;
     QString StatusText() const;

@@ -637,6 +637,110 @@ TEST_F(SqlWindowTest, ColumnsFitTheRowsInViewUnlessTheUserSizedThem) {
     form.FormManager().CloseAllForms();
 }
 
+TEST_F(SqlWindowTest, StatementsRunInTurnAndAFailureSaysSo) {
+    TMainForm form;
+    LogOn(form);
+    // Both run: the last select's rows are the result, a line each in the messages.
+    TSqlForm& two = RunSql(form, "select 1; select 2 as two");
+    ASSERT_EQ(two.Result().rowCount(), 1);
+    EXPECT_EQ(two.Result().headerData(0, Qt::Horizontal).toString().toStdString(), "two");
+    EXPECT_EQ(two.Result().Text(0, 0).toStdString(), "2");
+    EXPECT_TRUE(two.MessageText().contains("1. select 1; -- rows returned")) << two.MessageText().toStdString();
+    EXPECT_TRUE(two.MessageText().contains("2. select 2 as two -- rows returned")) << two.MessageText().toStdString();
+
+    // The last select is shown though a statement that changes rows follows it.
+    TSqlForm& mixed = RunSql(form, "select name from customers order by id; insert into t values (5)");
+    EXPECT_EQ(mixed.Result().rowCount(), 3);
+    EXPECT_EQ(mixed.Result().Text(2, 0).toStdString(), "Cy");
+    EXPECT_TRUE(mixed.MessageText().contains("2. insert into t values (5) -- 1 Affected"))
+        << mixed.MessageText().toStdString();
+    EXPECT_EQ(Count(db_, "select count(*) from t where x = 5"), 1);
+
+    TSqlForm& failed = RunSql(form, "select * from nosuch");
+    const QString text = failed.MessageText();
+    EXPECT_TRUE(text.startsWith("no such table: nosuch\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nFailed\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Affected")) << text.toStdString();
+    EXPECT_TRUE(failed.StatusText().startsWith("Failed")) << failed.StatusText().toStdString();
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, TheMainStatusBarShowsTheActiveTabsRowsAndTime) {
+    TMainForm form;
+    LogOn(form);
+    auto* status = form.findChild<QLabel*>("lblStatus");
+    ASSERT_NE(status, nullptr);
+    TSqlForm& first = RunSql(form, "select * from customers");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return status->text() == first.StatusText() && !first.Result().IsReading(); }, 5000))
+        << status->text().toStdString();
+    EXPECT_TRUE(status->text().startsWith("3 record(s)  ")) << status->text().toStdString();
+    EXPECT_TRUE(status->text().endsWith(" second(s)")) << status->text().toStdString();
+    TSqlForm& second = RunSql(form, "select * from customers where id = 1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith("1 record(s)"); }, 5000))
+        << status->text().toStdString();
+    EXPECT_EQ(status->text(), second.StatusText());
+    form.FormManager().ActivateTab(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith("3 record(s)"); }, 5000))
+        << status->text().toStdString();
+    form.FormManager().CloseAllForms();
+    EXPECT_TRUE(status->text().isEmpty()) << status->text().toStdString();
+}
+
+TEST_F(SqlWindowTest, UnsavedSqlTextIsAskedAboutOnClosingTheTabOrTheProgram) {
+    std::vector<QString> asked;
+    TUnsavedAnswer answer = TUnsavedAnswer::uaCancel;
+    TSqlForm::SetUnsavedQuestion([&](const QString& text) {
+        asked.push_back(text);
+        return answer;
+    });
+    {
+        TMainForm form;
+        LogOn(form);
+        // A statement the program put there, or a file just loaded, is not unsaved text.
+        TSqlForm* data = form.FormManager().OpenDataWindow("select * from t", "");
+        Wait(*data);
+        const std::string file = dir_.File("q.sql");
+        test::WriteText(file, "select 1");
+        TSqlForm* loaded = form.FormManager().OpenSqlFileWindow(file, "");
+        TSqlForm* typed = form.FormManager().OpenQueryWindow("");
+        QTest::keyClicks(&typed->Editor(), "select 42");
+        EXPECT_TRUE(typed->IsModified());
+        EXPECT_FALSE(loaded->IsModified());
+        EXPECT_FALSE(data->IsModified());
+
+        // Closing the tab: Cancel keeps it.
+        form.FormManager().CloseAllForms();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].contains("is not saved")) << asked[0].toStdString();
+        EXPECT_EQ(form.FormManager().TabCount(), 1);
+        // Closing the program: Cancel keeps it open.
+        form.close();
+        EXPECT_EQ(asked.size(), 2u);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.FormManager().TabCount(), 1);
+
+        // Discard for the typed text, Save for a file's: the file gets the text and the program ends.
+        TSqlForm* again = form.FormManager().OpenSqlFileWindow(file, "");
+        again->Editor().moveCursor(QTextCursor::End);
+        QTest::keyClicks(&again->Editor(), " + 1");
+        asked.clear();
+        TSqlForm::SetUnsavedQuestion([&](const QString& text) {
+            asked.push_back(text);
+            return text.contains("q.sql") ? TUnsavedAnswer::uaSave : TUnsavedAnswer::uaDiscard;
+        });
+        form.close();
+        EXPECT_EQ(asked.size(), 2u);
+        EXPECT_FALSE(form.isVisible());
+        std::ifstream in(file);
+        std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(saved, "select 1 + 1");
+        EXPECT_FALSE(again->IsModified());
+        EXPECT_FALSE(typed->IsModified());
+    }
+    TSqlForm::SetUnsavedQuestion({});
+}
+
 TEST(SqlHighlighter, ColoursKeywordsTextsNumbersAndComments) {
     QTextDocument doc;
     TSqlHighlighter highlighter(&doc);
