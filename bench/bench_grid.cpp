@@ -25,7 +25,9 @@
 #include "app/UMarrowtab.h"
 #include "app/base/UAppConfig.h"
 #include "app/base/UPlatform.h"
+#include "bench/BenchProcess.h"
 #include "bench/BenchSqlite.h"
+#include "bench/BenchWindows.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "ui/main/UFormManager.h"
@@ -33,20 +35,14 @@
 #include "ui/main/UPanDBGrid.h"
 #include "ui/main/UQueryResultModel.h"
 #include "ui/main/USqlForm.h"
-#include "ui/main/UWindowClasses.h"
-#include "ui/main/UWindowHooks.h"
 
 using namespace mt;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Median;
+double Seconds(Clock::time_point since) { return bench::SecondsSince(since); }
 
 double ResidentMB() {
     std::ifstream status("/proc/self/status");
@@ -187,12 +183,8 @@ int main(int, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    SetProcessArguments(argv[0], {});
-    InitializeUnits();
-    ui::RegisterWindowClasses();
-    TMarrowtab::Instance();
+    bench::StartWindowServices(argv[0]);
     AppConfig().showLaunch = false;
-    SetAppHooks(ui::WindowAppHooks());
     auto& logon = TDBConvertApp::DBInstance().SourceDBFactory()->GetLogon();
     logon.LogonFromCmdLine({"sqlite_database=" + db});
 

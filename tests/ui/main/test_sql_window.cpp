@@ -57,6 +57,22 @@ long ResidentKiB() {
     return -1;
 }
 
+// A table of `rows` rows: id, a text with the id, a NULL every tenth row.
+std::string MakeBigTable(test::TempDir& dir, int rows) {
+    const std::string db = dir.File("window.db");
+    test::MakeDatabase(db,
+                       "create table big(id integer primary key, name text, note text);"
+                       "with recursive n(x) as (select 1 union all select x + 1 from n where x < " +
+                           std::to_string(rows) +
+                           ") insert into big select x, 'name' || x, case when x % 10 = 0 then null "
+                           "else 'n' || x end from n;");
+    return db;
+}
+
+bool WaitLoaded(TQueryResultModel& rows, int row) {
+    return QTest::qWaitFor([&] { return rows.IsLoaded(row); }, 20000);
+}
+
 class SqlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -99,6 +115,15 @@ protected:
     }
     static void Wait(TSqlForm& sql) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sql.IsRunning(); }, 20000));
+    }
+    // A data window on a table of `rows` rows (MakeBigTable), its result read as a window.
+    TSqlForm* OpenBigTable(TMainForm& form, int rows) {
+        db_ = MakeBigTable(dir_, rows);
+        LogOn(form);
+        TSqlForm* sql = form.FormManager().OpenDataWindow("select * from big", "");
+        Wait(*sql);
+        EXPECT_TRUE(sql->Result().IsWindowed());
+        return sql;
     }
     TSqlForm& RunSql(TMainForm& form, const std::string& text) {
         TSqlForm* sql = form.FormManager().OpenQueryWindow("");
@@ -414,26 +439,6 @@ TEST_F(SqlWindowTest, DataViewerCountsAndShowsTheRows) {
     SetDataViewer({});
 }
 
-namespace {
-
-// A table of `rows` rows: id, a text with the id, a NULL every tenth row.
-std::string MakeBigTable(test::TempDir& dir, int rows) {
-    const std::string db = dir.File("window.db");
-    test::MakeDatabase(db,
-                       "create table big(id integer primary key, name text, note text);"
-                       "with recursive n(x) as (select 1 union all select x + 1 from n where x < " +
-                           std::to_string(rows) +
-                           ") insert into big select x, 'name' || x, case when x % 10 = 0 then null "
-                           "else 'n' || x end from n;");
-    return db;
-}
-
-bool WaitLoaded(TQueryResultModel& rows, int row) {
-    return QTest::qWaitFor([&] { return rows.IsLoaded(row); }, 20000);
-}
-
-}  // namespace
-
 TEST_F(SqlWindowTest, TheLastRowIsReachedAtOnceAndItsValuesShown) {
     constexpr int kRows = 200000;
     db_ = MakeBigTable(dir_, kRows);
@@ -442,11 +447,7 @@ TEST_F(SqlWindowTest, TheLastRowIsReachedAtOnceAndItsValuesShown) {
     // The navigator's last-record button on a counted result; Ctrl+End on one still being
     // counted (the statements of a script are not counted before they run).
     for (const bool key : {false, true}) {
-        TSqlForm* sql = form.FormManager().OpenQueryWindow("");
-        sql->SetSqlText(key ? "select 1; select * from big" : "select * from big");
-        sql->show();
-        sql->Run();
-        Wait(*sql);
+        TSqlForm* sql = &RunSql(form, key ? "select 1; select * from big" : "select * from big");
         TQueryResultModel& rows = sql->Result();
         ASSERT_TRUE(rows.IsWindowed());
         EXPECT_EQ(rows.Text(0, 1).toStdString(), "name1");
@@ -477,15 +478,12 @@ TEST_F(SqlWindowTest, StopEndsAReadWhileTheWindowResponds) {
     db_ = MakeBigTable(dir_, 10);
     TMainForm form;
     LogOn(form);
-    TSqlForm* sql = form.FormManager().OpenQueryWindow("");
     // Counting these rows would take minutes; the script's last select is counted on the
     // reading thread.
-    sql->SetSqlText(
-        "select 1;\nwith recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
-        "select x from c");
-    sql->show();
-    sql->Run();
-    Wait(*sql);
+    TSqlForm* sql =
+        &RunSql(form,
+                "select 1;\nwith recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+                "select x from c");
     TQueryResultModel& rows = sql->Result();
     ASSERT_TRUE(rows.IsWindowed());
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows.IsReading(); }, 5000));
@@ -516,13 +514,9 @@ TEST_F(SqlWindowTest, StopEndsAReadWhileTheWindowResponds) {
 
 TEST_F(SqlWindowTest, ScrollingKeepsOnlyTheBlocksAroundTheView) {
     constexpr int kRows = 100000;
-    db_ = MakeBigTable(dir_, kRows);
     TMainForm form;
-    LogOn(form);
-    TSqlForm* sql = form.FormManager().OpenDataWindow("select * from big", "");
-    Wait(*sql);
+    TSqlForm* sql = OpenBigTable(form, kRows);
     TQueryResultModel& rows = sql->Result();
-    ASSERT_TRUE(rows.IsWindowed());
     rows.SetCachedBlocks(6);
     std::size_t most = 0;
     // End, start, end twice, and places between.
@@ -541,13 +535,9 @@ TEST_F(SqlWindowTest, ScrollingKeepsOnlyTheBlocksAroundTheView) {
 
 TEST_F(SqlWindowTest, EditsOnAWindowOutliveTheirBlockUntilPosted) {
     constexpr int kRows = 20000;
-    db_ = MakeBigTable(dir_, kRows);
     TMainForm form;
-    LogOn(form);
-    TSqlForm* sql = form.FormManager().OpenDataWindow("select * from big", "");
-    Wait(*sql);
+    TSqlForm* sql = OpenBigTable(form, kRows);
     TQueryResultModel& rows = sql->Result();
-    ASSERT_TRUE(rows.IsWindowed());
     ASSERT_TRUE(rows.IsEditable());
     rows.SetCachedBlocks(4);
     TPanDBGrid& grid = sql->Grid();
@@ -613,12 +603,9 @@ TEST_F(SqlWindowTest, ColumnsFitTheRowsInViewUnlessTheUserSizedThem) {
     db_ = MakeBigTable(dir_, 5000);
     TMainForm form;
     LogOn(form);
-    TSqlForm* sql = form.FormManager().OpenQueryWindow("");
     // Short values first, long ones further down.
-    sql->SetSqlText("select id, case when id > 4000 then name || name || name else 'x' end as v from big");
-    sql->show();
-    sql->Run();
-    Wait(*sql);
+    TSqlForm* sql =
+        &RunSql(form, "select id, case when id > 4000 then name || name || name else 'x' end as v from big");
     TPanDBGrid& grid = sql->Grid();
     const int narrow = grid.columnWidth(1);
     grid.GoToRow(4500);
