@@ -60,7 +60,12 @@ TPanDBGrid::TPanDBGrid(QWidget* parent) : QTableView(parent) {
 
 void TPanDBGrid::GoToRow(int row) {
     if (!model_ || model_->rowCount() == 0) return;
-    setCurrentIndex(model_->index(std::clamp(row, 0, model_->rowCount() - 1), std::max(0, currentIndex().column())));
+    // Rows just announced: the scroll range must know them before it can reach the row.
+    updateGeometries();
+    const QModelIndex target =
+        model_->index(std::clamp(row, 0, model_->rowCount() - 1), std::max(0, currentIndex().column()));
+    setCurrentIndex(target);
+    scrollTo(target);
 }
 
 QToolBar* TPanDBGrid::NewNavigator(QWidget* parent) {

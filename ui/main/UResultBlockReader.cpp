@@ -98,7 +98,16 @@ void TResultBlockReader::Work() {
     // A second handle sees neither an open transaction's changes nor temporary tables, and an
     // in-memory database is another database to it.
     const std::string& file = connection_.database;
-    if (!connection_.InTransaction() && !file.empty() && file != ":memory:" && file.rfind("file:", 0) != 0) {
+    bool ownReader = !connection_.InTransaction() && !file.empty() && file != ":memory:" && file.rfind("file:", 0) != 0;
+    // A temporary table may hide a table of the same name from the other handle without failing.
+    try {
+        TSqliteQuery temp(connection_);
+        temp.Open("select count(*) from temp.sqlite_schema");
+        ownReader = ownReader && temp.AsInteger(0) == 0;
+    } catch (const std::exception&) {
+        ownReader = false;
+    }
+    if (ownReader) {
         try {
             auto reader = std::make_unique<TSqliteConnection>();
             reader->OpenReaderOf(connection_);

@@ -652,6 +652,25 @@ TEST_F(SqlWindowTest, StatementsRunInTurnAndAFailureSaysSo) {
     form.FormManager().CloseAllForms();
 }
 
+TEST_F(SqlWindowTest, ATemporaryTableIsReadOnTheWindowsOwnConnection) {
+    TMainForm form;
+    LogOn(form);
+    // It hides the table of the same name; a second handle would read that one.
+    TSqlForm& sql = RunSql(form,
+                           "create temp table customers as with recursive n(x) as (select 1 union all select x + 1 "
+                           "from n where x < 1000) select x as id, 'temp ' || x as name from n;\n"
+                           "select * from customers");
+    TQueryResultModel& rows = sql.Result();
+    ASSERT_TRUE(rows.IsWindowed());
+    sql.Grid().GoToLast();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.Counted() && rows.IsLoaded(rows.rowCount() - 1); }, 20000));
+    EXPECT_EQ(rows.rowCount(), 1000);
+    EXPECT_EQ(rows.Text(999, 1).toStdString(), "temp 1000");
+    // The count came after the move was asked for: the view still reaches the row.
+    EXPECT_GE(sql.Grid().RowsInView().second, 999);
+    form.FormManager().CloseAllForms();
+}
+
 TEST_F(SqlWindowTest, TheMainStatusBarShowsTheActiveTabsRowsAndTime) {
     TMainForm form;
     LogOn(form);
