@@ -530,6 +530,15 @@ TEST_F(SqlWindowTest, ScrollingKeepsOnlyTheBlocksAroundTheView) {
     }
     EXPECT_LE(most, 6u);
     EXPECT_LE(rows.CachedRowCount(), 6u * TQueryResultModel::kBlockSize);
+    // A column copied whole: every row, the ones not at hand read once more, none kept.
+    sql->Grid().horizontalHeader()->sectionClicked(1);
+    const QStringList lines = sql->Grid().CopyText().split("\r\n");
+    ASSERT_EQ(lines.size(), kRows + 2);  // the title, the rows, and after the last line end nothing
+    EXPECT_EQ(lines[0].toStdString(), "name");
+    EXPECT_EQ(lines[1].toStdString(), "name1");
+    EXPECT_EQ(lines[50001].toStdString(), "name50001");
+    EXPECT_EQ(lines[kRows].toStdString(), "name100000");
+    EXPECT_LE(rows.CachedBlockCount(), 6u);
     form.FormManager().CloseAllForms();
 }
 
