@@ -231,6 +231,21 @@ TEST(SqlRunner, ScriptsCountChangedRowsAndStopAtTheFirstError) {
     EXPECT_EQ(out.affected, 1);
 }
 
+TEST(SqlRunner, SeveralStatementsAreToldFromSemicolonsInsideQuotesAndComments) {
+    const std::pair<const char*, bool> cases[] = {
+        {"select 1", false},
+        {"select 1;", false},
+        {"select 1; -- done\n ; ", false},
+        {"select 1; select 2", true},
+        {"select 'a;b', \"c;d\", [e;f], `g;h` from t", false},
+        {"select 'it''s; fine'", false},
+        {"select 1 /* ; */ -- ;\n", false},
+        {"select 1 /* x */; update t set a = 1", true},
+        {"select ';'; select 2", true},
+    };
+    for (const auto& [text, several] : cases) EXPECT_EQ(HasSeveralStatements(text), several) << text;
+}
+
 TEST_F(SqlWindowTest, TreeListsTablesAndViewsAndDropsByTheExactName) {
     TMainForm form;
     LogOn(form);
