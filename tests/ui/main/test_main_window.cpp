@@ -279,7 +279,9 @@ TEST_F(MainWindowTest, SqlWindowsReadRowsInBlocksAndShowErrors) {
     // Counted at once, read a block at a time: the last rows come when the view asks for them.
     EXPECT_EQ(rows.rowCount(), 1000);
     EXPECT_TRUE(rows.IsWindowed());
-    EXPECT_EQ(rows.CachedRowCount(), static_cast<std::size_t>(TQueryResultModel::kBlockSize));
+    // The first block, and at most the one the view reads ahead of it.
+    EXPECT_GE(rows.CachedRowCount(), static_cast<std::size_t>(TQueryResultModel::kBlockSize));
+    EXPECT_LE(rows.CachedRowCount(), 2u * TQueryResultModel::kBlockSize);
     EXPECT_FALSE(rows.IsLoaded(999));
     rows.SetViewport(990, 999);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows.IsLoaded(999); }, 10000));
