@@ -98,7 +98,9 @@ struct TRound {
 };
 
 // baseline: the process's resident memory with the main window open and no grid.
-TRound Measure(ui::TMainForm& form, const std::string& statement, bool dataWindow, double baseline) {
+// keepOpen leaves the window open at its end.
+TRound Measure(ui::TMainForm& form, const std::string& statement, bool dataWindow, double baseline,
+               bool keepOpen = false) {
     TRound r;
     malloc_trim(0);
     // The event loop's longest gap, from opening to the last row painted.
@@ -165,6 +167,7 @@ TRound Measure(ui::TMainForm& form, const std::string& statement, bool dataWindo
     malloc_trim(0);
     r.scrollMB = ResidentMB() - atEnd;
     r.ok = true;
+    if (keepOpen) return r;
     form.FormManager().CloseAllForms();
     QCoreApplication::processEvents();
     return r;
@@ -221,6 +224,11 @@ int main(int, char** argv) {
                 memory.push_back(r.memoryMB);
             }
         }
+        // Both at once, each at its end.
+        Measure(form, cases[0].statement, cases[0].dataWindow, baseline, true);
+        const TRound both = Measure(form, cases[1].statement, cases[1].dataWindow, baseline, true);
+        std::printf("two grids open, each at its last row: memory above baseline %.0f MB\n", both.memoryMB);
+        form.FormManager().CloseAllForms();
     }
     TApp::FreeInstance();
     FinalizeUnits();
