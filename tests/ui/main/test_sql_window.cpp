@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -460,22 +461,29 @@ TEST_F(SqlWindowTest, TheLastRowIsReachedAtOnceAndItsValuesShown) {
     TMainForm form;
     LogOn(form);
     // The navigator's last-record button on a counted result; Ctrl+End on one still being
-    // counted (the statements of a script are not counted before they run).
-    for (const bool key : {false, true}) {
-        TSqlForm* sql = &RunSql(form, key ? "select 1; select * from big" : "select * from big");
+    // counted (the statements of a script are not counted before they run); the scroll bar
+    // dragged to its end.
+    enum class TMove { tmButton, tmKey, tmScrollBar };
+    for (const TMove move : {TMove::tmButton, TMove::tmKey, TMove::tmScrollBar}) {
+        TSqlForm* sql = &RunSql(form, move == TMove::tmKey ? "select 1; select * from big" : "select * from big");
         TQueryResultModel& rows = sql->Result();
         ASSERT_TRUE(rows.IsWindowed());
         EXPECT_EQ(rows.Text(0, 1).toStdString(), "name1");
-        if (key) {
+        if (move == TMove::tmKey) {
             sql->Grid().setFocus();
             sql->Grid().setCurrentIndex(rows.index(0, 0));
             QTest::keyClick(&sql->Grid(), Qt::Key_End, Qt::ControlModifier);
-        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sql->Grid().currentIndex().row() == kRows - 1; }, 20000))
+                << "current row " << sql->Grid().currentIndex().row();
+        } else if (move == TMove::tmButton) {
             EXPECT_EQ(rows.rowCount(), kRows);
             sql->findChild<QAction*>("navLast")->trigger();
+            EXPECT_EQ(sql->Grid().currentIndex().row(), kRows - 1);
+        } else {
+            // The range is right from the start: its end is the last row.
+            QScrollBar* bar = sql->Grid().verticalScrollBar();
+            bar->setValue(bar->maximum());
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sql->Grid().currentIndex().row() == kRows - 1; }, 20000))
-            << "current row " << sql->Grid().currentIndex().row();
         ASSERT_TRUE(WaitLoaded(rows, kRows - 1));
         EXPECT_EQ(rows.Text(kRows - 1, 1).toStdString(), "name200000");
         EXPECT_EQ(rows.data(rows.index(kRows - 1, 1)).toString().toStdString(), "name200000");
