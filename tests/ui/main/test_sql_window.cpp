@@ -779,6 +779,33 @@ TEST_F(SqlWindowTest, UnsavedSqlTextIsAskedAboutOnClosingTheTabOrTheProgram) {
     TSqlForm::SetUnsavedQuestion({});
 }
 
+TEST_F(SqlWindowTest, TheDataViewerCountsOnItsReadingThreadAndEscStopsItFirst) {
+    db_ = MakeBigTable(dir_, 5000);
+    TMainForm form;
+    LogOn(form);
+    TViewDataForm view;
+    view.SetFactory(TMarrowtab::DBInstance().SourceDBFactory());
+    // Counting these rows would take minutes: the window opens on its first 50 rows at once.
+    view.OpenData(
+        "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) select x from c");
+    EXPECT_EQ(view.Result().Text(49, 0).toStdString(), "50");
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.Result().IsReading(); }, 5000));
+    EXPECT_TRUE(view.findChild<QWidget*>("pnlReading")->isVisible());
+    QTest::keyClick(&view, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Result().IsReading(); }, 10000));
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_FALSE(view.findChild<QWidget*>("pnlReading")->isVisible());
+    EXPECT_EQ(view.RecordCountText().toStdString(), "");
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_FALSE(view.isVisible());
+
+    // A count that comes later is shown when it comes.
+    view.OpenData("select * from big");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.RecordCountText() == "5000 Records"; }, 10000))
+        << view.RecordCountText().toStdString();
+}
+
 TEST(SqlHighlighter, ColoursKeywordsTextsNumbersAndComments) {
     QTextDocument doc;
     TSqlHighlighter highlighter(&doc);
