@@ -497,6 +497,30 @@ TEST_F(SqlWindowTest, TheLastRowIsReachedAtOnceAndItsValuesShown) {
     form.FormManager().CloseAllForms();
 }
 
+TEST_F(SqlWindowTest, BlocksKeepTheOrderOfTheQuery) {
+    db_ = MakeBigTable(dir_, 5000);
+    TMainForm form;
+    LogOn(form);
+    TSqlForm& sql = RunSql(form, "select id, name from big where id % 2 = 0 order by name desc");
+    TQueryResultModel& rows = sql.Result();
+    ASSERT_TRUE(rows.IsWindowed());
+    EXPECT_EQ(rows.rowCount(), 2500);
+    EXPECT_EQ(rows.Text(0, 1).toStdString(), "name998");
+    sql.Grid().GoToLast();
+    ASSERT_TRUE(WaitLoaded(rows, 2499));
+    EXPECT_EQ(rows.Text(2499, 1).toStdString(), "name10");
+    sql.Grid().GoToRow(1300);
+    ASSERT_TRUE(WaitLoaded(rows, 1300));
+    // Names in descending text order: 998, 996, ... the 1301st of them.
+    TSqliteConnection check;
+    check.database = db_;
+    check.Open();
+    TSqliteQuery expected(check);
+    expected.Open("select name from big where id % 2 = 0 order by name desc limit 1 offset 1300");
+    EXPECT_EQ(rows.Text(1300, 1).toStdString(), expected.AsString(0));
+    form.FormManager().CloseAllForms();
+}
+
 TEST_F(SqlWindowTest, StopEndsAReadWhileTheWindowResponds) {
     db_ = MakeBigTable(dir_, 10);
     TMainForm form;
