@@ -130,7 +130,8 @@ void TResultBlockReader::Work() {
             error = e.what();
         }
     }
-    if (!blocks) reader_.reset();
+    // The second handle is kept only when its statement compiled there.
+    if (!ownConnection_) reader_.reset();
     readingStarted_ = true;
 
     std::unique_lock lock(mutex_);
