@@ -21,6 +21,7 @@
 #include "base/UPlatform.h"
 #include "bench/BenchProcess.h"
 #include "bench/BenchSqlite.h"
+#include "bench/BenchWindows.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "ui/main/UWindowClasses.h"
@@ -34,12 +35,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Median;
+double Seconds(Clock::time_point since) { return bench::SecondsSince(since); }
 
 void LogOn(const std::string& db) {
     auto& logon = TDBConvertApp::DBInstance().SourceDBFactory()->GetLogon();
@@ -82,11 +79,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    SetProcessArguments(argv[0], {});
-    InitializeUnits();
-    ui::RegisterWindowClasses();
-    TMarrowtab::Instance();
-    SetAppHooks(ui::WindowAppHooks());
+    bench::StartWindowServices(argv[0]);
 
     LogOn(many);
     const auto listStart = Clock::now();

@@ -125,6 +125,21 @@ void TSqliteConnection::Open() {
     cipherName_ = scheme ? scheme->cipher : "";
 }
 
+void TSqliteConnection::OpenReaderOf(const TSqliteConnection& other) {
+    Close();
+    database = other.database;
+    options_ = other.options_;
+    const std::string key = Option("EncryptionKey");
+    const std::string algorithm = Option("EncryptionAlgorithm");
+    const Scheme* scheme = !key.empty() && !algorithm.empty() ? FindScheme(algorithm) : nullptr;
+    if (scheme && !scheme->cipher) scheme = nullptr;
+    readOnly = true;
+    db_ = OpenHandle(database, SQLITE_OPEN_READONLY, scheme, scheme ? key : std::string(), true);
+    cipherName_ = scheme ? scheme->cipher : "";
+}
+
+bool TSqliteConnection::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
 void TSqliteConnection::Close() {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;

@@ -40,8 +40,14 @@ public:
     // Raises the engine's message on failure; the connection then stays closed. A write-ahead log
     // found beside the file is left as it is when the connection closes (not moved into the file).
     void Open();
+    // Opens this connection as a second, read-only handle on the file the other one has open, with
+    // its key and scheme (already proven there), so a reading thread needs no lock of the other.
+    // Raises the engine's message.
+    void OpenReaderOf(const TSqliteConnection& other);
     void Close();
     bool Connected() const { return db_ != nullptr; }
+    // A transaction is open (a second handle would not see its changes).
+    bool InTransaction() const;
     // The SQLite library version, "3.53.2".
     std::string ServerVersion() const;
     sqlite3* Handle() const { return db_; }

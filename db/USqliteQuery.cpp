@@ -54,6 +54,14 @@ bool TSqliteQuery::Step() {
     return false;
 }
 
+bool TSqliteQuery::ReadOnly() const { return stmt_ && sqlite3_stmt_readonly(stmt_); }
+
+void TSqliteQuery::Reset() {
+    if (!stmt_) return;
+    sqlite3_reset(stmt_);
+    eof_ = false;
+}
+
 void TSqliteQuery::Close() {
     if (stmt_) sqlite3_finalize(stmt_);
     stmt_ = nullptr;

@@ -37,6 +37,10 @@ public:
     bool Step();
     void Close();
     bool Active() const { return stmt_ != nullptr; }
+    // The prepared statement never writes to the database.
+    bool ReadOnly() const;
+    // Back to before the first row, the parameters kept; the statement's read lock is let go.
+    void Reset();
     TSqliteConnection& Connection() const { return connection_; }
     // True when the query has no current row (past the last one, or empty).
     bool Eof() const { return eof_; }

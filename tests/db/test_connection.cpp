@@ -56,6 +56,49 @@ TEST(ConnectionTest, EveryEncryptionSchemeOpensWithItsPasswordOnly) {
     }
 }
 
+TEST(ConnectionTest, ASecondHandleReadsWithTheSameKeyAndNeverWrites) {
+    struct Case {
+        const char* cipher;  // nullptr for a plain file
+        int legacy;
+    };
+    for (const Case& c : {Case{nullptr, 0}, Case{"aes256cbc", 0}, Case{"sqlcipher", 4}}) {
+        test::TempDir dir;
+        const std::string file = dir.File("two.db");
+        test::MakeDatabase(file, kScript, c.cipher, c.cipher ? "s3cret pw" : "", c.legacy);
+        TSqliteConnection main;
+        main.database = file;
+        OpenWithPassword(main, c.cipher ? "s3cret pw" : "");
+        TSqliteConnection reader;
+        reader.OpenReaderOf(main);
+        ASSERT_TRUE(reader.Connected());
+        EXPECT_EQ(reader.CipherName(), main.CipherName());
+        EXPECT_EQ(QueryOne(reader, "SELECT b FROM t"), "één");
+        EXPECT_NE(ErrorOf([&] { SqliteExecute(reader, "INSERT INTO t VALUES (2, 'x')"); }), "");
+
+        // A transaction of the first handle: open there, unseen by the second until it ends.
+        EXPECT_FALSE(main.InTransaction());
+        SqliteExecute(main, "BEGIN; INSERT INTO t VALUES (3, 'y')");
+        EXPECT_TRUE(main.InTransaction());
+        EXPECT_EQ(QueryOne(reader, "SELECT count(*) FROM t"), "1");
+        SqliteExecute(main, "COMMIT");
+        EXPECT_EQ(QueryOne(reader, "SELECT count(*) FROM t"), "2");
+
+        // A statement read part way and reset lets the file's lock go; it runs again from its start.
+        TSqliteQuery rows(reader);
+        rows.Prepare("SELECT a FROM t ORDER BY a");
+        EXPECT_TRUE(rows.ReadOnly());
+        ASSERT_TRUE(rows.Step());
+        rows.Reset();
+        SqliteExecute(main, "DELETE FROM t WHERE a = 3");
+        ASSERT_TRUE(rows.Step());
+        EXPECT_EQ(rows.AsInteger(0), 1);
+        EXPECT_FALSE(rows.Step());
+        TSqliteQuery writing(main);
+        writing.Prepare("DELETE FROM t");
+        EXPECT_FALSE(writing.ReadOnly());
+    }
+}
+
 TEST(ConnectionTest, FileMadeBySqlcipherToolOpens) {
     test::TempDir dir;
     const std::string file = dir.File("tool.db");

@@ -8,9 +8,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -137,6 +139,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     objectView_ =
         std::make_unique<TDBObjectView>(tvObjects_, lblSchema_, cbbSchema_, pmObjects_, [this] { ViewTableData(); });
     connect(&formManager_->Pager(), &TMDIPager::childCountChanged, this, &TMainForm::UpdateWindowCommands);
+    lblStatus_ = new QLabel(statusBar());
+    lblStatus_->setObjectName("lblStatus");
+    statusBar()->addWidget(lblStatus_, 1);
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TMainForm::ShowChildStatus);
 
     setWindowTitle(kTitle);
     setMinimumSize(640, 420);
@@ -500,7 +506,20 @@ void TMainForm::FirstShown() {
     if (facade_->IsConnected()) dialogFactory_->ShowStartTaskOnce();
 }
 
+void TMainForm::ShowChildStatus(QMdiSubWindow* frame) {
+    disconnect(statusLink_);
+    auto* sql = frame ? qobject_cast<TSqlForm*>(frame->widget()) : nullptr;
+    lblStatus_->setText(sql ? sql->StatusText() : QString());
+    if (sql) statusLink_ = connect(sql, &TSqlForm::statusChanged, lblStatus_, &QLabel::setText);
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // Unsaved SQL first: Cancel in any window keeps the program open.
+    for (QMdiSubWindow* frame : mdiArea_->subWindowList())
+        if (auto* sql = qobject_cast<TSqlForm*>(frame->widget()); sql && !sql->CanClose()) {
+            event->ignore();
+            return;
+        }
     SaveGeometry();
     QMainWindow::closeEvent(event);
 }

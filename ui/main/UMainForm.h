@@ -10,6 +10,7 @@ class QApplication;
 class QComboBox;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QTabBar;
 class QToolButton;
@@ -82,6 +83,8 @@ private:
     QWidget* CreateLeftPanel();
     void SetLoggedOn(bool loggedOn);
     void UpdateWindowCommands(int childCount);
+    // The status bar follows the active child window's status line.
+    void ShowChildStatus(QMdiSubWindow* frame);
     void FirstShown();
     QString ChooseFile(const QString& title, const std::string& filter, const std::string& defaultExt);
     void OpenLocalFile(const std::string& fileName);
@@ -99,6 +102,8 @@ private:
     QMenu* pmObjects_ = nullptr;
     QTabBar* tabWindows_ = nullptr;
     QMdiArea* mdiArea_ = nullptr;
+    QLabel* lblStatus_ = nullptr;
+    QMetaObject::Connection statusLink_;
     QMenu* mnuOpenSession_ = nullptr;
     QToolButton* btnExport_ = nullptr;
     QToolButton* btnOpenSession_ = nullptr;

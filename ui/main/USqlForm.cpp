@@ -9,7 +9,9 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -48,6 +50,11 @@ QIcon ThemeIcon(const QWidget* w, const char* name, QStyle::StandardPixmap fallb
 
 QString Seconds(const QElapsedTimer& timer) { return QString::number(timer.elapsed() / 1000.0, 'f', 3); }
 
+std::function<TUnsavedAnswer(const QString&)>& UnsavedQuestion() {
+    static std::function<TUnsavedAnswer(const QString&)> question;
+    return question;
+}
+
 }  // namespace
 
 std::string AskValue(const std::string& name) {
@@ -78,6 +85,15 @@ TSqlForm::TSqlForm(QWidget* parent)
         memMessage_->show();
     });
     connect(model_, &TQueryResultModel::pendingUpdatesChanged, this, &TSqlForm::UpdateNavigator);
+    // Rows read on their own thread: the window shows it and Stop (Esc) ends it.
+    connect(model_, &TQueryResultModel::readingChanged, this, [this](bool reading) {
+        actStop_->setEnabled(running_ || reading);
+        prgRead_->setVisible(reading);
+        if (!running_ && model_->HasQuery()) ShowStatus();
+    });
+    connect(model_, &TQueryResultModel::recordCountChanged, this, [this] {
+        if (!running_ && model_->HasQuery()) ShowStatus();
+    });
     connect(grdResult_, &TPanDBGrid::largeValueClicked, this, &TSqlForm::ShowLargeValue);
 
     memMessage_ = new QTextEdit(this);
@@ -114,6 +130,14 @@ TSqlForm::TSqlForm(QWidget* parent)
     stbPanel_ = new QLabel(status);
     stbPanel_->setObjectName("stbPanel");
     status->addWidget(stbPanel_, 1);
+    prgRead_ = new QProgressBar(status);
+    prgRead_->setObjectName("prgRead");
+    prgRead_->setAccessibleName("Reading rows");
+    prgRead_->setRange(0, 0);
+    prgRead_->setMaximumWidth(120);
+    prgRead_->setMaximumHeight(14);
+    prgRead_->hide();
+    status->addPermanentWidget(prgRead_);
 
     auto* bar = new QToolBar(this);
     bar->setObjectName("tbSql");
@@ -255,6 +279,7 @@ void TSqlForm::LoadSqlFile(const std::string& fileName) {
     std::ostringstream text;
     text << in.rdbuf();
     edtSql_->setPlainText(QString::fromStdString(text.str()));
+    edtSql_->document()->setModified(false);
     fileName_ = fileName;
     mruList_->AddFile(fileName);
 }
@@ -270,11 +295,54 @@ void TSqlForm::SaveSqlFile(const std::string& fileName) {
         return;
     }
     fileName_ = fileName;
+    edtSql_->document()->setModified(false);
     mruList_->AddFile(fileName);
     ShowMessage(this, "Sql File \"" + fileName + "\" Saved");
 }
 
-void TSqlForm::SetSqlText(const std::string& sql) { edtSql_->setPlainText(QString::fromStdString(sql)); }
+void TSqlForm::SetSqlText(const std::string& sql) {
+    edtSql_->setPlainText(QString::fromStdString(sql));
+    edtSql_->document()->setModified(false);
+}
+
+bool TSqlForm::IsModified() const {
+    return edtSql_->document()->isModified() && !edtSql_->toPlainText().trimmed().isEmpty();
+}
+
+void TSqlForm::SetUnsavedQuestion(std::function<TUnsavedAnswer(const QString& text)> question) {
+    UnsavedQuestion() = std::move(question);
+}
+
+bool TSqlForm::CanClose() {
+    if (!IsModified()) return true;
+    const QString text = "The SQL text of \"" + windowTitle() + "\" is not saved. Save it?";
+    TUnsavedAnswer answer;
+    if (UnsavedQuestion()) {
+        answer = UnsavedQuestion()(text);
+    } else {
+        QMessageBox box(QMessageBox::Warning, "Unsaved SQL", text,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Save);
+        const int chosen = box.exec();
+        answer = chosen == QMessageBox::Save      ? TUnsavedAnswer::uaSave
+                 : chosen == QMessageBox::Discard ? TUnsavedAnswer::uaDiscard
+                                                  : TUnsavedAnswer::uaCancel;
+    }
+    switch (answer) {
+        case TUnsavedAnswer::uaCancel: return false;
+        case TUnsavedAnswer::uaDiscard:
+            // Asked once: closing the program after closing the tab does not ask again.
+            edtSql_->document()->setModified(false);
+            return true;
+        case TUnsavedAnswer::uaSave: {
+            const QString file = fileName_.empty() ? ChooseSqlFile(true) : QString::fromStdString(fileName_);
+            if (file.isEmpty()) return false;
+            SaveSqlFile(file.toStdString());
+            return !edtSql_->document()->isModified();
+        }
+    }
+    return false;
+}
 
 std::string TSqlForm::SqlText() const { return edtSql_->toPlainText().toStdString(); }
 
@@ -307,7 +375,7 @@ bool TSqlForm::IsRunning() const { return running_; }
 void TSqlForm::SetRunning(bool running) {
     running_ = running;
     actRun_->setEnabled(!running);
-    actStop_->setEnabled(running);
+    actStop_->setEnabled(running || model_->IsReading());
     edtSql_->setReadOnly(running);
     edtSql_->viewport()->setCursor(running ? Qt::WaitCursor : Qt::IBeamCursor);
     UpdateNavigator();
@@ -345,10 +413,11 @@ void TSqlForm::Run() {
     // Comments before the statement do not make a query a script.
     const std::string lowered = LowerCase(Trim(text.substr(SkipBlanksAndComments(text, 0, false))));
     TSqlRunRequest request;
-    request.script = lowered.rfind("select", 0) != 0 && lowered.rfind("pragma", 0) != 0;
+    // Several statements run one after the other, whatever the first is.
+    request.script = (lowered.rfind("select", 0) != 0 && lowered.rfind("pragma", 0) != 0) || HasSeveralStatements(text);
     if (request.script) {
         request.text = TDefinedValuesParser::WithoutDefineLines(text);
-        countRecords_ = false;
+        countRecords_ = lowered.rfind("select", 0) == 0 && lowered.find(" pivot") == std::string::npos;
     } else {
         request.text = text;
         if (lowered.rfind("pragma", 0) == 0 || lowered.find(" pivot") != std::string::npos) countRecords_ = false;
@@ -383,29 +452,64 @@ void TSqlForm::Finish(TSqlRunOutcome outcome) {
         AddMessage(QString::fromStdString(outcome.error), true);
         AddMessage({}, true);
     }
+    const bool failed = !outcome.error.empty() || outcome.cancelled;
+    // A line a statement when there were several, so the one that failed is plain to see.
+    if (outcome.statements.size() > 1 || (failed && !outcome.statements.empty()))
+        for (std::size_t i = 0; i < outcome.statements.size(); ++i)
+            AddMessage(StatementLine(i + 1, outcome.statements[i]), !outcome.statements[i].error.empty());
     if (outcome.query) {
-        model_->SetQuery(std::move(outcome.query), std::move(outcome.firstRows), true);
+        if (outcome.windowed)
+            model_->SetWindow(factory_->GetConnection(), outcome.statement, std::move(outcome.query),
+                              std::move(outcome.firstRows), outcome.recordCount);
+        else model_->SetQuery(std::move(outcome.query), std::move(outcome.firstRows), true);
         pnlResult_->show();
         memMessage_->setVisible(!messages_.empty());
         grdResult_->NarrowColumns(kMaxColumnWidth);
-        QString status;
-        if (countRecords_ && outcome.recordCount >= 0) status = QString::number(outcome.recordCount) + " record(s)  ";
-        stbPanel_->setText(status + Seconds(started_) + " second(s)");
+        elapsed_ = Seconds(started_);
+        ShowStatus();
         if (outcome.affected > 0) AddMessage(QString::number(outcome.affected) + " Affected", false);
     } else {
         pnlResult_->hide();
         memMessage_->show();
-        AddMessage(QString::number(outcome.affected) + " Affected", false);
+        // A failed run says so; a count of changed rows only when there is one to tell.
+        if (!failed || outcome.affected > 0) AddMessage(QString::number(outcome.affected) + " Affected", false);
+        if (failed) AddMessage(outcome.cancelled ? "Cancelled" : "Failed", true);
         AddMessage(Seconds(started_) + " seconds. ", false);
+        elapsed_ = Seconds(started_);
+        stbPanel_->setText(failed ? "Failed  " + elapsed_ + " second(s)" : elapsed_ + " second(s)");
+        emit statusChanged(StatusText());
     }
     ShowMessages();
     UpdateNavigator();
     emit runFinished();
 }
 
+QString TSqlForm::StatementLine(std::size_t number, const TSqlStatementOutcome& statement) {
+    QString text = QString::fromStdString(statement.text).simplified();
+    if (text.size() > 60) text = text.left(57) + "...";
+    QString outcome;
+    if (!statement.error.empty()) outcome = "failed: " + QString::fromStdString(statement.error);
+    else if (statement.returnedRows) outcome = "rows returned";
+    else outcome = QString::number(statement.affected) + " Affected";
+    return QString::number(number) + ". " + text + " -- " + outcome;
+}
+
+void TSqlForm::ShowStatus() {
+    QString status;
+    const std::int64_t rows = model_->RecordCount();
+    if (countRecords_ && rows >= 0) status = QString::number(rows) + " record(s)  ";
+    stbPanel_->setText(status + elapsed_ + " second(s)");
+    if (model_->IsReading()) stbPanel_->setText(stbPanel_->text() + "  Reading rows...");
+    emit statusChanged(StatusText());
+}
+
 void TSqlForm::StopExecute(bool wait) {
-    if (wait) runner_.Stop();
-    else runner_.Cancel();
+    if (running_) {
+        if (wait) runner_.Stop();
+        else runner_.Cancel();
+    } else if (model_->IsReading()) {
+        model_->StopReading();
+    }
 }
 
 void TSqlForm::Post() {
@@ -461,6 +565,10 @@ void TSqlForm::HighlightBrackets() {
 }
 
 void TSqlForm::closeEvent(QCloseEvent* event) {
+    if (!CanClose()) {
+        event->ignore();
+        return;
+    }
     runner_.Stop();
     model_->Clear();
     QWidget::closeEvent(event);

@@ -5,6 +5,7 @@
 // scrolls, never all at once.
 #include <QElapsedTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 class QAction;
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QSplitter;
 class QTextEdit;
 class QToolBar;
@@ -31,6 +33,8 @@ class TQueryResultModel;
 class TSqlHighlighter;
 class TSqlMruList;
 class TTextViewForm;
+
+enum class TUnsavedAnswer { uaSave, uaDiscard, uaCancel };
 
 class TSqlForm : public QWidget {
     Q_OBJECT
@@ -55,6 +59,12 @@ public:
     void Post();
 
     const std::string& FileName() const { return fileName_; }
+    // The editor holds text typed since it was loaded, saved or set.
+    bool IsModified() const;
+    // Asks Save / Discard / Cancel when the text is unsaved; false when the window must stay.
+    bool CanClose();
+    // Stands in for the question (tests); an empty one restores the message box.
+    static void SetUnsavedQuestion(std::function<TUnsavedAnswer(const QString& text)> question);
     // The message area's lines, or empty while the grid shows the result.
     QString MessageText() const;
     QString StatusText() const;
@@ -64,6 +74,8 @@ public:
 
 signals:
     void runFinished();
+    // The status line changed (rows counted or read, a run ended).
+    void statusChanged(const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,6 +86,8 @@ private:
     void AddMessage(const QString& text, bool error);
     void ShowMessages();
     void Finish(TSqlRunOutcome outcome);
+    void ShowStatus();
+    static QString StatementLine(std::size_t number, const TSqlStatementOutcome& statement);
     void SetRunning(bool running);
     void UpdateNavigator();
     void ShowLargeValue(const QModelIndex& index);
@@ -89,6 +103,8 @@ private:
     QWidget* pnlResult_;
     QTextEdit* memMessage_;
     QLabel* stbPanel_;
+    QProgressBar* prgRead_;
+    QString elapsed_;  // seconds the last run took
     QToolBar* navigator_;
     QAction* actRun_ = nullptr;
     QAction* actStop_ = nullptr;

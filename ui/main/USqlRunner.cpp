@@ -36,6 +36,26 @@ std::size_t SkipBlanksAndComments(const std::string& text, std::size_t i, bool s
     return i;
 }
 
+bool HasSeveralStatements(const std::string& text) {
+    // A ";" outside quotes, comments and brackets ends a statement; what follows must be empty.
+    char quote = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"' || c == '`') {
+            quote = c;
+        } else if (c == '[') {
+            quote = ']';
+        } else if (text.compare(i, 2, "--") == 0 || text.compare(i, 2, "/*") == 0) {
+            i = SkipBlanksAndComments(text, i, false) - 1;
+        } else if (c == ';') {
+            return SkipBlanksAndComments(text, i, true) < text.size();
+        }
+    }
+    return false;
+}
+
 std::string RecordCountSQL(const std::string& query) {
     return "select count(*) from (\n" + WithoutTrailingSemicolons(query) + "\n)";
 }
@@ -98,11 +118,17 @@ TSqlRunOutcome TSqlRunner::Run(TSqliteConnection& connection, const TSqlRunReque
             auto query = std::make_unique<TSqliteQuery>(connection);
             query->Open(request.text);
             out.firstRows = TQueryResultModel::ReadBlock(*query, TQueryResultModel::kBlockSize);
+            out.windowed = TQueryResultModel::CanReadInBlocks(connection, request.text);
+            out.statement = request.text;
             out.query = std::move(query);
         } catch (const std::exception& e) {
             fail(e.what());
         }
         out.affected = SqliteTotalChanges(connection) - before;
+        out.statements.push_back(
+            {Trim(request.text), out.affected, out.query != nullptr, out.cancelled ? "cancelled" : out.error});
+        if (out.query && out.recordCount < 0 && out.firstRows.size() < TQueryResultModel::kBlockSize)
+            out.recordCount = static_cast<std::int64_t>(out.firstRows.size());
         return out;
     }
 
@@ -110,31 +136,69 @@ TSqlRunOutcome TSqlRunner::Run(TSqliteConnection& connection, const TSqlRunReque
     const char* rest = text.c_str();
     const char* const end = rest + text.size();
     auto query = std::make_unique<TSqliteQuery>(connection);
+    // The last statement that returned rows, when more statements followed it: its rows are the
+    // result if it can be read again.
+    std::string lastRows;
+    std::vector<TResultRow> lastFirstRows;
     while (rest < end && !stopped()) {
+        const char* const from = rest;
+        std::int64_t before = SqliteTotalChanges(connection);
         try {
             rest = query->Prepare(rest, end);
             if (!query->Active()) continue;  // blanks or a comment
-            const std::int64_t before = SqliteTotalChanges(connection);
+            const std::string statement(from, rest);
+            before = SqliteTotalChanges(connection);
             const bool returnedRows = query->Step();
             if (returnedRows && NothingLeft(rest)) {
                 // The last statement's rows are the result.
                 out.firstRows = TQueryResultModel::ReadBlock(*query, TQueryResultModel::kBlockSize);
+                out.statement = statement;
+                out.windowed = TQueryResultModel::CanReadInBlocks(connection, statement);
                 out.query = std::move(query);
+                out.statements.push_back({Trim(statement), 0, true, {}});
+                lastRows.clear();
                 break;
             }
-            while (query->Step()) {}
+            const bool readAgain = returnedRows && TQueryResultModel::CanReadInBlocks(connection, statement);
+            if (readAgain) {
+                lastRows = statement;
+                lastFirstRows = TQueryResultModel::ReadBlock(*query, TQueryResultModel::kBlockSize);
+            } else {
+                // A statement that writes runs to its end, whatever rows it returns.
+                while (query->Step()) {}
+            }
             query->Close();
             const std::int64_t changed = SqliteTotalChanges(connection) - before;
+            out.statements.push_back({Trim(statement), returnedRows ? 0 : changed, returnedRows, {}});
             if (!returnedRows && changed > 0) {
                 out.affected += changed;
                 if (progress && out.affected % 1000 == 0) progress(out.affected);
             }
         } catch (const std::exception& e) {
             fail(e.what());
+            const std::string statement(from, rest > from ? rest : end);
+            out.statements.push_back(
+                {Trim(statement), SqliteTotalChanges(connection) - before, false, stopped() ? "cancelled" : e.what()});
             break;
         }
     }
+    if (!out.query && !lastRows.empty() && out.error.empty() && !stopped()) {
+        // The rows of a select that other statements followed: compiled again for its columns.
+        try {
+            auto result = std::make_unique<TSqliteQuery>(connection);
+            result->Prepare(lastRows);
+            out.query = std::move(result);
+            out.statement = lastRows;
+            out.windowed = true;
+            out.firstRows = std::move(lastFirstRows);
+        } catch (const std::exception&) {
+            out.query.reset();
+        }
+    }
     if (stopped() && out.error.empty()) out.cancelled = true;
+    // Fewer rows than a block: that is all of them.
+    if (out.query && out.recordCount < 0 && out.firstRows.size() < TQueryResultModel::kBlockSize)
+        out.recordCount = static_cast<std::int64_t>(out.firstRows.size());
     return out;
 }
 

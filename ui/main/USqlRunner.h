@@ -29,14 +29,29 @@ struct TSqlRunRequest {
     bool countRecords = false;
 };
 
+// What one statement of a run did.
+struct TSqlStatementOutcome {
+    std::string text;           // the statement, trimmed
+    std::int64_t affected = 0;  // rows it changed
+    bool returnedRows = false;
+    std::string error;  // why it failed; empty when it ran
+};
+
 struct TSqlRunOutcome {
     std::unique_ptr<TSqliteQuery> query;  // open when the text returned a result set
+    std::string statement;                // the statement whose rows the query holds
+    bool windowed = false;                // its rows can be read again in blocks
     std::vector<TResultRow> firstRows;    // the query's first block, read on the thread
     std::int64_t recordCount = -1;        // -1 when not counted
     std::int64_t affected = 0;            // rows changed by statements that returned no rows
     std::string error;
     bool cancelled = false;
+    std::vector<TSqlStatementOutcome> statements;  // in the order they ran
 };
+
+// Whether the text holds more than one statement (blanks, comments and ";" apart); compiles
+// nothing.
+bool HasSeveralStatements(const std::string& text);
 
 class TSqlRunner {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // "View Data": a table's rows in a modal window, read in small blocks as the grid scrolls, with
-// the record count from a count statement.
+// the record count from a count statement; both on a reading thread, which Stop and Esc end.
 #include <QDialog>
 #include <string>
 
@@ -31,6 +31,8 @@ public:
     void OpenData(const std::string& statement);
 
     QString RecordCountText() const;
+    // Esc stops rows being read first, and closes the window only when none are.
+    void reject() override;
     TQueryResultModel& Result() const { return *model_; }
     TPanDBGrid& Grid() const { return *grdData_; }
 
@@ -39,6 +41,8 @@ private:
     TPanDBGrid* grdData_;
     TQueryResultModel* model_;
     QLabel* lblCount_;
+    QWidget* pnlReading_;
+    bool showCount_ = false;  // the record count is shown once known
 };
 
 // Shows the rows of a statement over the program's source database.

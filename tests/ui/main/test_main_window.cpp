@@ -276,12 +276,15 @@ TEST_F(MainWindowTest, SqlWindowsReadRowsInBlocksAndShowErrors) {
     TQueryResultModel& rows = data->Result();
     EXPECT_EQ(rows.columnCount(), 2);
     EXPECT_EQ(rows.headerData(1, Qt::Horizontal).toString().toStdString(), "name");
-    EXPECT_EQ(rows.rowCount(), TQueryResultModel::kBlockSize);
-    ASSERT_TRUE(rows.canFetchMore());
-    rows.fetchMore();
-    EXPECT_EQ(rows.rowCount(), 2 * TQueryResultModel::kBlockSize);
-    while (rows.canFetchMore()) rows.fetchMore();
+    // Counted at once, read a block at a time: the last rows come when the view asks for them.
     EXPECT_EQ(rows.rowCount(), 1000);
+    EXPECT_TRUE(rows.IsWindowed());
+    // The first block, and at most the one the view reads ahead of it.
+    EXPECT_GE(rows.CachedRowCount(), static_cast<std::size_t>(TQueryResultModel::kBlockSize));
+    EXPECT_LE(rows.CachedRowCount(), 2u * TQueryResultModel::kBlockSize);
+    EXPECT_FALSE(rows.IsLoaded(999));
+    rows.SetViewport(990, 999);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.IsLoaded(999); }, 10000));
     EXPECT_EQ(rows.data(rows.index(999, 1)).toString().toStdString(), "row 1000");
 
     const std::string sqlFile = dir_.File("count.sql");

@@ -10,8 +10,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidget>
 #include <fstream>
 
@@ -54,6 +56,22 @@ long ResidentKiB() {
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     return -1;
+}
+
+// A table of `rows` rows: id, a text with the id, a NULL every tenth row.
+std::string MakeBigTable(test::TempDir& dir, int rows) {
+    const std::string db = dir.File("window.db");
+    test::MakeDatabase(db,
+                       "create table big(id integer primary key, name text, note text);"
+                       "with recursive n(x) as (select 1 union all select x + 1 from n where x < " +
+                           std::to_string(rows) +
+                           ") insert into big select x, 'name' || x, case when x % 10 = 0 then null "
+                           "else 'n' || x end from n;");
+    return db;
+}
+
+bool WaitLoaded(TQueryResultModel& rows, int row) {
+    return QTest::qWaitFor([&] { return rows.IsLoaded(row); }, 20000);
 }
 
 class SqlWindowTest : public ::testing::Test {
@@ -99,6 +117,15 @@ protected:
     }
     static void Wait(TSqlForm& sql) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sql.IsRunning(); }, 20000));
+    }
+    // A data window on a table of `rows` rows (MakeBigTable), its result read as a window.
+    TSqlForm* OpenBigTable(TMainForm& form, int rows) {
+        db_ = MakeBigTable(dir_, rows);
+        LogOn(form);
+        TSqlForm* sql = form.FormManager().OpenDataWindow("select * from big", "");
+        Wait(*sql);
+        EXPECT_TRUE(sql->Result().IsWindowed());
+        return sql;
     }
     TSqlForm& RunSql(TMainForm& form, const std::string& text) {
         TSqlForm* sql = form.FormManager().OpenQueryWindow("");
@@ -165,6 +192,21 @@ TEST(SqlRunner, ScriptsCountChangedRowsAndStopAtTheFirstError) {
     ASSERT_EQ(out.firstRows.size(), 3u);
     EXPECT_EQ(out.firstRows[0][0].toLongLong(), -11);
     EXPECT_EQ(out.affected, 1);
+}
+
+TEST(SqlRunner, SeveralStatementsAreToldFromSemicolonsInsideQuotesAndComments) {
+    const std::pair<const char*, bool> cases[] = {
+        {"select 1", false},
+        {"select 1;", false},
+        {"select 1; -- done\n ; ", false},
+        {"select 1; select 2", true},
+        {"select 'a;b', \"c;d\", [e;f], `g;h` from t", false},
+        {"select 'it''s; fine'", false},
+        {"select 1 /* ; */ -- ;\n", false},
+        {"select 1 /* x */; update t set a = 1", true},
+        {"select ';'; select 2", true},
+    };
+    for (const auto& [text, several] : cases) EXPECT_EQ(HasSeveralStatements(text), several) << text;
 }
 
 TEST_F(SqlWindowTest, TreeListsTablesAndViewsAndDropsByTheExactName) {
@@ -345,7 +387,7 @@ TEST_F(SqlWindowTest, AMillionRowTableShowsItsFirstRowsWithoutReadingTheRest) {
     QCoreApplication::processEvents();
     const long after = ResidentKiB();
     EXPECT_EQ(sql->Result().Text(0, 1).toStdString(), "name 1");
-    EXPECT_LE(sql->Result().rowCount(), 4 * TQueryResultModel::kBlockSize);
+    EXPECT_LE(sql->Result().CachedRowCount(), 4u * TQueryResultModel::kBlockSize);
     EXPECT_TRUE(sql->StatusText().startsWith("1000000 record(s)  ")) << sql->StatusText().toStdString();
     // All rows as texts would take hundreds of MiB; the first blocks take well under 32.
     EXPECT_LT(after - before, 32 * 1024) << "resident growth KiB: " << after - before;
@@ -373,6 +415,381 @@ TEST_F(SqlWindowTest, DataViewerCountsAndShowsTheRows) {
     ViewSourceData(&form, "select * from [customers] where id > 1");
     EXPECT_EQ(count.toStdString(), "2 Records");
     SetDataViewer({});
+}
+
+TEST_F(SqlWindowTest, TheLastRowIsReachedAtOnceAndItsValuesShown) {
+    constexpr int kRows = 200000;
+    db_ = MakeBigTable(dir_, kRows);
+    TMainForm form;
+    LogOn(form);
+    // The navigator's last-record button on a counted result; Ctrl+End on one still being
+    // counted (the statements of a script are not counted before they run); the scroll bar
+    // dragged to its end.
+    enum class TMove { tmButton, tmKey, tmScrollBar };
+    for (const TMove move : {TMove::tmButton, TMove::tmKey, TMove::tmScrollBar}) {
+        TSqlForm* sql = &RunSql(form, move == TMove::tmKey ? "select 1; select * from big" : "select * from big");
+        TQueryResultModel& rows = sql->Result();
+        ASSERT_TRUE(rows.IsWindowed());
+        EXPECT_EQ(rows.Text(0, 1).toStdString(), "name1");
+        if (move == TMove::tmKey) {
+            sql->Grid().setFocus();
+            sql->Grid().setCurrentIndex(rows.index(0, 0));
+            QTest::keyClick(&sql->Grid(), Qt::Key_End, Qt::ControlModifier);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sql->Grid().currentIndex().row() == kRows - 1; }, 20000))
+                << "current row " << sql->Grid().currentIndex().row();
+        } else if (move == TMove::tmButton) {
+            EXPECT_EQ(rows.rowCount(), kRows);
+            sql->findChild<QAction*>("navLast")->trigger();
+            EXPECT_EQ(sql->Grid().currentIndex().row(), kRows - 1);
+        } else {
+            // The range is right from the start: its end is the last row.
+            QScrollBar* bar = sql->Grid().verticalScrollBar();
+            bar->setValue(bar->maximum());
+        }
+        ASSERT_TRUE(WaitLoaded(rows, kRows - 1));
+        EXPECT_EQ(rows.Text(kRows - 1, 1).toStdString(), "name200000");
+        EXPECT_EQ(rows.data(rows.index(kRows - 1, 1)).toString().toStdString(), "name200000");
+        // Shown: the last row is in view.
+        const auto [first, last] = sql->Grid().RowsInView();
+        EXPECT_LE(first, kRows - 1);
+        EXPECT_GE(last, kRows - 1);
+        // Read around the end, not through the middle.
+        EXPECT_LE(rows.CachedRowCount(), 8u * TQueryResultModel::kBlockSize);
+    }
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, BlocksKeepTheOrderOfTheQuery) {
+    db_ = MakeBigTable(dir_, 5000);
+    TMainForm form;
+    LogOn(form);
+    TSqlForm& sql = RunSql(form, "select id, name from big where id % 2 = 0 order by name desc");
+    TQueryResultModel& rows = sql.Result();
+    ASSERT_TRUE(rows.IsWindowed());
+    EXPECT_EQ(rows.rowCount(), 2500);
+    EXPECT_EQ(rows.Text(0, 1).toStdString(), "name998");
+    sql.Grid().GoToLast();
+    ASSERT_TRUE(WaitLoaded(rows, 2499));
+    EXPECT_EQ(rows.Text(2499, 1).toStdString(), "name10");
+    sql.Grid().GoToRow(1300);
+    ASSERT_TRUE(WaitLoaded(rows, 1300));
+    // Names in descending text order: 998, 996, ... the 1301st of them.
+    TSqliteConnection check;
+    check.database = db_;
+    check.Open();
+    TSqliteQuery expected(check);
+    expected.Open("select name from big where id % 2 = 0 order by name desc limit 1 offset 1300");
+    EXPECT_EQ(rows.Text(1300, 1).toStdString(), expected.AsString(0));
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, StopEndsAReadWhileTheWindowResponds) {
+    db_ = MakeBigTable(dir_, 10);
+    TMainForm form;
+    LogOn(form);
+    // Counting these rows would take minutes; the script's last select is counted on the
+    // reading thread.
+    TSqlForm* sql =
+        &RunSql(form,
+                "select 1;\nwith recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
+                "select x from c");
+    TQueryResultModel& rows = sql->Result();
+    ASSERT_TRUE(rows.IsWindowed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.IsReading(); }, 5000));
+    EXPECT_EQ(rows.Text(0, 0).toStdString(), "1");
+    auto* stop = sql->findChild<QAction*>("actStop");
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_TRUE(sql->findChild<QWidget*>("prgRead")->isVisible());
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    QTest::qWait(200);
+    EXPECT_GT(ticks, 5);
+    EXPECT_TRUE(rows.IsReading());
+    sql->Grid().setFocus();
+    QTest::keyClick(&sql->Grid(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rows.IsReading(); }, 10000));
+    EXPECT_FALSE(rows.Counted());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_FALSE(sql->findChild<QWidget*>("prgRead")->isVisible());
+    // The rows read stay; the connection is usable afterwards.
+    EXPECT_EQ(rows.rowCount(), TQueryResultModel::kBlockSize);
+    EXPECT_EQ(rows.Text(255, 0).toStdString(), "256");
+    TSqlForm& again = RunSql(form, "select count(*) from big");
+    EXPECT_EQ(again.Result().Text(0, 0).toStdString(), "10");
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, ScrollingKeepsOnlyTheBlocksAroundTheView) {
+    constexpr int kRows = 100000;
+    TMainForm form;
+    TSqlForm* sql = OpenBigTable(form, kRows);
+    TQueryResultModel& rows = sql->Result();
+    rows.SetCachedBlocks(6);
+    std::size_t most = 0;
+    // End, start, end twice, and places between.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const int at : {kRows - 20, 0, 25000, 50000, 75000, kRows - 20}) {
+            sql->Grid().GoToRow(at);
+            ASSERT_TRUE(WaitLoaded(rows, at)) << at;
+            EXPECT_EQ(rows.Text(at, 1).toStdString(), "name" + std::to_string(at + 1));
+            most = std::max(most, rows.CachedBlockCount());
+        }
+    }
+    EXPECT_LE(most, 6u);
+    EXPECT_LE(rows.CachedRowCount(), 6u * TQueryResultModel::kBlockSize);
+    // A column copied whole: every row, the ones not at hand read once more, none kept.
+    sql->Grid().horizontalHeader()->sectionClicked(1);
+    const QStringList lines = sql->Grid().CopyText().split("\r\n");
+    ASSERT_EQ(lines.size(), kRows + 2);  // the title, the rows, and after the last line end nothing
+    EXPECT_EQ(lines[0].toStdString(), "name");
+    EXPECT_EQ(lines[1].toStdString(), "name1");
+    EXPECT_EQ(lines[50001].toStdString(), "name50001");
+    EXPECT_EQ(lines[kRows].toStdString(), "name100000");
+    EXPECT_LE(rows.CachedBlockCount(), 6u);
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, EditsOnAWindowOutliveTheirBlockUntilPosted) {
+    constexpr int kRows = 20000;
+    TMainForm form;
+    TSqlForm* sql = OpenBigTable(form, kRows);
+    TQueryResultModel& rows = sql->Result();
+    ASSERT_TRUE(rows.IsEditable());
+    rows.SetCachedBlocks(4);
+    TPanDBGrid& grid = sql->Grid();
+    grid.GoToRow(9000);
+    ASSERT_TRUE(WaitLoaded(rows, 9000));
+    ASSERT_TRUE(rows.setData(rows.index(9000, 1), "edited"));
+    // Row 15001 goes; a new row comes after row 15000 (the view's 15000th, its 15001st after the insert).
+    grid.GoToRow(15001);
+    ASSERT_TRUE(WaitLoaded(rows, 15001));
+    rows.DeleteRow(15001);
+    EXPECT_EQ(rows.Text(15001, 1).toStdString(), "name15003");
+    const int added = rows.InsertRow(15000);
+    EXPECT_EQ(added, 15001);
+    rows.setData(rows.index(added, 0), "99999");
+    rows.setData(rows.index(added, 1), "new");
+    EXPECT_EQ(rows.rowCount(), kRows);
+    EXPECT_EQ(rows.headerData(added, Qt::Vertical).toString().toStdString(), "*");
+    EXPECT_EQ(rows.Text(15002, 1).toStdString(), "name15003");
+    // Far away, so the edited rows' blocks are dropped: the edits stay.
+    for (const int at : {0, 3000, 6000, kRows - 10}) {
+        grid.GoToRow(at);
+        ASSERT_TRUE(WaitLoaded(rows, at));
+    }
+    EXPECT_LE(rows.CachedBlockCount(), 4u);
+    EXPECT_TRUE(rows.HasPendingUpdates());
+    EXPECT_EQ(rows.Text(9000, 1).toStdString(), "edited");
+    EXPECT_EQ(rows.Text(15001, 1).toStdString(), "new");
+    EXPECT_EQ(Count(db_, "select count(*) from big where name = 'edited'"), 0);
+    sql->Post();
+    EXPECT_FALSE(rows.HasPendingUpdates());
+    EXPECT_EQ(Count(db_, "select count(*) from big where id = 9001 and name = 'edited'"), 1);
+    EXPECT_EQ(Count(db_, "select count(*) from big where id = 15002"), 0);
+    EXPECT_EQ(Count(db_, "select count(*) from big where id = 99999 and name = 'new'"), 1);
+    // Read again from the database: the new row is where the table keeps it, at the end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.Counted(); }, 20000));
+    EXPECT_EQ(rows.rowCount(), kRows);
+    grid.GoToRow(9000);
+    ASSERT_TRUE(WaitLoaded(rows, 9000));
+    EXPECT_EQ(rows.Text(9000, 1).toStdString(), "edited");
+    grid.GoToLast();
+    ASSERT_TRUE(WaitLoaded(rows, kRows - 1));
+    EXPECT_EQ(rows.Text(kRows - 1, 1).toStdString(), "new");
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, NullShowsApartFromAnEmptyTextAndCopiesEmpty) {
+    TMainForm form;
+    LogOn(form);
+    TSqlForm& sql = RunSql(form, "select null as a, '' as b, 'x' as c");
+    TQueryResultModel& rows = sql.Result();
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.data(rows.index(0, 0)).toString().toStdString(), "NULL");
+    EXPECT_TRUE(rows.data(rows.index(0, 0), Qt::ForegroundRole).isValid());
+    EXPECT_EQ(rows.data(rows.index(0, 1)).toString().toStdString(), "");
+    EXPECT_FALSE(rows.data(rows.index(0, 1), Qt::ForegroundRole).isValid());
+    EXPECT_EQ(rows.data(rows.index(0, 0), Qt::EditRole).toString().toStdString(), "");
+    sql.Grid().selectAll();
+    EXPECT_EQ(sql.Grid().CopyText().toStdString(), "a\tb\tc\r\n\t\tx\r\n");
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, ColumnsFitTheRowsInViewUnlessTheUserSizedThem) {
+    db_ = MakeBigTable(dir_, 5000);
+    TMainForm form;
+    LogOn(form);
+    // Short values first, long ones further down.
+    TSqlForm* sql =
+        &RunSql(form, "select id, case when id > 4000 then name || name || name else 'x' end as v from big");
+    TPanDBGrid& grid = sql->Grid();
+    const int narrow = grid.columnWidth(1);
+    grid.GoToRow(4500);
+    ASSERT_TRUE(WaitLoaded(sql->Result(), 4500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.columnWidth(1) > narrow; }, 5000));
+    const int fitted = grid.columnWidth(1);
+    EXPECT_GE(fitted, grid.fontMetrics().horizontalAdvance("name4500name4500name4500"));
+    EXPECT_LE(fitted, 200);
+    // The user's width stays.
+    grid.horizontalHeader()->resizeSection(0, 31);
+    grid.GoToRow(0);
+    grid.GoToRow(4999);
+    ASSERT_TRUE(WaitLoaded(sql->Result(), 4999));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(0), 31);
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, StatementsRunInTurnAndAFailureSaysSo) {
+    TMainForm form;
+    LogOn(form);
+    // Both run: the last select's rows are the result, a line each in the messages.
+    TSqlForm& two = RunSql(form, "select 1; select 2 as two");
+    ASSERT_EQ(two.Result().rowCount(), 1);
+    EXPECT_EQ(two.Result().headerData(0, Qt::Horizontal).toString().toStdString(), "two");
+    EXPECT_EQ(two.Result().Text(0, 0).toStdString(), "2");
+    EXPECT_TRUE(two.MessageText().contains("1. select 1; -- rows returned")) << two.MessageText().toStdString();
+    EXPECT_TRUE(two.MessageText().contains("2. select 2 as two -- rows returned")) << two.MessageText().toStdString();
+
+    // The last select is shown though a statement that changes rows follows it.
+    TSqlForm& mixed = RunSql(form, "select name from customers order by id; insert into t values (5)");
+    EXPECT_EQ(mixed.Result().rowCount(), 3);
+    EXPECT_EQ(mixed.Result().Text(2, 0).toStdString(), "Cy");
+    EXPECT_TRUE(mixed.MessageText().contains("2. insert into t values (5) -- 1 Affected"))
+        << mixed.MessageText().toStdString();
+    EXPECT_EQ(Count(db_, "select count(*) from t where x = 5"), 1);
+
+    TSqlForm& failed = RunSql(form, "select * from nosuch");
+    const QString text = failed.MessageText();
+    EXPECT_TRUE(text.startsWith("no such table: nosuch\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nFailed\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Affected")) << text.toStdString();
+    EXPECT_TRUE(failed.StatusText().startsWith("Failed")) << failed.StatusText().toStdString();
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, ATemporaryTableIsReadOnTheWindowsOwnConnection) {
+    TMainForm form;
+    LogOn(form);
+    // It hides the table of the same name; a second handle would read that one.
+    TSqlForm& sql = RunSql(form,
+                           "create temp table customers as with recursive n(x) as (select 1 union all select x + 1 "
+                           "from n where x < 1000) select x as id, 'temp ' || x as name from n;\n"
+                           "select * from customers");
+    TQueryResultModel& rows = sql.Result();
+    ASSERT_TRUE(rows.IsWindowed());
+    sql.Grid().GoToLast();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.Counted() && rows.IsLoaded(rows.rowCount() - 1); }, 20000));
+    EXPECT_EQ(rows.rowCount(), 1000);
+    EXPECT_EQ(rows.Text(999, 1).toStdString(), "temp 1000");
+    // The count came after the move was asked for: the view still reaches the row.
+    EXPECT_GE(sql.Grid().RowsInView().second, 999);
+    form.FormManager().CloseAllForms();
+}
+
+TEST_F(SqlWindowTest, TheMainStatusBarShowsTheActiveTabsRowsAndTime) {
+    TMainForm form;
+    LogOn(form);
+    auto* status = form.findChild<QLabel*>("lblStatus");
+    ASSERT_NE(status, nullptr);
+    TSqlForm& first = RunSql(form, "select * from customers");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return status->text() == first.StatusText() && !first.Result().IsReading(); }, 5000))
+        << status->text().toStdString();
+    EXPECT_TRUE(status->text().startsWith("3 record(s)  ")) << status->text().toStdString();
+    EXPECT_TRUE(status->text().endsWith(" second(s)")) << status->text().toStdString();
+    TSqlForm& second = RunSql(form, "select * from customers where id = 1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith("1 record(s)"); }, 5000))
+        << status->text().toStdString();
+    EXPECT_EQ(status->text(), second.StatusText());
+    form.FormManager().ActivateTab(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith("3 record(s)"); }, 5000))
+        << status->text().toStdString();
+    form.FormManager().CloseAllForms();
+    EXPECT_TRUE(status->text().isEmpty()) << status->text().toStdString();
+}
+
+TEST_F(SqlWindowTest, UnsavedSqlTextIsAskedAboutOnClosingTheTabOrTheProgram) {
+    std::vector<QString> asked;
+    TUnsavedAnswer answer = TUnsavedAnswer::uaCancel;
+    TSqlForm::SetUnsavedQuestion([&](const QString& text) {
+        asked.push_back(text);
+        return answer;
+    });
+    {
+        TMainForm form;
+        LogOn(form);
+        // A statement the program put there, or a file just loaded, is not unsaved text.
+        TSqlForm* data = form.FormManager().OpenDataWindow("select * from t", "");
+        Wait(*data);
+        const std::string file = dir_.File("q.sql");
+        test::WriteText(file, "select 1");
+        TSqlForm* loaded = form.FormManager().OpenSqlFileWindow(file, "");
+        TSqlForm* typed = form.FormManager().OpenQueryWindow("");
+        QTest::keyClicks(&typed->Editor(), "select 42");
+        EXPECT_TRUE(typed->IsModified());
+        EXPECT_FALSE(loaded->IsModified());
+        EXPECT_FALSE(data->IsModified());
+
+        // Closing the tab: Cancel keeps it.
+        form.FormManager().CloseAllForms();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].contains("is not saved")) << asked[0].toStdString();
+        EXPECT_EQ(form.FormManager().TabCount(), 1);
+        // Closing the program: Cancel keeps it open.
+        form.close();
+        EXPECT_EQ(asked.size(), 2u);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.FormManager().TabCount(), 1);
+
+        // Discard for the typed text, Save for a file's: the file gets the text and the program ends.
+        TSqlForm* again = form.FormManager().OpenSqlFileWindow(file, "");
+        again->Editor().moveCursor(QTextCursor::End);
+        QTest::keyClicks(&again->Editor(), " + 1");
+        asked.clear();
+        TSqlForm::SetUnsavedQuestion([&](const QString& text) {
+            asked.push_back(text);
+            return text.contains("q.sql") ? TUnsavedAnswer::uaSave : TUnsavedAnswer::uaDiscard;
+        });
+        form.close();
+        EXPECT_EQ(asked.size(), 2u);
+        EXPECT_FALSE(form.isVisible());
+        std::ifstream in(file);
+        std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(saved, "select 1 + 1");
+        EXPECT_FALSE(again->IsModified());
+        EXPECT_FALSE(typed->IsModified());
+    }
+    TSqlForm::SetUnsavedQuestion({});
+}
+
+TEST_F(SqlWindowTest, TheDataViewerCountsOnItsReadingThreadAndEscStopsItFirst) {
+    db_ = MakeBigTable(dir_, 5000);
+    TMainForm form;
+    LogOn(form);
+    TViewDataForm view;
+    view.SetFactory(TMarrowtab::DBInstance().SourceDBFactory());
+    // Counting these rows would take minutes: the window opens on its first 50 rows at once.
+    view.OpenData(
+        "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) select x from c");
+    EXPECT_EQ(view.Result().Text(49, 0).toStdString(), "50");
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.Result().IsReading(); }, 5000));
+    EXPECT_TRUE(view.findChild<QWidget*>("pnlReading")->isVisible());
+    QTest::keyClick(&view, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Result().IsReading(); }, 10000));
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_FALSE(view.findChild<QWidget*>("pnlReading")->isVisible());
+    EXPECT_EQ(view.RecordCountText().toStdString(), "");
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_FALSE(view.isVisible());
+
+    // A count that comes later is shown when it comes.
+    view.OpenData("select * from big");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.RecordCountText() == "5000 Records"; }, 10000))
+        << view.RecordCountText().toStdString();
 }
 
 TEST(SqlHighlighter, ColoursKeywordsTextsNumbersAndComments) {
