@@ -393,7 +393,8 @@ TEST_F(CliShellTest, ACommandLineRunStartsNoQtAndRestartsOnlyForAnExport) {
                 all.insert(all.end(), traced.begin(), traced.end());
                 return all;
             }(),
-            {{"HOME", dir.Path()}, {"DISPLAY", ""}, {"GLIBC_TUNABLES", ""}}, 60);
+            // LeakSanitizer cannot work under ptrace.
+            {{"HOME", dir.Path()}, {"DISPLAY", ""}, {"GLIBC_TUNABLES", ""}, {"ASAN_OPTIONS", "detect_leaks=0"}}, 60);
         EXPECT_EQ(r.exitCode, 0) << r.output;
         const std::string trace = test::ReadText(dir.File("trace"));
         int n = 0;
