@@ -31,6 +31,8 @@ private:
 
     void Entry(std::uint16_t id);
     void Dimensions();
+    // A SELECTION of one cell in column A of the pane.
+    void Selection(std::uint8_t pane, std::uint16_t row);
     void ColumnInfo();
     void RowsAndCells();
     void Cell(int col, int row, const TXLSCellValue& value);
