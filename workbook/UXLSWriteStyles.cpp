@@ -127,10 +127,13 @@ std::uint16_t TXLSWriteStyles::AddCellXF(std::vector<TBIFFRecord>& styles, const
             if (r.id == bidFONT) fonts.push_back(r.data);
         if (!fonts.empty() && fonts.front().size() >= 8) {
             data = fonts.front();
+            // The weight, and the old bold bit that some readers still go by.
+            data[2] = static_cast<char>(data[2] | 1);
             data[6] = static_cast<char>(700 & 0xFF);
             data[7] = static_cast<char>(700 >> 8);
         } else {
             data = Font("Arial", 200, 700).data;
+            data[2] = static_cast<char>(data[2] | 1);
         }
         const auto same = std::find(fonts.begin(), fonts.end(), data);
         std::size_t n = static_cast<std::size_t>(std::distance(fonts.begin(), same));
