@@ -58,7 +58,8 @@ void TExcelExportOptions::PrepareWriter() {
     w->SetRecordsPerSheet(recordLimit);
     w->SetSaveType(saveType);
     w->SetClaims(claims);
-    w->SetCellOptions({dateCells, headerStyle, fitColumns}, destStruct_.dateFormats, &destStruct_.DateParser());
+    w->SetCellOptions({dateCells, headerStyle, fitColumns}, destStruct_.dateFormats, &destStruct_.DateParser(),
+                      detectDateFormats);
     w->BackupExistingFile(replaceExistFile);
     if (!destStruct_.selectedFields.empty()) w->SetColumns(destStruct_.selectedFields);
 }
@@ -141,6 +142,7 @@ void TExcelDestSetContainOptions::ConfigItem(TFileExportOptions& exportOptions, 
     excel.saveType = "Replace";
     excel.recordLimit = recordLimit;
     excel.dateCells = dateCells;
+    excel.detectDateFormats = true;
     excel.headerStyle = headerStyle;
     excel.fitColumns = fitColumns;
     itemEncoding = encoding;

@@ -39,6 +39,9 @@ public:
     bool dateCells = false;    // date-format columns as date cells
     bool headerStyle = false;  // bold header, frozen below it, with an autofilter
     bool fitColumns = false;   // column widths fit the longest value
+    // No column map: date columns are detected from the source's sample rows (set per item by a
+    // many-tables destination; not saved).
+    bool detectDateFormats = false;
     // What earlier items of the run wrote (set per item by a many-tables destination; not saved).
     TSheetClaims* claims = nullptr;
 };

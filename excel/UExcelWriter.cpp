@@ -11,6 +11,7 @@
 #include "app/base/ULog.h"
 #include "app/base/UPlatform.h"
 #include "app/base/UStrUtils.h"
+#include "engine/UDateFormatParser.h"
 #include "workbook/UXLSLimits.h"
 #include "workbook/UXLSReadWriteII5.h"
 #include "workbook/UXLSWorksheet.h"
@@ -152,6 +153,15 @@ void TExcelWriter::AvoidClaimedName(bool firstSheet) {
                              "\"";
     TLog::Global().Log(TLogLevel::llWarn, text);
     TLog::GetLogger("cmdline").Log(TLogLevel::llWarn, text);
+}
+
+void TExcelWriter::ReadSourceSample(const TSampleRows& samples) {
+    TFileDateFormatMatcher matcher(dateParser_);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (!dateFormats_.Value(columns_[i]).empty()) continue;
+        const std::string format = matcher.DetectColumnFormat(i, samples);
+        if (!format.empty()) dateFormats_.SetValue(columns_[i], format);
+    }
 }
 
 void TExcelWriter::ClaimCurrentSheet() {

@@ -62,12 +62,17 @@ public:
     void SetClaims(TSheetClaims* claims) { claims_ = claims; }
     // The options and the date format of each column by name; the parser reads values that the
     // fast reading leaves undecided.
-    void SetCellOptions(const TExcelCellOptions& options, const TNameValueList& dateFormats,
-                        const TDateFormatParser* parser) {
+    void SetCellOptions(const TExcelCellOptions& options, const TNameValueList& dateFormats, TDateFormatParser* parser,
+                        bool detectDateFormats = false) {
         cellOptions_ = options;
         dateFormats_ = dateFormats;
         dateParser_ = parser;
+        detectDateFormats_ = detectDateFormats;
     }
+    // A destination without a column map (a table of many) has its date columns detected from
+    // the source's sample rows, as the column map would.
+    bool NeedReadSourceSample() const override { return cellOptions_.dateCells && detectDateFormats_ && dateParser_; }
+    void ReadSourceSample(const TSampleRows& samples) override;
     // Refuses a destination that exists but is no regular file (a folder, a device, a pipe) or is
     // read-only, touching nothing. The save then keeps the file it replaces as ".bak", once the new
     // workbook is complete; when replacing, the work starts from a new workbook, not the file.
@@ -122,7 +127,8 @@ protected:
     TSheetClaims* claims_ = nullptr;
     TExcelCellOptions cellOptions_;
     TNameValueList dateFormats_;
-    const TDateFormatParser* dateParser_ = nullptr;
+    TDateFormatParser* dateParser_ = nullptr;
+    bool detectDateFormats_ = false;
 };
 
 class TDirectExcelWriter : public TExcelWriter {
