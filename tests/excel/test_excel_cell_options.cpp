@@ -264,7 +264,40 @@ for s in b.sheets():
               "Old [0, 0] False '2020-02-29' 0\n");
 }
 
-// Many tables, one sheet each: the container's options reach every table's sheet.
+// An .xls made by another program (xlwt), with number formats of its own: its cells keep their
+// XF and format; the added sheet's formats come after the existing ones.
+TEST(ExcelCellOptionsTest, ASheetAddedToAnotherProgramsXlsKeepsItsFormats) {
+    const char* const check = R"(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_name('First')
+print([(s.cell_xf_index(r, c), b.xf_list[s.cell_xf_index(r, c)].format_key) for r in range(s.nrows) for c in range(s.ncols)])
+print(sorted(k for k in b.format_map if k > 163))
+if 'New' in b.sheet_names():
+    n = b.sheet_by_name('New')
+    xf = b.xf_list[n.cell_xf_index(1, 1)]
+    print(b.font_list[b.xf_list[n.cell_xf_index(0, 0)].font_index].bold, n.cell_type(1, 1) == xlrd.XL_CELL_DATE,
+          xlrd.xldate_as_datetime(n.cell_value(1, 1), 0), b.format_map[xf.format_key].format_str)
+)";
+    test::TempDir dir;
+    const std::string file = dir.File("xlwt.xls");
+    fs::copy_file(std::string(MARROWTAB_TEST_DATA) + "/xlwt-basic.xls", file);
+    const std::string before = test::RunPython(check, file);
+    TExcelExportOptions o;
+    AllOn(o, "New");
+    Export(o, file, {{"id", TFieldType::ftInteger}, {"at", TFieldType::ftWideString, "dd.mm.yyyy hh24:mi:ss"}},
+           {{"1", "31.12.2021 08:09:10"}});
+    const auto lines = Lines(test::RunPython(check, file));
+    const auto old = Lines(before);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], old[0]) << "the first sheet's cells keep their formats";
+    EXPECT_EQ(old[1], "[164, 165]");
+    EXPECT_EQ(lines[1], "[164, 165, 166]");
+    EXPECT_EQ(lines[2], "1 True 2021-12-31 08:09:10 dd.mm.yyyy hh:mm:ss");
+}
+
+// The keys are written only once an option is on (then "0" over a key already there), so a
+// session with them off is saved as before; the container hands its options to every table.
 TEST(ExcelCellOptionsTest, SessionKeysOffLeaveTheFileAsBefore) {
     struct Case {
         bool dateCells, headerStyle, fitColumns;
