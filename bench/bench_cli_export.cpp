@@ -21,8 +21,9 @@ namespace {
 // The export with DateCells, HeaderStyle and FitColumns on (the day column given its date format)
 // against the same export with them off, in paired rounds that take turns to go first; medians.
 int CompareCellOptions(const std::string& program, const std::string& db, const std::string& dest, int runs) {
-    const std::string fields = "Fields=id###|qty###|price###|colour###|note###|day##yyyy-mm-dd#|rate###|city###|"
-                               "comment###|extra###\n";
+    const std::string fields =
+        "Fields=id###|qty###|price###|colour###|note###|day##yyyy-mm-dd#|rate###|city###|"
+        "comment###|extra###\n";
     std::vector<double> on, off;
     int status = 0;
     const auto run = [&](bool options) {
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
         const std::string db = (dir / "t.db").string();
         std::printf("Building the 1,000,000-row table...\n");
         bench::MakeMixedTable(db, 1000000);
-        const int status = CompareCellOptions(argv[1], db, (dir / "ours.xlsx").string(), argc > 3 ? std::atoi(argv[3]) : 5);
+        const int status =
+            CompareCellOptions(argv[1], db, (dir / "ours.xlsx").string(), argc > 3 ? std::atoi(argv[3]) : 5);
         std::filesystem::remove_all(dir);
         return status;
     }

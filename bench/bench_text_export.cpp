@@ -93,8 +93,9 @@ int main(int argc, char** argv) {
     }
     const std::string ours = (dir / "ours.xlsx").string(), base = (dir / "base.xlsx").string(),
                       theirs = (dir / "theirs.xlsx").string();
-    const std::string fields = "Fields=id###|qty###|price###|name###|descr###|day##yyyy-mm-dd#|ts##yyyy-mm-dd hh24:mi:ss#|"
-                               "note###|cat###|x###\n";
+    const std::string fields =
+        "Fields=id###|qty###|price###|name###|descr###|day##yyyy-mm-dd#|ts##yyyy-mm-dd hh24:mi:ss#|"
+        "note###|cat###|x###\n";
     const std::string keysA = cellOptions ? fields + "DateCells=1\nHeaderStyle=1\nFitColumns=1\n" : "",
                       keysB = cellOptions ? fields : "";
     if (cellOptions && baseline.empty()) baseline = program;

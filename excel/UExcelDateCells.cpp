@@ -34,47 +34,53 @@ std::optional<TDateCellFormat> TDateCellFormat::For(const TDateFormatParser& par
         return f;
     }
     // The format name read token by token into the number format code and the fast reading.
+    struct TToken {
+        const char* name;
+        const char* code;  // what the number format shows for it
+        TPart part;        // dpLiteral: no digits to read (read by the expression only)
+        std::uint8_t minDigits, maxDigits;
+        bool date, time, numeric;
+    };
+    // Longer names before their prefixes ("yyyy" before "yy", "hh24" before "hh").
+    static const TToken tokens[] = {
+        {"yyyy", "yyyy", dpYear4, 4, 4, true, false, true},
+        {"yy", "yy", dpYear2, 2, 2, true, false, true},
+        {"hh24", "hh", dpHour, 1, 2, false, true, true},
+        {"hh", "hh", dpHour, 1, 2, false, true, false},
+        {"mon", "mmm", dpLiteral, 0, 0, true, false, false},
+        {"mm", "mm", dpMonth, 1, 2, true, false, true},
+        {"mi", "mm", dpMinute, 1, 2, false, true, true},
+        {"dd", "dd", dpDay, 1, 2, true, false, true},
+        {"dy", "ddd", dpLiteral, 0, 0, false, false, false},
+        {"ss", "ss", dpSecond, 1, 2, false, true, true},
+        {"AM", "AM/PM", dpLiteral, 0, 0, false, false, false},
+        // The zone is read and not shown: the value is the time as written.
+        {"TZR", "", dpLiteral, 0, 0, false, false, false},
+        {"GMT", "", dpLiteral, 0, 0, false, false, false},
+        {"UTC", "", dpLiteral, 0, 0, false, false, false},
+        {"Z", "", dpLiteral, 0, 0, false, false, false},
+    };
     bool hasDate = false, hasTime = false, numericOnly = true;
     std::string code;
     const std::string& n = formatName;
-    const auto numeric = [&](TPart part, std::uint8_t minDigits, std::uint8_t maxDigits) {
-        f.steps_.push_back({part, 0, minDigits, maxDigits});
-    };
     for (std::size_t i = 0; i < n.size();) {
-        if (StartsWith(n, i, "yyyy")) {
-            code += "yyyy", numeric(dpYear4, 4, 4), hasDate = true, i += 4;
-        } else if (StartsWith(n, i, "yy")) {
-            code += "yy", numeric(dpYear2, 2, 2), hasDate = true, i += 2;
-        } else if (StartsWith(n, i, "hh24")) {
-            code += "hh", numeric(dpHour, 1, 2), hasTime = true, i += 4;
-        } else if (StartsWith(n, i, "hh")) {
-            code += "hh", numeric(dpHour, 1, 2), hasTime = true, numericOnly = false, i += 2;
-        } else if (StartsWith(n, i, "mon")) {
-            code += "mmm", hasDate = true, numericOnly = false, i += 3;
-        } else if (StartsWith(n, i, "mm")) {
-            code += "mm", numeric(dpMonth, 1, 2), hasDate = true, i += 2;
-        } else if (StartsWith(n, i, "mi")) {
-            code += "mm", numeric(dpMinute, 1, 2), hasTime = true, i += 2;
-        } else if (StartsWith(n, i, "dd")) {
-            code += "dd", numeric(dpDay, 1, 2), hasDate = true, i += 2;
-        } else if (StartsWith(n, i, "dy")) {
-            code += "ddd", numericOnly = false, i += 2;
-        } else if (StartsWith(n, i, "ss")) {
-            code += "ss", numeric(dpSecond, 1, 2), hasTime = true, i += 2;
+        const TToken* token = nullptr;
+        for (const TToken& t : tokens)
+            if (!token && StartsWith(n, i, t.name)) token = &t;
+        if (token) {
+            code += token->code;
+            if (token->part != dpLiteral) f.steps_.push_back({token->part, 0, token->minDigits, token->maxDigits});
+            hasDate = hasDate || token->date;
+            hasTime = hasTime || token->time;
+            numericOnly = numericOnly && token->numeric;
+            i += std::char_traits<char>::length(token->name);
         } else if (n[i] == 'f') {
             std::size_t digits = 0;
-            while (i < n.size() && n[i] == 'f') ++digits, ++i;
+            for (; i < n.size() && n[i] == 'f'; ++i) ++digits;
             // Fractions of a second follow a point in a number format; three digits at most.
             if (!code.empty() && (code.back() == '.' || code.back() == ':')) code.pop_back();
             code += "." + std::string(std::min<std::size_t>(digits, 3), '0');
-            numeric(dpFraction, static_cast<std::uint8_t>(digits), static_cast<std::uint8_t>(digits));
-        } else if (StartsWith(n, i, "AM")) {
-            code += "AM/PM", numericOnly = false, i += 2;
-        } else if (StartsWith(n, i, "TZR") || StartsWith(n, i, "GMT") || StartsWith(n, i, "UTC")) {
-            // The zone is read and not shown: the value is the time as written.
-            numericOnly = false, i += 3;
-        } else if (n[i] == 'Z') {
-            numericOnly = false, ++i;
+            f.steps_.push_back({dpFraction, 0, static_cast<std::uint8_t>(digits), static_cast<std::uint8_t>(digits)});
         } else {
             const char c = n[i++];
             if (c == ' ') {
@@ -140,7 +146,8 @@ bool TDateCellFormat::FastParse(std::string_view text, double& serial) const {
             continue;
         }
         int value = 0, digits = 0;
-        while (at < text.size() && digits < s.maxDigits && IsDigit(text[at])) value = value * 10 + (text[at++] - '0'), ++digits;
+        for (; at < text.size() && digits < s.maxDigits && IsDigit(text[at]); ++at, ++digits)
+            value = value * 10 + (text[at] - '0');
         if (digits < s.minDigits) return false;
         switch (s.part) {
             case dpYear4: year = value; break;
@@ -152,8 +159,8 @@ bool TDateCellFormat::FastParse(std::string_view text, double& serial) const {
             case dpSecond: second = value; break;
             case dpFraction:
                 // The first three digits are milliseconds.
-                millisecond = digits >= 3 ? value / static_cast<int>(std::pow(10, digits - 3))
-                                          : value * (digits == 1 ? 100 : 10);
+                millisecond =
+                    digits >= 3 ? value / static_cast<int>(std::pow(10, digits - 3)) : value * (digits == 1 ? 100 : 10);
                 break;
             default: break;
         }

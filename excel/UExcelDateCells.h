@@ -32,7 +32,18 @@ public:
     bool Parse(const TDateFormatParser& parser, const std::string& text, double& serial) const;
 
 private:
-    enum TPart : std::uint8_t { dpLiteral, dpSpace, dpYear4, dpYear2, dpMonth, dpDay, dpHour, dpMinute, dpSecond, dpFraction };
+    enum TPart : std::uint8_t {
+        dpLiteral,
+        dpSpace,
+        dpYear4,
+        dpYear2,
+        dpMonth,
+        dpDay,
+        dpHour,
+        dpMinute,
+        dpSecond,
+        dpFraction
+    };
     struct TStep {
         TPart part = dpLiteral;
         char literal = 0;

@@ -347,8 +347,8 @@ void TDirectExcelWriter::LogUnparsedDates() {
         if (!c.date || c.unparsed == 0) continue;
         const std::string text = "Column \"" + columns_[i] + "\" of " + actualFileName_ + ": " +
                                  std::to_string(c.unparsed) + (c.unparsed == 1 ? " value is" : " values are") +
-                                 " no date of the format " + c.date->FormatName() + " and stayed text; the first is \"" +
-                                 c.firstUnparsed + "\"";
+                                 " no date of the format " + c.date->FormatName() +
+                                 " and stayed text; the first is \"" + c.firstUnparsed + "\"";
         TLog::Global().Log(TLogLevel::llWarn, text);
         TLog::GetLogger("cmdline").Log(TLogLevel::llWarn, text);
     }
@@ -402,7 +402,9 @@ void TDirectExcelWriter::WritePrepared(int i, const std::string& text, const TPr
         widths_[static_cast<std::size_t>(i)] = text.size();
     switch (prepared.kind) {
         case pkNumber: sheet.SetNumber(i, rowCounter_, prepared.number); break;
-        case pkDate: sheet.SetNumber(i, rowCounter_, prepared.number, columnStates_[static_cast<std::size_t>(i)].dateFormat); break;
+        case pkDate:
+            sheet.SetNumber(i, rowCounter_, prepared.number, columnStates_[static_cast<std::size_t>(i)].dateFormat);
+            break;
         case pkDateUndecided: WriteDateCell(i, text, prepared); break;
         case pkPlainAsciiText: sheet.SetPlainAsciiText(i, rowCounter_, text, prepared.hash); break;
         // The cell stays empty, also when a failed row left a value in it.
@@ -427,8 +429,8 @@ void TDirectExcelWriter::Prepare(int i, std::string_view text, TPreparedValue& o
     if (anyDateColumn_ && !text.empty() && static_cast<std::size_t>(i) < columnStates_.size() &&
         columnStates_[static_cast<std::size_t>(i)].date) {
         // Read here when the fast reading can; the rest is read on the writing thread.
-        out.kind = columnStates_[static_cast<std::size_t>(i)].date->FastParse(text, out.number) ? pkDate
-                                                                                                  : pkDateUndecided;
+        out.kind =
+            columnStates_[static_cast<std::size_t>(i)].date->FastParse(text, out.number) ? pkDate : pkDateUndecided;
         return;
     }
     if (IsNumericColumn(i)) {

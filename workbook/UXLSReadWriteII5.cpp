@@ -16,8 +16,8 @@
 #include "workbook/UXLSReadII.h"
 #include "workbook/UXLSReadXLSX.h"
 #include "workbook/UXLSTemplate.h"
-#include "workbook/UXLSWriteStyles.h"
 #include "workbook/UXLSWriteII.h"
+#include "workbook/UXLSWriteStyles.h"
 #include "workbook/UXLSWriteXLSX.h"
 
 namespace mt {

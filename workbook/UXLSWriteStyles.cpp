@@ -72,9 +72,7 @@ TBIFFRecord TXLSWriteStyles::BuiltInStyle(std::uint16_t xf, std::uint8_t builtIn
 }
 
 namespace {
-std::uint16_t At16(const std::string& d, std::size_t at) {
-    return at + 2 <= d.size() ? GetU16(d, at) : 0;
-}
+std::uint16_t At16(const std::string& d, std::size_t at) { return at + 2 <= d.size() ? GetU16(d, at) : 0; }
 
 // The text of a FORMAT record (id, character count, flag byte, characters), for comparing.
 std::u16string FormatText(const std::string& d) {
@@ -95,7 +93,8 @@ std::u16string FormatText(const std::string& d) {
 std::vector<TBIFFRecord>::iterator PlaceFor(std::vector<TBIFFRecord>& styles,
                                             std::initializer_list<std::uint16_t> kinds) {
     for (std::uint16_t kind : kinds) {
-        const auto last = std::find_if(styles.rbegin(), styles.rend(), [&](const TBIFFRecord& r) { return r.id == kind; });
+        const auto last =
+            std::find_if(styles.rbegin(), styles.rend(), [&](const TBIFFRecord& r) { return r.id == kind; });
         if (last != styles.rend()) return last.base();
     }
     return styles.begin();
@@ -114,7 +113,8 @@ std::uint16_t TXLSWriteStyles::AddCellXF(std::vector<TBIFFRecord>& styles, const
         }
         if (found < 0) {
             found = highest + 1;
-            styles.insert(PlaceFor(styles, {bidFORMAT, bidFONT}), Format(static_cast<std::uint16_t>(found), formatCode));
+            styles.insert(PlaceFor(styles, {bidFORMAT, bidFONT}),
+                          Format(static_cast<std::uint16_t>(found), formatCode));
         }
         format = static_cast<std::uint16_t>(found);
     }

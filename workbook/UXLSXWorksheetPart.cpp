@@ -249,7 +249,8 @@ void WriteSheetTail(TXpgWriteXML& x, const TXLSWorksheet& sheet) {
                           "dataValidations", "hyperlinks", "printOptions"}) {
         const TXLSDimension& f = sheet.autoFilter;
         if (std::string_view(e) == "autoFilter" && Carried(sheet, e).empty() && !f.Empty())
-            x.Attr("ref", TXpgWriteXML::CellRef(f.firstCol, f.firstRow) + ":" + TXpgWriteXML::CellRef(f.lastCol, f.lastRow))
+            x.Attr("ref",
+                   TXpgWriteXML::CellRef(f.firstCol, f.firstRow) + ":" + TXpgWriteXML::CellRef(f.lastCol, f.lastRow))
                 .Empty("autoFilter");
         x.Raw(Carried(sheet, e));
     }

@@ -182,20 +182,22 @@ TEST_F(CliTest, ExitCodesAndMessages) {
 // detected for each table of many, become date cells under a bold, frozen, filtered header.
 TEST_F(CliTest, WorkbookOptionsFromTheSessionFile) {
     const std::string options = "DateCells=1\nHeaderStyle=1\nFitColumns=1\n";
-    const std::string table = Session("t.uld", "ConvertType=TableToExcel\nSourceTable=customers\nDestFile=" +
-                                                   dir.File("c.xlsx") + "\nSheetName=Customers\nRecordLimit=0\n" +
-                                                   options + "Fields=id###|name###|credit###|joined##yyyy-mm-dd#|note###\n");
+    const std::string table =
+        Session("t.uld", "ConvertType=TableToExcel\nSourceTable=customers\nDestFile=" + dir.File("c.xlsx") +
+                             "\nSheetName=Customers\nRecordLimit=0\n" + options +
+                             "Fields=id###|name###|credit###|joined##yyyy-mm-dd#|note###\n");
     ASSERT_EQ(Run({"session=" + table, "logfile=" + dir.File("run.log")}).exitCode, 0);
-    EXPECT_EQ(test::RunPython("import sys, openpyxl\n"
-                              "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb'))['Customers']\n"
-                              "print(repr(ws['D2'].value), repr(ws['D3'].value), repr(ws['D4'].value), ws['A1'].font.b,\n"
-                              "      ws.freeze_panes, ws.auto_filter.ref, ws.column_dimensions['B'].width)\n",
-                              dir.File("c.xlsx")),
-              "datetime.datetime(2015, 3, 4, 0, 0) datetime.datetime(2016, 1, 2, 0, 0) '' True A2 A1:E4 8.0\n");
+    EXPECT_EQ(
+        test::RunPython("import sys, openpyxl\n"
+                        "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb'))['Customers']\n"
+                        "print(repr(ws['D2'].value), repr(ws['D3'].value), repr(ws['D4'].value), ws['A1'].font.b,\n"
+                        "      ws.freeze_panes, ws.auto_filter.ref, ws.column_dimensions['B'].width)\n",
+                        dir.File("c.xlsx")),
+        "datetime.datetime(2015, 3, 4, 0, 0) datetime.datetime(2016, 1, 2, 0, 0) '' True A2 A1:E4 8.0\n");
 
-    const std::string many =
-        Session("m.ula", "ConvertType=TableSetToExcelSet\nSelectedItems=customers,shop_a\nDestFile=" +
-                             dir.File("m.xls") + "\nFileType=Xls (Excel)\nStoreType=1 Table 1 Sheet\n" + options);
+    const std::string many = Session(
+        "m.ula", "ConvertType=TableSetToExcelSet\nSelectedItems=customers,shop_a\nDestFile=" + dir.File("m.xls") +
+                     "\nFileType=Xls (Excel)\nStoreType=1 Table 1 Sheet\n" + options);
     ASSERT_EQ(Run({"session=" + many, "logfile=" + dir.File("m.log")}).exitCode, 0);
     EXPECT_EQ(test::RunPython("import sys, xlrd\n"
                               "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"

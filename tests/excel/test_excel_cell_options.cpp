@@ -185,7 +185,8 @@ for s in b.sheets():
           w[0] is not None and w[0] < w[1] < w[2], w[2])
 )";
     std::vector<std::vector<std::string>> rows;
-    for (int i = 1; i <= 5; ++i) rows.push_back({std::to_string(i), "name " + std::string(i * 3, 'x'), std::string(200, 'w')});
+    for (int i = 1; i <= 5; ++i)
+        rows.push_back({std::to_string(i), "name " + std::string(i * 3, 'x'), std::string(200, 'w')});
     const std::vector<TColumn> columns = {{"id", TFieldType::ftInteger}, {"name"}, {"long text"}};
     test::TempDir dir;
     TExcelExportOptions o;
@@ -200,10 +201,13 @@ for s in b.sheets():
               "Data_2 1 0 1 1 3 True 60.0\n"
               "Data 1 0 1 1 4 True 60.0\n");
     // Widths follow the longest value: a longer name gives a wider column B.
-    const char* const widthB = "import sys, openpyxl\nprint(openpyxl.load_workbook(open(sys.argv[1], 'rb'))['Data'].column_dimensions['B'].width)\n";
+    const char* const widthB =
+        "import sys, openpyxl\nprint(openpyxl.load_workbook(open(sys.argv[1], "
+        "'rb'))['Data'].column_dimensions['B'].width)\n";
     rows[0][1] = std::string(30, 'n');
     Export(o, dir.File("wide.xlsx"), columns, rows);
-    EXPECT_GT(std::stod(test::RunPython(widthB, dir.File("wide.xlsx"))), std::stod(test::RunPython(widthB, dir.File("h.xlsx"))));
+    EXPECT_GT(std::stod(test::RunPython(widthB, dir.File("wide.xlsx"))),
+              std::stod(test::RunPython(widthB, dir.File("h.xlsx"))));
 
     TExcelExportOptions plain;
     plain.sheetName = "Data";
@@ -239,7 +243,8 @@ print(n['A1'].font.b, n['A1'].font.name, repr(n['B2'].value), n['B2'].number_for
     test::RunPython(make, file);
     TExcelExportOptions o;
     AllOn(o, "New");
-    Export(o, file, {{"id", TFieldType::ftInteger}, {"day", TFieldType::ftWideString, "yyyy-mm-dd"}}, {{"1", "2020-02-29"}});
+    Export(o, file, {{"id", TFieldType::ftInteger}, {"day", TFieldType::ftWideString, "yyyy-mm-dd"}},
+           {{"1", "2020-02-29"}});
     EXPECT_EQ(test::RunPython(check, file),
               "['New', 'Old'] True False Arial 0.00% False\n"
               "True Calibri datetime.datetime(2020, 2, 29, 0, 0) yyyy-mm-dd A2 A1:B2\n");
@@ -250,7 +255,8 @@ print(n['A1'].font.b, n['A1'].font.name, repr(n['B2'].value), n['B2'].number_for
     TExcelExportOptions plain;
     plain.sheetName = "Old";
     Export(plain, xls, {{"id", TFieldType::ftInteger}, {"day"}}, {{"1", "2020-02-29"}});
-    Export(o, xls, {{"id", TFieldType::ftInteger}, {"day", TFieldType::ftWideString, "yyyy-mm-dd"}}, {{"2", "2021-12-31"}});
+    Export(o, xls, {{"id", TFieldType::ftInteger}, {"day", TFieldType::ftWideString, "yyyy-mm-dd"}},
+           {{"2", "2021-12-31"}});
     const char* const checkXls = R"(
 import sys, xlrd
 b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
@@ -320,7 +326,8 @@ TEST(ExcelCellOptionsTest, SessionKeysOffLeaveTheFileAsBefore) {
         o.headerStyle = c.headerStyle;
         o.fitColumns = c.fitColumns;
         o.SaveToFile(file, "Unload");
-        EXPECT_EQ(test::ReadText(file), "[Unload]\nSheetName=Data\nSaveType=\nRecordLimit=65536\nReplaceExistFile=0\n" + c.keys);
+        EXPECT_EQ(test::ReadText(file),
+                  "[Unload]\nSheetName=Data\nSaveType=\nRecordLimit=65536\nReplaceExistFile=0\n" + c.keys);
         TExcelExportOptions loaded;
         loaded.LoadFromFile(file, "Unload");
         EXPECT_TRUE(loaded.Equals(o)) << c.keys;
@@ -330,7 +337,8 @@ TEST(ExcelCellOptionsTest, SessionKeysOffLeaveTheFileAsBefore) {
         off.SaveToFile(file, "Unload");
         std::string zeros = c.keys;
         for (std::size_t at; (at = zeros.find("=1")) != std::string::npos;) zeros.replace(at, 2, "=0");
-        EXPECT_EQ(test::ReadText(file), "[Unload]\nSheetName=Data\nSaveType=\nRecordLimit=65536\nReplaceExistFile=0\n" + zeros);
+        EXPECT_EQ(test::ReadText(file),
+                  "[Unload]\nSheetName=Data\nSaveType=\nRecordLimit=65536\nReplaceExistFile=0\n" + zeros);
     }
 
     TExcelDestSetContainOptions set;

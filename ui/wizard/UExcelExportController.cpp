@@ -29,8 +29,8 @@ public:
         WatchEvent(package.chkNewFile);
         WatchEvent(package.cbbSheetName);
         WatchEvent(package.edtRecordsPerSheet);
-        for (QCheckBox* box : {package.cellOptions.chkDateCells, package.cellOptions.chkHeaderStyle,
-                               package.cellOptions.chkFitColumns})
+        for (QCheckBox* box :
+             {package.cellOptions.chkDateCells, package.cellOptions.chkHeaderStyle, package.cellOptions.chkFitColumns})
             if (box) WatchEvent(box);
         connect(package.cbbSheetName, &QComboBox::currentTextChanged, this,
                 [this] { DoChange(this->package.cbbSheetName); });
@@ -158,8 +158,8 @@ public:
              std::initializer_list<QObject*>{package.edtDataFolder, package.edtDataFile, package.rgFileType,
                                              package.rgStoreType, package.edtRecordsPerSheet})
             WatchEvent(control);
-        for (QCheckBox* box : {package.cellOptions.chkDateCells, package.cellOptions.chkHeaderStyle,
-                               package.cellOptions.chkFitColumns})
+        for (QCheckBox* box :
+             {package.cellOptions.chkDateCells, package.cellOptions.chkHeaderStyle, package.cellOptions.chkFitColumns})
             if (box) WatchEvent(box);
         package.rgFileType->SetItems({"Xls (Excel)", "Xlsx (Excel 2007)"});
         package.rgFileType->SetItemIndex(0);
