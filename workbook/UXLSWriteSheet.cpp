@@ -170,7 +170,15 @@ void TXLSWriteSheet::Entry(std::uint16_t id) {
             break;
         case bidPROTECT: break;  // written only for a protected sheet, which the model does not make
         case bidDEFCOLWIDTH: u16(8); break;
-        case bidDIMENSIONS: Dimensions(); break;
+        case bidDIMENSIONS:
+            if (writeAutoFilter_ && biff8_ && !sheet_.autoFilter.Empty()) {
+                // A drop-down on each column of the range.
+                w_.Begin(bidAUTOFILTERINFO);
+                w_.U16(static_cast<std::uint16_t>(sheet_.autoFilter.lastCol - sheet_.autoFilter.firstCol + 1));
+                w_.End();
+            }
+            Dimensions();
+            break;
         case bidPhColInfo: ColumnInfo(); break;
         case bidPhCells: RowsAndCells(); break;
         case bidWINDOW2:

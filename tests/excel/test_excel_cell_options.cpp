@@ -178,11 +178,12 @@ for ws in wb.worksheets:
     const char* const checkXls = R"(
 import sys, xlrd
 b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
-for s in b.sheets():
+filters = {n.scope: n.result.text for n in b.name_obj_list if n.name == '_FilterDatabase' and n.hidden}
+for i, s in enumerate(b.sheets()):
     bold = [b.font_list[b.xf_list[s.cell_xf_index(r, 0)].font_index].bold for r in (0, 1)]
     w = [s.colinfo_map[c].width / 256 if c in s.colinfo_map else None for c in range(3)]
     print(s.name, bold[0], bold[1], s.panes_are_frozen, s.horz_split_pos, s.nrows,
-          w[0] is not None and w[0] < w[1] < w[2], w[2])
+          w[0] is not None and w[0] < w[1] < w[2], w[2], filters.get(i))
 )";
     std::vector<std::vector<std::string>> rows;
     for (int i = 1; i <= 5; ++i)
@@ -198,8 +199,8 @@ for s in b.sheets():
               "Data True True False A2 A1:C4 4 True 60.0\n");
     Export(o, dir.File("h.xls"), columns, rows);
     EXPECT_EQ(test::RunPython(checkXls, dir.File("h.xls")),
-              "Data_2 1 0 1 1 3 True 60.0\n"
-              "Data 1 0 1 1 4 True 60.0\n");
+              "Data_2 1 0 1 1 3 True 60.0 Data_2!$A$1:$C$3\n"
+              "Data 1 0 1 1 4 True 60.0 Data!$A$1:$C$4\n");
     // Widths follow the longest value: a longer name gives a wider column B.
     const char* const widthB =
         "import sys, openpyxl\nprint(openpyxl.load_workbook(open(sys.argv[1], "
@@ -214,7 +215,7 @@ for s in b.sheets():
     Export(plain, dir.File("plain.xlsx"), columns, rows);
     EXPECT_EQ(test::RunPython(check, dir.File("plain.xlsx")), "Data False False False None None 6 False None\n");
     Export(plain, dir.File("plain.xls"), columns, rows);
-    EXPECT_EQ(test::RunPython(checkXls, dir.File("plain.xls")), "Data 0 0 0 0 6 False None\n");
+    EXPECT_EQ(test::RunPython(checkXls, dir.File("plain.xls")), "Data 0 0 0 0 6 False None None\n");
 }
 
 // A sheet added to an existing workbook gets its header font and date format added to the
@@ -268,6 +269,18 @@ for s in b.sheets():
     EXPECT_EQ(test::RunPython(checkXls, xls),
               "New [1, 0] True 44561.0 1\n"
               "Old [0, 0] False '2020-02-29' 0\n");
+    // A third sheet with the options: the filter names written before follow their sheet to its
+    // new place, and the new sheet gets its own.
+    TExcelExportOptions third;
+    AllOn(third, "Third");
+    Export(third, xls, {{"a"}, {"b"}, {"c"}}, {{"1", "2", "3"}, {"4", "5", "6"}});
+    const char* const names = R"(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1])
+print(b.sheet_names(), sorted((n.scope, n.result.text) for n in b.name_obj_list if n.name == '_FilterDatabase'))
+)";
+    EXPECT_EQ(test::RunPython(names, xls),
+              "['New', 'Third', 'Old'] [(0, 'New!$A$1:$B$2'), (1, 'Third!$A$1:$C$3')]\n");
 }
 
 // An .xls made by another program (xlwt), with number formats of its own: its cells keep their

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Slow tier: with DateCells, HeaderStyle and FitColumns on, LibreOffice converts the .xlsx and the
-# .xls export to CSV with each date column shown in its own format, as the source wrote it.
+# .xls export to CSV with each date column shown in its own format, as the source wrote it, and
+# keeps the bold header with its autofilter.
 # Usage: libreoffice_date_cells.sh MARROWTAB_BINARY
 set -euo pipefail
 bin="$1"
@@ -32,5 +33,11 @@ for ext in xlsx xls; do
 3,not a date,,07:05:09,31/12/1999'
   actual="$(tr -d '\r' < "$work/csv-$ext/d.csv")"
   [ "$actual" = "$expected" ] || { printf 'LibreOffice read the .%s as:\n%s\nexpected:\n%s\n' "$ext" "$actual" "$expected"; exit 1; }
+  # The header as LibreOffice keeps it: bold, with the autofilter over the written range (its
+  # conversion drops the view of an .xlsx, frozen rows included, whoever wrote it; openpyxl and
+  # xlrd check those in the quick tier).
+  HOME="$work" soffice --headless --norestore --convert-to xlsx --outdir "$work/back-$ext" "$work/d.$ext" >/dev/null 2>&1
+  header="$(/usr/bin/python3 -c "import openpyxl, sys; ws = openpyxl.load_workbook(sys.argv[1])['Data']; print(ws.auto_filter.ref, ws['A1'].font.b)" "$work/back-$ext/d.xlsx")"
+  [ "$header" = "A1:E4 True" ] || { echo "LibreOffice kept the .$ext header as: $header"; exit 1; }
 done
-echo "LibreOffice shows the date cells of both formats in their columns' formats"
+echo "LibreOffice shows the date cells of both formats in their columns' formats, the header bold and filtered"
