@@ -279,8 +279,7 @@ import sys, xlrd
 b = xlrd.open_workbook(sys.argv[1])
 print(b.sheet_names(), sorted((n.scope, n.result.text) for n in b.name_obj_list if n.name == '_FilterDatabase'))
 )";
-    EXPECT_EQ(test::RunPython(names, xls),
-              "['New', 'Third', 'Old'] [(0, 'New!$A$1:$B$2'), (1, 'Third!$A$1:$C$3')]\n");
+    EXPECT_EQ(test::RunPython(names, xls), "['New', 'Third', 'Old'] [(0, 'New!$A$1:$B$2'), (1, 'Third!$A$1:$C$3')]\n");
 }
 
 // An .xls made by another program (xlwt), with number formats of its own: its cells keep their
