@@ -155,12 +155,25 @@ void TExcelWriter::AvoidClaimedName(bool firstSheet) {
     TLog::GetLogger("cmdline").Log(TLogLevel::llWarn, text);
 }
 
+namespace {
+bool IsAutoDetect(const std::string& format) { return SameText(format, "Auto Detect"); }
+}  // namespace
+
+bool TExcelWriter::NeedReadSourceSample() const {
+    if (!cellOptions_.dateCells || !dateParser_) return false;
+    if (detectDateFormats_) return true;
+    for (const auto& [column, format] : dateFormats_.Items())
+        if (IsAutoDetect(format)) return true;
+    return false;
+}
+
 void TExcelWriter::ReadSourceSample(const TSampleRows& samples) {
     TFileDateFormatMatcher matcher(dateParser_);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (!dateFormats_.Value(columns_[i]).empty()) continue;
-        const std::string format = matcher.DetectColumnFormat(i, samples);
-        if (!format.empty()) dateFormats_.SetValue(columns_[i], format);
+        // A column the map leaves to detection, or every column of a destination without a map.
+        const std::string given = dateFormats_.Value(columns_[i]);
+        if (!IsAutoDetect(given) && !(given.empty() && detectDateFormats_)) continue;
+        dateFormats_.SetValue(columns_[i], matcher.DetectColumnFormat(i, samples));
     }
 }
 

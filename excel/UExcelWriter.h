@@ -71,7 +71,7 @@ public:
     }
     // A destination without a column map (a table of many) has its date columns detected from
     // the source's sample rows, as the column map would.
-    bool NeedReadSourceSample() const override { return cellOptions_.dateCells && detectDateFormats_ && dateParser_; }
+    bool NeedReadSourceSample() const override;
     void ReadSourceSample(const TSampleRows& samples) override;
     // Refuses a destination that exists but is no regular file (a folder, a device, a pipe) or is
     // read-only, touching nothing. The save then keeps the file it replaces as ".bak", once the new

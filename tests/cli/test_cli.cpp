@@ -185,7 +185,7 @@ TEST_F(CliTest, WorkbookOptionsFromTheSessionFile) {
     const std::string table =
         Session("t.uld", "ConvertType=TableToExcel\nSourceTable=customers\nDestFile=" + dir.File("c.xlsx") +
                              "\nSheetName=Customers\nRecordLimit=0\n" + options +
-                             "Fields=id###|name###|credit###|joined##yyyy-mm-dd#|note###\n");
+                             "Fields=id###|name###|credit###|joined##yyyy-mm-dd#|note##dd/mm/yyyy#\n");
     ASSERT_EQ(Run({"session=" + table, "logfile=" + dir.File("run.log")}).exitCode, 0);
     EXPECT_EQ(
         test::RunPython("import sys, openpyxl\n"
@@ -194,6 +194,13 @@ TEST_F(CliTest, WorkbookOptionsFromTheSessionFile) {
                         "      ws.freeze_panes, ws.auto_filter.ref, ws.column_dimensions['B'].width)\n",
                         dir.File("c.xlsx")),
         "datetime.datetime(2015, 3, 4, 0, 0) datetime.datetime(2016, 1, 2, 0, 0) '' True A2 A1:E4 8.0\n");
+    // The note column's texts are no dates of its format: they stay text, and the log says so once.
+    const auto log = LogLines();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("[warn]", 0) == 0; }), 1);
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "[warn]\tColumn \"note\" of " + dir.File("c.xlsx") +
+                            ": 2 values are no date of the format dd/mm/yyyy and stayed text; the first is \"x\""),
+              log.end());
 
     const std::string many = Session(
         "m.ula", "ConvertType=TableSetToExcelSet\nSelectedItems=customers,shop_a\nDestFile=" + dir.File("m.xls") +
