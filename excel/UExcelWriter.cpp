@@ -433,8 +433,12 @@ void TDirectExcelWriter::WriteDateCell(int i, const std::string& text, const TPr
         sheet_->SetNumber(i, rowCounter_, serial, c.dateFormat);
         return;
     }
-    // Not a date of the column's format: the text, as without date cells.
-    if (c.unparsed++ == 0) c.firstUnparsed = text;
+    // Not a date of the column's format: the text, as without date cells. The log shows its start.
+    constexpr std::size_t kShownCharacters = 80;
+    if (c.unparsed++ == 0) {
+        c.firstUnparsed = FirstChars(text, kShownCharacters);
+        if (c.firstUnparsed.size() < text.size()) c.firstUnparsed += "...";
+    }
     sheet_->SetText(i, rowCounter_, text);
 }
 
