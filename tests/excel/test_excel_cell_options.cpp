@@ -6,6 +6,8 @@
 
 #include "app/base/ULog.h"
 #include "app/base/UMyIniFile.h"
+#include "engine/UDateFormatParser.h"
+#include "excel/UExcelDateCells.h"
 #include "excel/UExcelExportOptions.h"
 #include "excel/UExcelWriter.h"
 #include "support/TestEnv.h"
@@ -371,4 +373,55 @@ TEST(ExcelCellOptionsTest, SessionKeysOffLeaveTheFileAsBefore) {
     EXPECT_TRUE(item.dateCells);
     EXPECT_FALSE(item.headerStyle);
     EXPECT_TRUE(item.fitColumns);
+}
+
+// Each format name's number format and the serial numbers its texts give; texts that name no
+// date a sheet can show stay text.
+TEST(ExcelCellOptionsTest, DateFormatsTheirNumberFormatsAndSerials) {
+    TDateFormatParser parser;
+    struct Case {
+        std::string format, code;
+        std::vector<std::pair<std::string, double>> values;  // text, serial (-1: stays text)
+    };
+    const std::vector<Case> cases = {
+        {"yyyy-mm-dd",
+         "yyyy-mm-dd",
+         {{"2015-03-04", 42067},
+          {" 2015-3-4 ", 42067},
+          {"2015-02-30", -1},
+          {"1899-12-31", -1},
+          {"1900-03-01", 61},
+          {"2015-03-04x", -1},
+          {"'2015-03-04'", 42067}}},
+        {"yyyy-mm-dd hh24:mi:ss",
+         "yyyy-mm-dd hh:mm:ss",
+         {{"2015-03-04 12:00:00", 42067.5}, {"2015-03-04 24:00:00", -1}}},
+        {"hh24:mi:ss", "hh:mm:ss", {{"06:00:00", 0.25}, {"6:0:0", 0.25}, {"25:00:00", -1}}},
+        {"yyyymmdd", "yyyymmdd", {{"20150304", 42067}, {"2015034", -1}}},
+        {"dd.mm.yyyy", "dd.mm.yyyy", {{"4.3.2015", 42067}}},
+        {"yyyy-mm-ddThh24:mi:ssZ", "yyyy-mm-dd\\Thh:mm:ss", {{"2015-03-04T12:00:00Z", 42067.5}}},
+        {"hh24:mi:ss:fff", "hh:mm:ss.000", {{"00:00:00:500", 0.5 / 86400}}},
+        {"hh24:mi:ss AM", "hh:mm:ss AM/PM", {{"01:00:00 PM", 13.0 / 24}, {"12:00:00 AM", 0}}},
+        {"yyyy_mm_dd hh24:mi:ss", "yyyy\\_mm\\_dd hh:mm:ss", {{"2015_03_04 00:00:00", 42067}}},
+        {"Excel DateTime", "yyyy-mm-dd hh:mm:ss", {{"42067.5", 42067.5}, {"abc", -1}}},
+        {"Excel Time", "hh:mm:ss", {{"0.25", 0.25}, {"1.5", -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const auto f = TDateCellFormat::For(parser, c.format);
+        ASSERT_TRUE(f.has_value());
+        EXPECT_EQ(f->NumberFormat(), c.code);
+        for (const auto& [text, serial] : c.values) {
+            SCOPED_TRACE(text);
+            double got = -1;
+            const bool parsed = f->Parse(parser, text, got);
+            EXPECT_EQ(parsed, serial >= 0);
+            if (parsed) {
+                EXPECT_NEAR(got, serial, 1e-9);
+            }
+        }
+    }
+    // No date format of the rules: no date cells.
+    for (const std::string name : {"", "Auto Detect", "ISODate", "dd/mm/yyyyy"})
+        EXPECT_FALSE(TDateCellFormat::For(parser, name).has_value()) << name;
 }
