@@ -20,6 +20,8 @@ enum class TFieldText {
     ftPath,          // a file or folder name, written as it is; a leading "~/" reads as the home folder
     ftInteger,       // decimal
     ftBool01,        // "1" / "0"
+    ftBool01IfSet,   // "1" / "0", but false is written only over a key already there: an option that is
+                     // off leaves the file as it was before the option existed
     ftBoolMinusOne,  // "-1" / "0"; "True" or any non-zero integer reads as true
     ftLines,         // each line break (CR LF, LF, CR) as "{<br>}", keeping the value on one line; read as CR LF
 };
@@ -57,6 +59,10 @@ public:
                     break;
                 case TFieldText::ftInteger: store.WriteInteger(section, f.key, o.*std::get<int T::*>(f.member)); break;
                 case TFieldText::ftBool01: store.WriteBool(section, f.key, o.*std::get<bool T::*>(f.member)); break;
+                case TFieldText::ftBool01IfSet:
+                    if (o.*std::get<bool T::*>(f.member) || store.ValueExists(section, f.key))
+                        store.WriteBool(section, f.key, o.*std::get<bool T::*>(f.member));
+                    break;
                 case TFieldText::ftBoolMinusOne:
                     store.WriteString(section, f.key, o.*std::get<bool T::*>(f.member) ? "-1" : "0");
                     break;
@@ -96,6 +102,7 @@ public:
                     o.*std::get<int T::*>(f.member) = store.ReadInteger(section, key, std::get<int>(f.absent));
                     break;
                 case TFieldText::ftBool01:
+                case TFieldText::ftBool01IfSet:
                     o.*std::get<bool T::*>(f.member) = store.ReadBool(section, key, std::get<bool>(f.absent));
                     break;
                 case TFieldText::ftBoolMinusOne: {

@@ -37,11 +37,14 @@ inline void MakeMixedTable(const std::string& file, int rows) {
                      " CASE WHEN x % 4 = 0 THEN NULL ELSE x END FROM n;");
 }
 
-// The program exporting table t of db to dest through a session file written beside dest.
-inline ChildRun RunTableExport(const std::string& program, const std::string& db, const std::string& dest) {
+// The program exporting table t of db to dest through a session file written beside dest; keys
+// adds lines to its [Unload] section.
+inline ChildRun RunTableExport(const std::string& program, const std::string& db, const std::string& dest,
+                               const std::string& keys = "") {
     const std::string session = dest + ".uld";
     std::ofstream(session) << "[Unload]\nConvertType=TableToExcel\nSourceTable=t\nDestFile=" << dest
-                           << "\nSheetName=t\nRecordLimit=0\nReplaceExistFile=-1\n[SourceDB]\nDatabase=" << db << "\n";
+                           << "\nSheetName=t\nRecordLimit=0\nReplaceExistFile=-1\n"
+                           << keys << "[SourceDB]\nDatabase=" << db << "\n";
     return InChild([&] {
         execl(program.c_str(), "marrowtab", ("session=" + session).c_str(), static_cast<char*>(nullptr));
         _exit(127);

@@ -6,9 +6,13 @@
 // 15 % of the 1,000,000-row figure and the peak below 4 GiB.
 //
 //   bench_text_export [--rows N] [--runs K] [--db FILE] [--program PATH] [--baseline PATH] [--no-peer]
+//                     [--cell-options]
 //
 // --db reuses a table made before (its row count is taken as it is); --baseline runs a second
-// marrowtab program in the same rounds, to compare two builds; --no-peer leaves libxlsxwriter out.
+// marrowtab program in the same rounds, to compare two builds; --no-peer leaves libxlsxwriter out;
+// --cell-options exports with DateCells, HeaderStyle and FitColumns on (the day and ts columns
+// given their date formats) and pairs it with the same export with them off (by the baseline
+// program when one is given), the two taking turns to go first.
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,7 +61,7 @@ void Print(const Runs& r, const std::string& file, int rows) {
 
 int main(int argc, char** argv) {
     int rows = 1000000, runs = 3;
-    bool peer = true;
+    bool peer = true, cellOptions = false;
     std::string db, program = "build/release/marrowtab", baseline;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -68,6 +72,7 @@ int main(int argc, char** argv) {
         else if (a == "--program" && more) program = argv[++i];
         else if (a == "--baseline" && more) baseline = argv[++i];
         else if (a == "--no-peer") peer = false;
+        else if (a == "--cell-options") cellOptions = true;
         else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;
@@ -88,21 +93,39 @@ int main(int argc, char** argv) {
     }
     const std::string ours = (dir / "ours.xlsx").string(), base = (dir / "base.xlsx").string(),
                       theirs = (dir / "theirs.xlsx").string();
-    Runs a{"marrowtab session=…", {}}, b{"baseline marrowtab", {}}, c{"libxlsxwriter const memory", {}};
+    const std::string fields =
+        "Fields=id###|qty###|price###|name###|descr###|day##yyyy-mm-dd#|ts##yyyy-mm-dd hh24:mi:ss#|"
+        "note###|cat###|x###\n";
+    const std::string keysA = cellOptions ? fields + "DateCells=1\nHeaderStyle=1\nFitColumns=1\n" : "",
+                      keysB = cellOptions ? fields : "";
+    if (cellOptions && baseline.empty()) baseline = program;
+    Runs a{cellOptions ? "marrowtab, options on" : "marrowtab session=…", {}},
+        b{cellOptions ? "marrowtab, options off" : "baseline marrowtab", {}}, c{"libxlsxwriter const memory", {}};
     std::printf("%-28s %8s %8s %10s %10s %9s\n", "", "wall s", "cpu s", "peak MiB", "file MiB", "µs/row");
     std::fflush(stdout);
     // Each program starts with the file the one before wrote on the disk: its write-back would
     // otherwise take a core from the next one.
     for (int k = 0; k < runs; ++k) {
-        ::sync();
-        std::filesystem::remove(ours);  // a failed run must show no file, not the last run's
-        a.runs.push_back(bench::RunTableExport(program, db, ours));
-        Print(a, ours, rows);
-        if (!baseline.empty()) {
+        const auto runOurs = [&] {
+            ::sync();
+            std::filesystem::remove(ours);  // a failed run must show no file, not the last run's
+            a.runs.push_back(bench::RunTableExport(program, db, ours, keysA));
+            Print(a, ours, rows);
+        };
+        const auto runBase = [&] {
+            if (baseline.empty()) return;
             ::sync();
             std::filesystem::remove(base);
-            b.runs.push_back(bench::RunTableExport(baseline, db, base));
+            b.runs.push_back(bench::RunTableExport(baseline, db, base, keysB));
             Print(b, base, rows);
+        };
+        // Paired with the options off, the two go first in turn.
+        if (cellOptions && k % 2 == 1) {
+            runBase();
+            runOurs();
+        } else {
+            runOurs();
+            runBase();
         }
         if (peer) {
             ::sync();

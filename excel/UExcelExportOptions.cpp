@@ -20,6 +20,9 @@ const TFieldTable<TExcelExportOptions>& TExcelExportOptions::Fields() {
         {"SaveType", &T::saveType, TFieldText::ftText, std::string()},
         {"RecordLimit", &T::recordLimit, TFieldText::ftInteger, kDefaultRecordLimit},
         {"ReplaceExistFile", &T::replaceExistFile, TFieldText::ftBoolMinusOne, false},
+        {"DateCells", &T::dateCells, TFieldText::ftBool01IfSet, false},
+        {"HeaderStyle", &T::headerStyle, TFieldText::ftBool01IfSet, false},
+        {"FitColumns", &T::fitColumns, TFieldText::ftBool01IfSet, false},
     });
     return table;
 }
@@ -52,6 +55,8 @@ void TExcelExportOptions::PrepareWriter() {
     w->SetRecordsPerSheet(recordLimit);
     w->SetSaveType(saveType);
     w->SetClaims(claims);
+    w->SetCellOptions({dateCells, headerStyle, fitColumns}, destStruct_.dateFormats, &destStruct_.DateParser(),
+                      detectDateFormats);
     w->BackupExistingFile(replaceExistFile);
     if (!destStruct_.selectedFields.empty()) w->SetColumns(destStruct_.selectedFields);
 }
@@ -74,6 +79,9 @@ const TFieldTable<TExcelDestSetContainOptions>& TExcelDestSetContainOptions::Fie
         {"FileType", &T::fileType, TFieldText::ftText, std::string()},
         {"StoreType", &T::storeType, TFieldText::ftText, std::string()},
         {"RecordLimit", &T::recordLimit, TFieldText::ftInteger, kDefaultRecordLimit},
+        {"DateCells", &T::dateCells, TFieldText::ftBool01IfSet, false},
+        {"HeaderStyle", &T::headerStyle, TFieldText::ftBool01IfSet, false},
+        {"FitColumns", &T::fitColumns, TFieldText::ftBool01IfSet, false},
     });
     return table;
 }
@@ -93,7 +101,8 @@ void TExcelDestSetContainOptions::LoadFromFile(const std::string& fileName, cons
 bool TExcelDestSetContainOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = dynamic_cast<const TExcelDestSetContainOptions*>(&other);
     if (!o || o->encoding != encoding || o->fileType != fileType || o->storeType != storeType ||
-        o->recordLimit != recordLimit)
+        o->recordLimit != recordLimit || o->dateCells != dateCells || o->headerStyle != headerStyle ||
+        o->fitColumns != fitColumns)
         return false;
     return storeType == "1 Table 1 File" ? o->destFolder == destFolder : o->destFile == destFile;
 }
@@ -129,6 +138,10 @@ void TExcelDestSetContainOptions::ConfigItem(TFileExportOptions& exportOptions, 
     }
     excel.saveType = "Replace";
     excel.recordLimit = recordLimit;
+    excel.dateCells = dateCells;
+    excel.detectDateFormats = true;
+    excel.headerStyle = headerStyle;
+    excel.fitColumns = fitColumns;
     itemEncoding = encoding;
 }
 

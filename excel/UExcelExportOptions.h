@@ -35,6 +35,13 @@ public:
     std::string saveType;
     int recordLimit = kDefaultRecordLimit;
     bool replaceExistFile = false;
+    // Off: the plain workbook (texts as the source gave them, no header style, default widths).
+    bool dateCells = false;    // date-format columns as date cells
+    bool headerStyle = false;  // bold header, frozen below it, with an autofilter
+    bool fitColumns = false;   // column widths fit the longest value
+    // No column map: date columns are detected from the source's sample rows (set per item by a
+    // many-tables destination; not saved).
+    bool detectDateFormats = false;
     // What earlier items of the run wrote (set per item by a many-tables destination; not saved).
     TSheetClaims* claims = nullptr;
 };
@@ -62,6 +69,9 @@ public:
     std::string fileType;
     std::string storeType = "1 Table 1 File";
     int recordLimit = 0;
+    bool dateCells = false;
+    bool headerStyle = false;
+    bool fitColumns = false;
 
 private:
     std::unique_ptr<TSheetClaims> claims_;

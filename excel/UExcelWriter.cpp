@@ -11,6 +11,7 @@
 #include "base/ULog.h"
 #include "base/UPlatform.h"
 #include "base/UStrUtils.h"
+#include "engine/UDateFormatParser.h"
 #include "workbook/common/UXLSLimits.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 #include "workbook/model/UXLSWorksheet.h"
@@ -154,6 +155,28 @@ void TExcelWriter::AvoidClaimedName(bool firstSheet) {
     TLog::GetLogger("cmdline").Log(TLogLevel::llWarn, text);
 }
 
+namespace {
+bool IsAutoDetect(const std::string& format) { return SameText(format, "Auto Detect"); }
+}  // namespace
+
+bool TExcelWriter::NeedReadSourceSample() const {
+    if (!cellOptions_.dateCells || !dateParser_) return false;
+    if (detectDateFormats_) return true;
+    for (const auto& [column, format] : dateFormats_.Items())
+        if (IsAutoDetect(format)) return true;
+    return false;
+}
+
+void TExcelWriter::ReadSourceSample(const TSampleRows& samples) {
+    TFileDateFormatMatcher matcher(dateParser_);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        // A column the map leaves to detection, or every column of a destination without a map.
+        const std::string given = dateFormats_.Value(columns_[i]);
+        if (!IsAutoDetect(given) && !(given.empty() && detectDateFormats_)) continue;
+        dateFormats_.SetValue(columns_[i], matcher.DetectColumnFormat(i, samples));
+    }
+}
+
 void TExcelWriter::ClaimCurrentSheet() {
     if (claims_) claims_->Claim(actualFileName_, sheetName_);
 }
@@ -238,6 +261,23 @@ void TDirectExcelWriter::OpenWorkbook() {
     numericColumns_.assign(columns_.size(), false);
     for (std::size_t i = 0; i < columns_.size(); ++i)
         numericColumns_[i] = typedValues_ && IsNumericFieldType(SourceColumnType(static_cast<int>(i)));
+    PrepareCellOptions();
+}
+
+void TDirectExcelWriter::PrepareCellOptions() {
+    columnStates_.assign(columns_.size(), {});
+    anyDateColumn_ = false;
+    widths_.assign(cellOptions_.fitColumns ? columns_.size() : 0, 0);
+    headerFormat_ = cellOptions_.headerStyle ? book_->AddCellFormat("", true) : 0;
+    if (!cellOptions_.dateCells || !dateParser_) return;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        TColumnState& c = columnStates_[i];
+        c.date = TDateCellFormat::For(*dateParser_, dateFormats_.Value(columns_[i]));
+        if (c.date) c.dateFormat = book_->AddCellFormat(c.date->NumberFormat(), false);
+        // A workbook older than BIFF8 gets no formats: its dates stay text.
+        if (c.dateFormat == 0) c.date.reset();
+        anyDateColumn_ = anyDateColumn_ || c.date.has_value();
+    }
 }
 
 void TDirectExcelWriter::ClearWorkbook() {
@@ -275,11 +315,56 @@ void TDirectExcelWriter::AppendToSheet() {
 }
 
 void TDirectExcelWriter::SelectSheet() {
-    sheet_ = book_->SheetByName(sheetName_);
+    TXLSWorksheet* const next = book_->SheetByName(sheetName_);
+    if (sheet_ && sheet_ != next) FinishSheet();
+    sheet_ = next;
     if (!sheet_) throw Exception("Can not find sheet \"" + sheetName_ + "\"");
+    headerWritten_ = false;
+    std::fill(widths_.begin(), widths_.end(), 0);
     if (rowCounter_ != 0) return;
-    for (std::size_t i = 0; i < columns_.size(); ++i) sheet_->SetText(static_cast<int>(i), 0, columns_[i]);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        sheet_->SetText(static_cast<int>(i), 0, columns_[i]);
+        if (headerFormat_) sheet_->SetFormat(static_cast<int>(i), 0, headerFormat_);
+        if (i < widths_.size()) widths_[i] = columns_[i].size();
+    }
+    if (cellOptions_.headerStyle) sheet_->frozenRows = 1;
+    headerWritten_ = true;
     rowCounter_ = 1;
+}
+
+void TDirectExcelWriter::FinishSheet() {
+    if (!sheet_) return;
+    const int lastCol = static_cast<int>(columns_.size()) - 1;
+    if (cellOptions_.headerStyle && headerWritten_ && lastCol >= 0)
+        sheet_->autoFilter = {0, std::max(sheet_->Cells().LastRow(), 0), 0, lastCol};
+    for (std::size_t i = 0; i < widths_.size(); ++i) {
+        const int col = static_cast<int>(i);
+        // Columns a continued sheet had already sized keep their width.
+        const auto& cols = sheet_->columns;
+        if (std::any_of(cols.begin(), cols.end(), [&](const TXLSColumn& c) { return col >= c.first && col <= c.last; }))
+            continue;
+        TXLSColumn c;
+        c.first = c.last = col;
+        // Two characters of room beside the text, up to the widest column that fitting gives.
+        c.width = static_cast<double>(std::min<std::size_t>(std::max<std::size_t>(widths_[i], 1) + 2, kMaxFittedWidth));
+        c.customWidth = true;
+        sheet_->columns.push_back(c);
+    }
+    std::sort(sheet_->columns.begin(), sheet_->columns.end(),
+              [](const TXLSColumn& a, const TXLSColumn& b) { return a.first < b.first; });
+}
+
+void TDirectExcelWriter::LogUnparsedDates() {
+    for (std::size_t i = 0; i < columnStates_.size(); ++i) {
+        const TColumnState& c = columnStates_[i];
+        if (!c.date || c.unparsed == 0) continue;
+        const std::string text = "Column \"" + columns_[i] + "\" of " + actualFileName_ + ": " +
+                                 std::to_string(c.unparsed) + (c.unparsed == 1 ? " value is" : " values are") +
+                                 " no date of the format " + c.date->FormatName() +
+                                 " and stayed text; the first is \"" + c.firstUnparsed + "\"";
+        TLog::Global().Log(TLogLevel::llWarn, text);
+        TLog::GetLogger("cmdline").Log(TLogLevel::llWarn, text);
+    }
 }
 
 namespace {
@@ -295,7 +380,7 @@ bool IsLongInteger(const std::string_view text) {
     return digits > 15;
 }
 
-enum TPreparedKind : std::uint8_t { pkNone = 0, pkNumber, pkText, pkPlainAsciiText, pkEmpty };
+enum TPreparedKind : std::uint8_t { pkNone = 0, pkNumber, pkText, pkPlainAsciiText, pkEmpty, pkDate, pkDateUndecided };
 
 // What the text of a numeric column becomes: a number, its own text (too many digits for a number
 // cell, or an infinity) or no cell (not a number).
@@ -325,8 +410,15 @@ void TDirectExcelWriter::WriteCell(int i, const std::string& text) {
 
 void TDirectExcelWriter::WritePrepared(int i, const std::string& text, const TPreparedValue& prepared) {
     TXLSWorksheet& sheet = *sheet_;
+    // The longest text so far decides the width: the length of what is at hand, nothing measured.
+    if (static_cast<std::size_t>(i) < widths_.size() && text.size() > widths_[static_cast<std::size_t>(i)])
+        widths_[static_cast<std::size_t>(i)] = text.size();
     switch (prepared.kind) {
         case pkNumber: sheet.SetNumber(i, rowCounter_, prepared.number); break;
+        case pkDate:
+            sheet.SetNumber(i, rowCounter_, prepared.number, columnStates_[static_cast<std::size_t>(i)].dateFormat);
+            break;
+        case pkDateUndecided: WriteDateCell(i, text, prepared); break;
         case pkPlainAsciiText: sheet.SetPlainAsciiText(i, rowCounter_, text, prepared.hash); break;
         // The cell stays empty, also when a failed row left a value in it.
         case pkEmpty: sheet.Delete(i, rowCounter_); break;
@@ -334,7 +426,30 @@ void TDirectExcelWriter::WritePrepared(int i, const std::string& text, const TPr
     }
 }
 
+void TDirectExcelWriter::WriteDateCell(int i, const std::string& text, const TPreparedValue&) {
+    TColumnState& c = columnStates_[static_cast<std::size_t>(i)];
+    double serial = 0;
+    if (c.date->Parse(*dateParser_, text, serial)) {
+        sheet_->SetNumber(i, rowCounter_, serial, c.dateFormat);
+        return;
+    }
+    // Not a date of the column's format: the text, as without date cells. The log shows its start.
+    constexpr std::size_t kShownCharacters = 80;
+    if (c.unparsed++ == 0) {
+        c.firstUnparsed = FirstChars(text, kShownCharacters);
+        if (c.firstUnparsed.size() < text.size()) c.firstUnparsed += "...";
+    }
+    sheet_->SetText(i, rowCounter_, text);
+}
+
 void TDirectExcelWriter::Prepare(int i, std::string_view text, TPreparedValue& out) const {
+    if (anyDateColumn_ && !text.empty() && static_cast<std::size_t>(i) < columnStates_.size() &&
+        columnStates_[static_cast<std::size_t>(i)].date) {
+        // Read here when the fast reading can; the rest is read on the writing thread.
+        out.kind =
+            columnStates_[static_cast<std::size_t>(i)].date->FastParse(text, out.number) ? pkDate : pkDateUndecided;
+        return;
+    }
     if (IsNumericColumn(i)) {
         out.kind = ParseNumber(text, out.number);
     } else if (TXc12DataSST::IsPlainAscii(text)) {
@@ -376,8 +491,11 @@ int TDirectExcelWriter::MaxSheetRows() const {
 
 void TDirectExcelWriter::SaveWorkbook() {
     if (!book_) return;
+    FinishSheet();
     SaveKeepingBackup([this] { book_->WriteToFile(actualFileName_); });
     book_.reset();
+    sheet_ = nullptr;
+    LogUnparsedDates();
 }
 
 }  // namespace mt

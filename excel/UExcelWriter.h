@@ -6,16 +6,30 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/UNameValueList.h"
 #include "engine/UDataWriter.h"
+#include "excel/UExcelDateCells.h"
 
 namespace mt {
 
 class TXLSReadWriteII5;
 class TXLSWorksheet;
+class TDateFormatParser;
+
+// What a workbook gets beyond the plain cells; all off gives the plain workbook.
+struct TExcelCellOptions {
+    bool dateCells = false;    // columns with a date format as date cells
+    bool headerStyle = false;  // bold header row, frozen, with an autofilter over the written range
+    bool fitColumns = false;   // widths fit the longest value of each column
+};
+
+// Widest column that fitting gives, in characters.
+inline constexpr int kMaxFittedWidth = 60;
 
 // The files and sheets that the items of one run have written, so that a later item never
 // replaces or continues what an earlier one wrote. Names compare without regard to case.
@@ -46,6 +60,19 @@ public:
     void SetSaveType(const std::string& saveType) { saveType_ = saveType; }
     // The run's record of written sheets (none: every name is free).
     void SetClaims(TSheetClaims* claims) { claims_ = claims; }
+    // The options and the date format of each column by name; the parser reads values that the
+    // fast reading leaves undecided.
+    void SetCellOptions(const TExcelCellOptions& options, const TNameValueList& dateFormats, TDateFormatParser* parser,
+                        bool detectDateFormats = false) {
+        cellOptions_ = options;
+        dateFormats_ = dateFormats;
+        dateParser_ = parser;
+        detectDateFormats_ = detectDateFormats;
+    }
+    // A destination without a column map (a table of many) has its date columns detected from
+    // the source's sample rows, as the column map would.
+    bool NeedReadSourceSample() const override;
+    void ReadSourceSample(const TSampleRows& samples) override;
     // Refuses a destination that exists but is no regular file (a folder, a device, a pipe) or is
     // read-only, touching nothing. The save then keeps the file it replaces as ".bak", once the new
     // workbook is complete; when replacing, the work starts from a new workbook, not the file.
@@ -98,6 +125,10 @@ protected:
     bool replaceExisting_ = false;
     bool keepBackup_ = false;
     TSheetClaims* claims_ = nullptr;
+    TExcelCellOptions cellOptions_;
+    TNameValueList dateFormats_;
+    TDateFormatParser* dateParser_ = nullptr;
+    bool detectDateFormats_ = false;
 };
 
 class TDirectExcelWriter : public TExcelWriter {
@@ -125,6 +156,27 @@ protected:
 private:
     bool IsNumericColumn(int i) const;
     void WritePrepared(int i, const std::string& text, const TPreparedValue& prepared);
+    // The date cell formats and styles the options ask for, in the open workbook's styles.
+    void PrepareCellOptions();
+    void WriteDateCell(int i, const std::string& text, const TPreparedValue& prepared);
+    // Widths, autofilter: what a sheet gets once its rows are written.
+    void FinishSheet();
+    // One warning per date column with values that stayed text.
+    void LogUnparsedDates();
+
+    // Per column: the date cell format (none: not a date column), its cell format index, the
+    // values that stayed text and the first of them, the longest text on the current sheet.
+    struct TColumnState {
+        std::optional<TDateCellFormat> date;
+        std::uint16_t dateFormat = 0;
+        long long unparsed = 0;
+        std::string firstUnparsed;
+    };
+    std::vector<TColumnState> columnStates_;
+    std::vector<std::size_t> widths_;
+    std::uint16_t headerFormat_ = 0;
+    bool headerWritten_ = false;  // the current sheet's header was written here
+    bool anyDateColumn_ = false;
 
     std::unique_ptr<TXLSReadWriteII5> book_;
     TXLSWorksheet* sheet_ = nullptr;  // the sheet rows go to

@@ -178,3 +178,42 @@ TEST_F(CliTest, ExitCodesAndMessages) {
     test::WriteText(dir.File("bad.sql"), "INSERT INTO missing VALUES (1);");
     EXPECT_EQ(Run({"sql=" + dir.File("bad.sql"), "database=" + dir.File("shop.db")}).exitCode, 1);
 }
+
+// The workbook options read from the session: a table's chosen date column, and the date columns
+// detected for each table of many, become date cells under a bold, frozen, filtered header.
+TEST_F(CliTest, WorkbookOptionsFromTheSessionFile) {
+    const std::string options = "DateCells=1\nHeaderStyle=1\nFitColumns=1\n";
+    const std::string table =
+        Session("t.uld", "ConvertType=TableToExcel\nSourceTable=customers\nDestFile=" + dir.File("c.xlsx") +
+                             "\nSheetName=Customers\nRecordLimit=0\n" + options +
+                             "Fields=id###|name###|credit###|joined##yyyy-mm-dd#|note##dd/mm/yyyy#\n");
+    ASSERT_EQ(Run({"session=" + table, "logfile=" + dir.File("run.log")}).exitCode, 0);
+    EXPECT_EQ(
+        test::RunPython("import sys, openpyxl\n"
+                        "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb'))['Customers']\n"
+                        "print(repr(ws['D2'].value), repr(ws['D3'].value), repr(ws['D4'].value), ws['A1'].font.b,\n"
+                        "      ws.freeze_panes, ws.auto_filter.ref, ws.column_dimensions['B'].width)\n",
+                        dir.File("c.xlsx")),
+        "datetime.datetime(2015, 3, 4, 0, 0) datetime.datetime(2016, 1, 2, 0, 0) '' True A2 A1:E4 8.0\n");
+    // The note column's texts are no dates of its format: they stay text, and the log says so once.
+    const auto log = LogLines();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("[warn]", 0) == 0; }), 1);
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "[warn]\tColumn \"note\" of " + dir.File("c.xlsx") +
+                            ": 2 values are no date of the format dd/mm/yyyy and stayed text; the first is \"x\""),
+              log.end());
+
+    const std::string many = Session(
+        "m.ula", "ConvertType=TableSetToExcelSet\nSelectedItems=customers,shop_a\nDestFile=" + dir.File("m.xls") +
+                     "\nFileType=Xls (Excel)\nStoreType=1 Table 1 Sheet\n" + options);
+    ASSERT_EQ(Run({"session=" + many, "logfile=" + dir.File("m.log")}).exitCode, 0);
+    EXPECT_EQ(test::RunPython("import sys, xlrd\n"
+                              "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                              "for s in b.sheets():\n"
+                              "    bold = b.font_list[b.xf_list[s.cell_xf_index(0, 0)].font_index].bold\n"
+                              "    kinds = [s.cell_type(r, c) for r in range(1, s.nrows) for c in range(s.ncols)]\n"
+                              "    print(s.name, bold, s.panes_are_frozen, kinds.count(xlrd.XL_CELL_DATE),\n"
+                              "          xlrd.xldate_as_datetime(s.cell_value(1, 3), 0) if s.ncols > 3 else '')\n",
+                              dir.File("m.xls")),
+              "shop_a 1 1 0 \ncustomers 1 1 2 2015-03-04 00:00:00\n");
+}

@@ -9,6 +9,7 @@ void TExcelDestSetContainUIPackage::Init(QWidget* form) {
     rgFileType = Find<TRadioGroup>(form, "rgFileType");
     rgStoreType = Find<TRadioGroup>(form, "rgStoreType");
     edtRecordsPerSheet = Find<QSpinBox>(form, "edtRecordsPerSheet");
+    cellOptions.Find(form);
 }
 
 }  // namespace mt::ui

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QSpinBox>
 
+#include "ui/wizard/UExcelExportUIPackage.h"
 #include "ui/wizard/UFileNameEdit.h"
 #include "ui/wizard/URadioGroup.h"
 #include "ui/wizard/UUIPackage.h"
@@ -19,6 +20,7 @@ public:
     TRadioGroup* rgFileType = nullptr;
     TRadioGroup* rgStoreType = nullptr;
     QSpinBox* edtRecordsPerSheet = nullptr;
+    TCellOptionBoxes cellOptions;
 };
 
 }  // namespace mt::ui

@@ -29,6 +29,9 @@ public:
         WatchEvent(package.chkNewFile);
         WatchEvent(package.cbbSheetName);
         WatchEvent(package.edtRecordsPerSheet);
+        for (QCheckBox* box :
+             {package.cellOptions.chkDateCells, package.cellOptions.chkHeaderStyle, package.cellOptions.chkFitColumns})
+            if (box) WatchEvent(box);
         connect(package.cbbSheetName, &QComboBox::currentTextChanged, this,
                 [this] { DoChange(this->package.cbbSheetName); });
         connect(package.edtRecordsPerSheet, &QSpinBox::valueChanged, this, [this] {
@@ -130,6 +133,7 @@ void TExcelExportController::UpdateView() {
     OfferSheetName(options->sheetName);
     package.edtRecordsPerSheet->setValue(options->recordLimit);
     if (package.rgSaveType) package.rgSaveType->SelectText(QString::fromStdString(options->saveType));
+    package.cellOptions.Show(*options);
 }
 
 void TExcelExportController::UpdateOptions() {
@@ -140,6 +144,7 @@ void TExcelExportController::UpdateOptions() {
     options->sheetName = package.cbbSheetName->currentText().toStdString();
     options->recordLimit = package.edtRecordsPerSheet->value();
     options->saveType = package.rgSaveType ? package.rgSaveType->ItemText().toStdString() : "Replace";
+    package.cellOptions.Take(*options);
 }
 
 // The Excel set page.
@@ -153,6 +158,9 @@ public:
              std::initializer_list<QObject*>{package.edtDataFolder, package.edtDataFile, package.rgFileType,
                                              package.rgStoreType, package.edtRecordsPerSheet})
             WatchEvent(control);
+        for (QCheckBox* box :
+             {package.cellOptions.chkDateCells, package.cellOptions.chkHeaderStyle, package.cellOptions.chkFitColumns})
+            if (box) WatchEvent(box);
         package.rgFileType->SetItems({"Xls (Excel)", "Xlsx (Excel 2007)"});
         package.rgFileType->SetItemIndex(0);
         package.rgStoreType->SetItemIndex(0);
@@ -256,6 +264,7 @@ void TExcelDestSetContainController::UpdateView() {
     view->EnableByStoreType();
     package.edtRecordsPerSheet->setValue(options->recordLimit);
     view->ClampRecords();
+    package.cellOptions.Show(*options);
 }
 
 void TExcelDestSetContainController::UpdateOptions() {
@@ -268,6 +277,7 @@ void TExcelDestSetContainController::UpdateOptions() {
     options->fileType = package.rgFileType->ItemText().toStdString();
     options->storeType = package.rgStoreType->ItemText().toStdString();
     options->recordLimit = package.edtRecordsPerSheet->value();
+    package.cellOptions.Take(*options);
 }
 
 }  // namespace mt::ui

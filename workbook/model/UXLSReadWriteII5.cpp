@@ -16,6 +16,7 @@
 #include "workbook/xls/UXLSReadII.h"
 #include "workbook/xls/UXLSTemplate.h"
 #include "workbook/xls/UXLSWriteII.h"
+#include "workbook/xls/UXLSWriteStyles.h"
 #include "workbook/xlsx/UXLSReadXLSX.h"
 #include "workbook/xlsx/UXLSWriteXLSX.h"
 
@@ -242,6 +243,13 @@ void TXLSReadWriteII5::WriteToFile(const std::string& fileName) {
     PrepareForWrite();
     if (biff_) TXLSWriteII(*this).Write(fileName);
     else TXLSWriteXLSX(*this).Write(fileName);
+}
+
+std::uint16_t TXLSReadWriteII5::AddCellFormat(const std::string& formatCode, bool bold) {
+    if (!biff_) return static_cast<std::uint16_t>(styles_.AddCellXF(formatCode, bold));
+    if (biff_->version != TBIFFVersion::bv80) return 0;
+    // Model format k is XF k - 1.
+    return static_cast<std::uint16_t>(TXLSWriteStyles::AddCellXF(biff_->styles, formatCode, bold) + 1);
 }
 
 }  // namespace mt

@@ -84,6 +84,10 @@ public:
     const TXc12DataSST& SST() const { return sst_; }
     TXc12DataStyleSheet& Styles() { return styles_; }
     const TXc12DataStyleSheet& Styles() const { return styles_; }
+    // The cell format index of a number format ("" the general one) with, when bold, a bold font,
+    // in the style records of either format; added after the existing ones. 0 for a workbook read
+    // from a file older than BIFF8.
+    std::uint16_t AddCellFormat(const std::string& formatCode, bool bold);
     TXc12DocProps& DocProps() { return docProps_; }
     TXLSErrorManager& Errors() { return errors_; }
     std::vector<TCarriedPart>& CarriedParts() { return carriedParts_; }

@@ -42,6 +42,8 @@ public:
     // SetText for a text TXc12DataSST::IsPlainAscii holds true of, with its AsciiHash.
     void SetPlainAsciiText(int col, int row, std::string_view text, std::uint32_t hash);
     void SetNumber(int col, int row, double value);
+    // A number cell with that cell format, whatever the cell, column or row had.
+    void SetNumber(int col, int row, double value, std::uint16_t format) { cells_.SetNumber(col, row, value, format); }
     void SetBoolean(int col, int row, bool value);
     void SetError(int col, int row, const std::string& errorText);
     void SetBlank(int col, int row);
@@ -79,6 +81,10 @@ public:
     std::vector<TBIFFRecord> biffRecords;
     // The BOUNDSHEET sheet type: 0 worksheet, 2 chart.
     std::uint8_t biffSheetType = 0;
+    // Rows kept in view at the top while the rest scrolls (0: none); set on sheets the program makes.
+    int frozenRows = 0;
+    // The range an autofilter covers (empty: none); set on sheets the program makes.
+    TXLSDimension autoFilter;
     double marginLeft = 0.7, marginRight = 0.7, marginTop = 0.75, marginBottom = 0.75, marginHeader = 0.3,
            marginFooter = 0.3;
 

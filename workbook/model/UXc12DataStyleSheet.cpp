@@ -59,24 +59,52 @@ void TXc12DataStyleSheet::Clear() {
     extLstXml.clear();
 }
 
-int TXc12DataStyleSheet::AddNumberFormatXF(const std::string& formatCode) {
-    int id = -1;
+int TXc12DataStyleSheet::AddNumberFormatXF(const std::string& formatCode) { return AddCellXF(formatCode, false); }
+
+int TXc12DataStyleSheet::AddCellXF(const std::string& formatCode, bool bold) {
+    int id = formatCode.empty() ? 0 : -1;
     for (int i = 0; i < kBuiltInNumFmtCount && id < 0; ++i)
         if (formatCode == BuiltInFormat(i) && *BuiltInFormat(i)) id = i;
     for (const auto& f : numFmts)
-        if (f.formatCode == formatCode) id = f.id;
+        if (!formatCode.empty() && f.formatCode == formatCode) id = f.id;
     if (id < 0) {
         id = kFirstCustomNumFmtId;
         for (const auto& f : numFmts) id = std::max(id, f.id + 1);
         numFmts.push_back({id, formatCode});
     }
+    int fontId = 0;
+    if (bold) {
+        // The default font made bold: a read font is kept as its XML, which gets the <b/> element.
+        TXc12Font font = fonts.empty() ? TXc12Font{} : fonts.front();
+        font.bold = true;
+        if (!font.raw.empty() && font.raw.find("<b/>") == std::string::npos) {
+            const std::size_t close = font.raw.find('>');
+            if (close != std::string::npos && font.raw[close - 1] != '/') font.raw.insert(close + 1, "<b/>");
+            else font.raw.clear();
+        }
+        const auto same = [&](const TXc12Font& f) {
+            return f.raw == font.raw && f.bold == font.bold && f.name == font.name && f.size == font.size &&
+                   f.family == font.family && f.scheme == font.scheme && f.themeColor == font.themeColor &&
+                   f.rgb == font.rgb && f.italic == font.italic && f.underline == font.underline &&
+                   f.strike == font.strike;
+        };
+        fontId = -1;
+        for (std::size_t i = 0; i < fonts.size() && fontId < 0; ++i)
+            if (same(fonts[i])) fontId = static_cast<int>(i);
+        if (fontId < 0) {
+            fonts.push_back(font);
+            fontId = static_cast<int>(fonts.size() - 1);
+        }
+    }
     for (std::size_t i = 0; i < cellXfs.size(); ++i)
-        if (cellXfs[i].numFmtId == id && cellXfs[i].fontId == 0 && cellXfs[i].fillId == 0 && cellXfs[i].borderId == 0 &&
-            cellXfs[i].raw.empty())
+        if (cellXfs[i].numFmtId == id && cellXfs[i].fontId == fontId && cellXfs[i].fillId == 0 &&
+            cellXfs[i].borderId == 0 && cellXfs[i].raw.empty())
             return static_cast<int>(i);
     TXc12XF xf;
     xf.numFmtId = id;
-    xf.applyNumberFormat = true;
+    xf.fontId = fontId;
+    xf.applyNumberFormat = !formatCode.empty();
+    xf.applyFont = fontId != 0;
     cellXfs.push_back(xf);
     return static_cast<int>(cellXfs.size() - 1);
 }

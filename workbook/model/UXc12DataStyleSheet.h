@@ -36,6 +36,7 @@ struct TXc12Border {
 struct TXc12XF {
     int numFmtId = 0, fontId = 0, fillId = 0, borderId = 0, xfId = 0;
     bool applyNumberFormat = false;
+    bool applyFont = false;
     std::string raw;
 };
 
@@ -54,6 +55,9 @@ public:
     static const char* BuiltInFormat(int id);
     // A cell format with the given number format; found or added.
     int AddNumberFormatXF(const std::string& formatCode);
+    // A cell format with the number format ("" the general one) and, when bold, a bold copy of
+    // the default font; found or added after the existing entries, which keep their indexes.
+    int AddCellXF(const std::string& formatCode, bool bold);
 
     std::vector<TXc12NumFmt> numFmts;  // the workbook's own, id > 49
     std::vector<TXc12Font> fonts;

@@ -79,6 +79,11 @@ enum TBIFFId : std::uint16_t {
     bidPANE = 0x0041,
     bidSELECTION = 0x001D,
     bidFEATHEADR = 0x0867,
+    bidAUTOFILTERINFO = 0x009D,
+    bidSUPBOOK = 0x01AE,
+    bidEXTERNSHEET = 0x0017,
+    bidNAME = 0x0018,
+    bidEXTERNNAME = 0x0023,
     bidINDEX = 0x020B,
     bidDBCELL = 0x00D7,
     // Cells.

@@ -9,6 +9,7 @@
 
 #include "base/UErrors.h"
 #include "base/UStrUtils.h"
+#include "workbook/common/UByteOrder.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 #include "workbook/xls/UXLSStream.h"
 
@@ -91,6 +92,48 @@ void TXLSReadII::ReadContainer(TCompoundFile file) {
     ReadRecords(stream, version);
 }
 
+namespace {
+// Autofilter names as the program writes them (a supporting book of the workbook's own sheets,
+// one EXTERNSHEET, hidden built-in _FilterDatabase names and nothing else) become the sheets'
+// autofilter ranges, so that the next write names them at the sheets' new places. Any other
+// names stay records, kept as read.
+void AdoptFilterNames(TXLSReadWriteII5& book) {
+    TBIFF5& biff = *book.BIFF();
+    if (biff.version != TBIFFVersion::bv80) return;
+    const TBIFFRecord *supbook = nullptr, *externSheet = nullptr;
+    std::vector<const TBIFFRecord*> names;
+    for (const TBIFFRecord& r : biff.globals) {
+        if (r.id == bidEXTERNNAME || ((r.id == bidSUPBOOK && supbook) || (r.id == bidEXTERNSHEET && externSheet)))
+            return;
+        if (r.id == bidSUPBOOK) supbook = &r;
+        if (r.id == bidEXTERNSHEET) externSheet = &r;
+        if (r.id == bidNAME) names.push_back(&r);
+    }
+    if (!supbook || !externSheet || names.empty()) return;
+    const std::string& x = externSheet->data;
+    if (supbook->data.size() != 4 || GetU16(supbook->data, 2) != 0x0401 || x.size() < 2 ||
+        x.size() != 2 + 6u * GetU16(x, 0))
+        return;
+    std::vector<std::pair<int, TXLSDimension>> filters;
+    for (const TBIFFRecord* n : names) {
+        const std::string& d = n->data;
+        if (d.size() != 27 || GetU16(d, 0) != 0x0021 || d[3] != 1 || GetU16(d, 4) != 11 || d[14] != 0 ||
+            d[15] != 0x0D || d[16] != 0x3B)
+            return;
+        const std::size_t xti = GetU16(d, 17);
+        if (xti >= GetU16(x, 0)) return;
+        const int sheet = GetU16(x, 4 + 6 * xti);
+        if (GetU16(x, 2 + 6 * xti) != 0 || GetU16(x, 6 + 6 * xti) != sheet || sheet >= book.SheetCount() ||
+            GetU16(d, 8) != sheet + 1)
+            return;
+        filters.push_back({sheet, {GetU16(d, 19), GetU16(d, 21), GetU16(d, 23), GetU16(d, 25)}});
+    }
+    for (const auto& [sheet, area] : filters) book.Sheet(sheet).autoFilter = area;
+    std::erase_if(biff.globals,
+                  [](const TBIFFRecord& r) { return r.id == bidSUPBOOK || r.id == bidEXTERNSHEET || r.id == bidNAME; });
+}
+}  // namespace
+
 void TXLSReadII::ReadRecords(std::string_view stream, TBIFFVersion version) {
     version_ = version;
     book_.BIFF()->version = version;
@@ -141,6 +184,7 @@ void TXLSReadII::ReadRecords(std::string_view stream, TBIFFVersion version) {
         throw;
     }
     releaseRead();
+    AdoptFilterNames(book_);
 }
 
 void TXLSReadII::Record(const TBIFFRecordView& r) {

@@ -6,6 +6,7 @@
 #include "base/UErrors.h"
 #include "base/UPlatform.h"
 #include "workbook/common/UByteOrder.h"
+#include "workbook/common/UXLSLimits.h"
 #include "workbook/model/UXLSReadWriteII5.h"
 #include "workbook/xls/UBIFFRecordWriter.h"
 #include "workbook/xls/UXLSWriteSST.h"
@@ -26,6 +27,61 @@ constexpr std::size_t kMinWorkbookStream = 4096;
 std::uint8_t Visibility(const TXLSWorksheet& sheet) {
     if (sheet.state == "veryHidden") return 2;
     return sheet.state == "hidden" || sheet.hidden ? 1 : 0;
+}
+
+// The sheets whose autofilter is written, each with its hidden _FilterDatabase name. Only when
+// the workbook carries no names or external references of a file it was read from, whose
+// reference table these would have to join; BIFF8 only.
+std::vector<int> FilterSheets(const TXLSReadWriteII5& book, const TBIFF5& biff) {
+    std::vector<int> sheets;
+    if (biff.version != TBIFFVersion::bv80) return sheets;
+    for (const TBIFFRecord& r : biff.globals)
+        if (r.id == bidSUPBOOK || r.id == bidEXTERNSHEET || r.id == bidNAME || r.id == bidEXTERNNAME) return sheets;
+    for (int s = 0; s < book.SheetCount(); ++s) {
+        const TXLSDimension& f = book.Sheet(s).autoFilter;
+        if (!f.Empty() && f.lastRow < kXlsMaxRows && f.lastCol < kXlsMaxCols) sheets.push_back(s);
+    }
+    return sheets;
+}
+
+// The workbook's own sheets as the one supporting book, an EXTERNSHEET entry for each filtered
+// sheet, and its _FilterDatabase name: built-in name 0x0D, hidden, local to the sheet, the range
+// as an absolute 3-D area.
+void WriteFilterNames(TBIFFRecordWriter& w, const TXLSReadWriteII5& book, const std::vector<int>& sheets) {
+    constexpr std::uint8_t kFilterDatabase = 0x0D, kPtgArea3d = 0x3B;
+    constexpr std::uint16_t kHiddenBuiltIn = 0x0021;
+    w.Begin(bidSUPBOOK);
+    w.U16(static_cast<std::uint16_t>(book.SheetCount()));
+    w.U16(0x0401);  // the workbook itself
+    w.End();
+    w.Begin(bidEXTERNSHEET);
+    w.U16(static_cast<std::uint16_t>(sheets.size()));
+    for (int s : sheets) {
+        w.U16(0);
+        w.U16(static_cast<std::uint16_t>(s));
+        w.U16(static_cast<std::uint16_t>(s));
+    }
+    w.End();
+    for (std::size_t k = 0; k < sheets.size(); ++k) {
+        const TXLSDimension& f = book.Sheet(sheets[k]).autoFilter;
+        w.Begin(bidNAME);
+        w.U16(kHiddenBuiltIn);
+        w.U8(0);    // no shortcut key
+        w.U8(1);    // name length: the built-in name's code
+        w.U16(11);  // formula size
+        w.U16(0);
+        w.U16(static_cast<std::uint16_t>(sheets[k] + 1));
+        w.Fill(4, 0);  // no menu, description, help or status texts
+        w.U8(0);       // 8-bit characters
+        w.U8(kFilterDatabase);
+        w.U8(kPtgArea3d);
+        w.U16(static_cast<std::uint16_t>(k));
+        w.U16(static_cast<std::uint16_t>(f.firstRow));
+        w.U16(static_cast<std::uint16_t>(f.lastRow));
+        w.U16(static_cast<std::uint16_t>(f.firstCol));
+        w.U16(static_cast<std::uint16_t>(f.lastCol));
+        w.End();
+    }
 }
 
 }  // namespace
@@ -49,6 +105,7 @@ std::string TXLSWriteII::WorkbookStream() {
     const int sheetCount = book_.SheetCount();
     int activeSheet = 0;
     std::vector<std::size_t> sheetPositionAt;  // where each BOUNDSHEET's stream position goes
+    const std::vector<int> filterSheets = FilterSheets(book_, biff);
 
     for (std::size_t i = 0; i < biff.globals.size(); ++i) {
         const TBIFFRecord& r = biff.globals[i];
@@ -74,6 +131,9 @@ std::string TXLSWriteII::WorkbookStream() {
                     }
                     break;
                 case bidPhNames:
+                    // The model holds no names but the autofilters'; a read file's are kept records.
+                    if (!filterSheets.empty()) WriteFilterNames(w, book_, filterSheets);
+                    break;
                 case bidPhDrawingGroup: break;  // the model holds none; a read file's are kept records
                 case bidPhSST:
                     if (biff8) TXLSWriteSST::Write(w, book_.SST());
@@ -134,7 +194,9 @@ std::string TXLSWriteII::WorkbookStream() {
     for (int s = 0; s < sheetCount; ++s) {
         if (static_cast<std::size_t>(s) < sheetPositionAt.size())
             w.PatchU32(sheetPositionAt[s], static_cast<std::uint32_t>(w.Position()));
-        TXLSWriteSheet(w, book_.Sheet(s), s == activeSheet, biff.version).Write();
+        TXLSWriteSheet sheet(w, book_.Sheet(s), s == activeSheet, biff.version);
+        sheet.SetWriteAutoFilter(std::find(filterSheets.begin(), filterSheets.end(), s) != filterSheets.end());
+        sheet.Write();
     }
     return out;
 }

@@ -18,6 +18,7 @@ constexpr std::uint8_t kErrorValues[kErrorCodeCount] = {0x00, 0x07, 0x0F, 0x17, 
 constexpr std::size_t kMaxRun = kXlsMaxCols;
 constexpr std::uint16_t kNewSheetWindowFlags = 0x04B6;
 constexpr std::uint16_t kSelectedSheetFlag = 0x0200;
+constexpr std::uint16_t kFrozenPaneFlags = 0x0108;  // frozen, and not split when unfrozen
 constexpr std::uint16_t kCreatedRowHeight = 300;
 constexpr std::uint16_t kRowAlwaysSet = 0x0100;
 
@@ -169,12 +170,21 @@ void TXLSWriteSheet::Entry(std::uint16_t id) {
             break;
         case bidPROTECT: break;  // written only for a protected sheet, which the model does not make
         case bidDEFCOLWIDTH: u16(8); break;
-        case bidDIMENSIONS: Dimensions(); break;
+        case bidDIMENSIONS:
+            if (writeAutoFilter_ && biff8_ && !sheet_.autoFilter.Empty()) {
+                // A drop-down on each column of the range.
+                w_.Begin(bidAUTOFILTERINFO);
+                w_.U16(static_cast<std::uint16_t>(sheet_.autoFilter.lastCol - sheet_.autoFilter.firstCol + 1));
+                w_.End();
+            }
+            Dimensions();
+            break;
         case bidPhColInfo: ColumnInfo(); break;
         case bidPhCells: RowsAndCells(); break;
         case bidWINDOW2:
             w_.Begin(bidWINDOW2);
-            w_.U16(static_cast<std::uint16_t>(kNewSheetWindowFlags | (selected_ ? kSelectedSheetFlag : 0)));
+            w_.U16(static_cast<std::uint16_t>(kNewSheetWindowFlags | (selected_ ? kSelectedSheetFlag : 0) |
+                                              (sheet_.frozenRows > 0 ? kFrozenPaneFlags : 0)));
             w_.U16(0);   // top row
             w_.U16(0);   // left column
             w_.U32(64);  // grid colour index (Excel 5: the colour itself, unused with the default)
@@ -186,18 +196,23 @@ void TXLSWriteSheet::Entry(std::uint16_t id) {
             w_.End();
             break;
         case bidPhExtras:
-            // One selection of cell A1 in the lower right pane.
-            w_.Begin(bidSELECTION);
-            w_.U8(3);
-            w_.U16(0);
-            w_.U16(0);
-            w_.U16(0);
-            w_.U16(1);
-            w_.U16(0);
-            w_.U16(0);
-            w_.U8(0);
-            w_.U8(0);
-            w_.End();
+            if (sheet_.frozenRows > 0) {
+                // Rows frozen at the top: the lower pane (2) is the active one, scrolling from the
+                // first row below them.
+                const auto rows = static_cast<std::uint16_t>(std::min(sheet_.frozenRows, kXlsMaxRows - 1));
+                w_.Begin(bidPANE);
+                w_.U16(0);
+                w_.U16(rows);
+                w_.U16(rows);
+                w_.U16(0);
+                w_.U16(2);
+                w_.End();
+                Selection(3, 0);
+                Selection(2, rows);
+            } else {
+                // One selection of cell A1 in the upper left pane.
+                Selection(3, 0);
+            }
             if (!biff8_) break;
             // The enhanced protection header: objects and scenarios editable.
             w_.Begin(bidFEATHEADR);
@@ -212,6 +227,20 @@ void TXLSWriteSheet::Entry(std::uint16_t id) {
         case bidEOF: w_.Record(bidEOF, {}); break;
         default: break;
     }
+}
+
+void TXLSWriteSheet::Selection(std::uint8_t pane, std::uint16_t row) {
+    w_.Begin(bidSELECTION);
+    w_.U8(pane);
+    w_.U16(row);  // active cell
+    w_.U16(0);
+    w_.U16(0);  // its index in the ranges
+    w_.U16(1);  // one range: the active cell
+    w_.U16(row);
+    w_.U16(row);
+    w_.U8(0);
+    w_.U8(0);
+    w_.End();
 }
 
 void TXLSWriteSheet::Dimensions() {

@@ -18,6 +18,9 @@ public:
     TXLSWriteSheet(TBIFFRecordWriter& w, const TXLSWorksheet& sheet, bool selected,
                    TBIFFVersion version = TBIFFVersion::bv80);
     void Write();
+    // Writes the sheet's autofilter (AUTOFILTERINFO), which the workbook's _FilterDatabase name
+    // goes with.
+    void SetWriteAutoFilter(bool on) { writeAutoFilter_ = on; }
 
     // The XF of a model cell format: 0 is the default cell XF, k > 0 is XF k - 1.
     static std::uint16_t XFOf(std::uint16_t format) {
@@ -31,6 +34,8 @@ private:
 
     void Entry(std::uint16_t id);
     void Dimensions();
+    // A SELECTION of one cell in column A of the pane.
+    void Selection(std::uint8_t pane, std::uint16_t row);
     void ColumnInfo();
     void RowsAndCells();
     void Cell(int col, int row, const TXLSCellValue& value);
@@ -46,6 +51,7 @@ private:
     bool selected_;
     bool biff8_;
     bool multiple_;  // MULRK and MULBLANK exist (Excel 5 and later)
+    bool writeAutoFilter_ = false;
     TRunKind runKind_ = TRunKind::rkNone;
     int runRow_ = 0, runFirst_ = 0;
     std::vector<std::uint16_t> runXF_;

@@ -17,6 +17,7 @@ void WriteXF(TXpgWriteXML& x, const TXc12XF& xf, bool withXfId) {
     x.Attr("numFmtId", xf.numFmtId).Attr("fontId", xf.fontId).Attr("fillId", xf.fillId).Attr("borderId", xf.borderId);
     if (withXfId) x.Attr("xfId", xf.xfId);
     if (xf.applyNumberFormat) x.Attr("applyNumberFormat", 1);
+    if (xf.applyFont) x.Attr("applyFont", 1);
     x.Empty("xf");
 }
 }  // namespace

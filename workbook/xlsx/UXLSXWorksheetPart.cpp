@@ -1,5 +1,6 @@
 // xl/worksheets/sheetN.xml, streamed from the cell store row by row into the archive.
 #include <charconv>
+#include <string_view>
 
 #include "workbook/common/UXLSLimits.h"
 #include "workbook/model/UXLSReadWriteII5.h"
@@ -42,7 +43,20 @@ void WriteSheetHead(TXpgWriteXML& x, std::string& out, const TXLSWorksheet& shee
         x.Raw(Carried(sheet, "sheetViews"));
     } else {
         x.Begin("sheetViews");
-        x.Attr("workbookViewId", 0).Empty("sheetView");
+        if (sheet.frozenRows > 0) {
+            // The rows above stay in view; the sheet scrolls below them.
+            const std::string topLeft = TXpgWriteXML::CellRef(0, sheet.frozenRows);
+            x.Attr("workbookViewId", 0).Begin("sheetView");
+            x.Attr("ySplit", sheet.frozenRows)
+                .Attr("topLeftCell", topLeft)
+                .Attr("activePane", "bottomLeft")
+                .Attr("state", "frozen")
+                .Empty("pane");
+            x.Attr("pane", "bottomLeft").Attr("activeCell", topLeft).Attr("sqref", topLeft).Empty("selection");
+            x.End("sheetView");
+        } else {
+            x.Attr("workbookViewId", 0).Empty("sheetView");
+        }
         x.End("sheetViews");
     }
     x.Raw(Carried(sheet, "sheetFormatPr"));
@@ -232,8 +246,14 @@ void TSheetDataWriter::FormulaCell(const TXLSCellValue& v) {
 void WriteSheetTail(TXpgWriteXML& x, const TXLSWorksheet& sheet) {
     for (const char* e : {"sheetCalcPr", "sheetProtection", "protectedRanges", "scenarios", "autoFilter", "sortState",
                           "dataConsolidate", "customSheetViews", "mergeCells", "phoneticPr", "conditionalFormatting",
-                          "dataValidations", "hyperlinks", "printOptions"})
+                          "dataValidations", "hyperlinks", "printOptions"}) {
+        const TXLSDimension& f = sheet.autoFilter;
+        if (std::string_view(e) == "autoFilter" && Carried(sheet, e).empty() && !f.Empty())
+            x.Attr("ref",
+                   TXpgWriteXML::CellRef(f.firstCol, f.firstRow) + ":" + TXpgWriteXML::CellRef(f.lastCol, f.lastRow))
+                .Empty("autoFilter");
         x.Raw(Carried(sheet, e));
+    }
     if (!Carried(sheet, "pageMargins").empty()) {
         x.Raw(Carried(sheet, "pageMargins"));
     } else {

@@ -401,6 +401,55 @@ TEST_F(WizardTest, TheExcelPageFollowsTheFileChosen) {
     page->close();
 }
 
+// Both Excel pages offer the workbook options as named check boxes, reached with the keyboard,
+// saved to the session and shown again when it is opened.
+TEST_F(WizardTest, TheExcelPagesOfferTheWorkbookOptions) {
+    struct Case {
+        const char* convertType;
+        const char* extension;
+    } cases[] = {{"TableToExcel", "uld"}, {"TableSetToExcelSet", "ula"}};
+    const std::vector<std::pair<const char*, const char*>> boxes = {
+        {"chkDateCells", "Date Cells"}, {"chkHeaderStyle", "Header Style"}, {"chkFitColumns", "Fit Columns"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.convertType);
+        auto wizard = NewConvertWizard(c.convertType);
+        GoTo(*wizard, 1);
+        TWizardDlg* page = wizard->Pages()[1];
+        for (const auto& [name, accessible] : boxes) {
+            SCOPED_TRACE(name);
+            auto* box = Control<QCheckBox>(page, name);
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_FALSE(box->isChecked()) << "off unless asked for";
+            EXPECT_EQ(box->accessibleName().toStdString(), accessible);
+            EXPECT_NE(box->text().indexOf('&'), -1) << "a mnemonic";
+            EXPECT_TRUE(box->focusPolicy() & Qt::TabFocus);
+            // Reached by Tab from the page's first control.
+            bool reached = false;
+            for (QWidget* w = page->nextInFocusChain(); w && w != page && !reached; w = w->nextInFocusChain())
+                reached = w == box;
+            EXPECT_TRUE(reached);
+        }
+        Control<QCheckBox>(page, "chkDateCells")->setChecked(true);
+        Control<QCheckBox>(page, "chkFitColumns")->setChecked(true);
+        wizard->ViewConfiguration().SaveAll();
+        const std::string file = dir.File(std::string("options.") + c.extension);
+        wizard->Session().SaveOptions(file);
+        const std::string text = test::ReadText(file);
+        EXPECT_NE(text.find("DateCells=1"), std::string::npos) << text;
+        EXPECT_NE(text.find("FitColumns=1"), std::string::npos) << text;
+        EXPECT_EQ(text.find("HeaderStyle"), std::string::npos) << text;
+        page->close();
+
+        auto again = NewConvertWizard(c.convertType);
+        again->ViewConfiguration().LoadSession(file);
+        TWizardDlg* loaded = again->Pages()[1];
+        EXPECT_TRUE(Control<QCheckBox>(loaded, "chkDateCells")->isChecked());
+        EXPECT_FALSE(Control<QCheckBox>(loaded, "chkHeaderStyle")->isChecked());
+        EXPECT_TRUE(Control<QCheckBox>(loaded, "chkFitColumns")->isChecked());
+        loaded->close();
+    }
+}
+
 TEST_F(WizardTest, StopEndsTheRunAfterTheCurrentRowAndKeepsWhatWasWritten) {
     const std::string big = dir.File("big.db");
     test::MakeDatabase(big,
