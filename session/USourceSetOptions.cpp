@@ -1,5 +1,6 @@
 #include "session/USourceSetOptions.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/base/UErrors.h"
@@ -9,6 +10,8 @@
 #include "app/base/UStrUtils.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
+#include "db/USqliteConnection.h"
+#include "db/USqliteQuery.h"
 #include "session/UTableSourceOptions.h"
 
 namespace mt {
@@ -171,6 +174,64 @@ void TNItemSourceSetOptions::ConfigItem(int index) {
     choice_.ConfigItem(*source_, index);
     if (setKind_ == TSetKind::skNToN && !source_->mapColumns) source_->ClearSelection();
     source_->FetchSample();
+}
+
+std::string DescribeColumnDifference(const std::vector<std::string>& first, const std::vector<std::string>& columns) {
+    const auto has = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::any_of(list.begin(), list.end(), [&](const std::string& n) { return SameText(n, name); });
+    };
+    const bool same = first.size() == columns.size() &&
+                      std::equal(first.begin(), first.end(), columns.begin(),
+                                 [](const std::string& a, const std::string& b) { return SameText(a, b); });
+    if (same) return {};
+    std::vector<std::string> parts, lacks, extra;
+    if (first.size() != columns.size())
+        parts.push_back(std::to_string(columns.size()) + (columns.size() == 1 ? " column" : " columns") + ", not " +
+                        std::to_string(first.size()));
+    for (const auto& n : first)
+        if (!has(columns, n)) lacks.push_back(n);
+    for (const auto& n : columns)
+        if (!has(first, n)) extra.push_back(n);
+    if (!lacks.empty()) parts.push_back("lacks " + JoinText(lacks, ", "));
+    if (!extra.empty()) parts.push_back("has " + JoinText(extra, ", "));
+    if (lacks.empty() && extra.empty() && first.size() == columns.size())
+        parts.push_back("the same columns in another order: " + JoinText(columns, ", "));
+    return JoinText(parts, "; ");
+}
+
+std::string TColumnMismatch::Warning(const std::string& firstTable) const {
+    return "Table \"" + table + "\" does not have the columns of \"" + firstTable + "\" (" + difference +
+           "); its rows are written by position under the header of \"" + firstTable + "\"";
+}
+
+std::vector<std::string> TNItemSourceSetOptions::ColumnNamesOf(const std::string& table) const {
+    TDBObjectFactory* db = Context().sourceDB;
+    if (!db) return {};
+    TDBDictionary& dictionary = db->GetDictionary();
+    TSqliteQuery q(db->GetConnection());
+    q.Open(dictionary.GetSelectAllSQL(choice_.schema, table) + " where 1=0");
+    std::vector<std::string> names;
+    for (int i = 0; i < q.FieldCount(); ++i) names.push_back(q.FieldName(i));
+    return names;
+}
+
+std::string TNItemSourceSetOptions::ColumnDifference(int index) {
+    if (setKind_ != TSetKind::skNTo1 || index <= 0 || index >= choice_.ItemCount() || !source_) return {};
+    const std::string& first = choice_.items.front();
+    TColumnMismatch mismatch{choice_.items[static_cast<std::size_t>(index)],
+                             DescribeColumnDifference(ColumnNamesOf(first), source_->originNames)};
+    return mismatch.difference.empty() ? std::string() : mismatch.Warning(first);
+}
+
+std::vector<TColumnMismatch> TNItemSourceSetOptions::ColumnMismatches() const {
+    std::vector<TColumnMismatch> found;
+    if (setKind_ != TSetKind::skNTo1 || choice_.ItemCount() < 2) return found;
+    const std::vector<std::string> first = ColumnNamesOf(choice_.items.front());
+    for (std::size_t i = 1; i < choice_.items.size(); ++i) {
+        std::string difference = DescribeColumnDifference(first, ColumnNamesOf(choice_.items[i]));
+        if (!difference.empty()) found.push_back({choice_.items[i], std::move(difference)});
+    }
+    return found;
 }
 
 }  // namespace mt

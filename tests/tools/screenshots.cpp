@@ -261,7 +261,12 @@ int main(int argc, char** argv) {
             {std::string("sqlite_database=") + argv[2]});
     // Messages would stop the walk; they go to the terminal instead.
     SetMessageSink({[](const std::string& text) { std::fprintf(stderr, "message: %s\n", text.c_str()); },
-                    [](const std::string&) { return false; }, nullptr});
+                    [](const std::string& text) {
+                        std::fprintf(stderr, "question: %s\n", text.c_str());
+                        // The sample's tables differ: the similar-tables walk goes on all the same.
+                        return text.rfind("These tables do not have the columns of ", 0) == 0;
+                    },
+                    nullptr});
     const std::string out = outDir.toStdString();
     ShootWizard("TableToExcel", out + "/table.xlsx");
     ShootWizard("QueryToExcel", out + "/query.xlsx");

@@ -9,6 +9,7 @@
 #include "app/base/ULog.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionObjectFactory.h"
+#include "session/USourceSetOptions.h"
 #include "ui/wizard/UConvertExecuteUIPackage.h"
 #include "ui/wizard/UConvertSessionExecuteController.h"
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
@@ -16,6 +17,7 @@
 #include "ui/wizard/UDestSetController.h"
 #include "ui/wizard/UFieldMapController.h"
 #include "ui/wizard/UItemMapDlg.h"
+#include "ui/wizard/UMessages.h"
 #include "ui/wizard/UNItemSourceSetUIPackage.h"
 #include "ui/wizard/USourceSetController.h"
 #include "ui/wizard/UWizardDlg.h"
@@ -239,9 +241,24 @@ protected:
         auto& set = dynamic_cast<TNItemSourceSetController&>(viewConfiguration_->SourceSet());
         set.Choice()->SaveAndNotify();
         if (!set.Validate()) return;
+        if (!SimilarEnough()) return;
         session_->SourceSet().ConfigItem(0);
         set.SaveAndNotify();
         ShowInstead(sourcePage_, sourceConfigPage_ ? sourceConfigPage_ : destPage_);
+    }
+    // Into one sheet, the rows of every table go by position under the first table's header: the
+    // user hears which tables do not have its columns, and decides.
+    bool SimilarEnough() {
+        auto* set = dynamic_cast<TNItemSourceSetOptions*>(&session_->SourceSet());
+        if (!set) return true;
+        const std::vector<TColumnMismatch> mismatches = set->ColumnMismatches();
+        if (mismatches.empty()) return true;
+        const std::string first = set->Choice().FirstItemName();
+        std::string text = "These tables do not have the columns of \"" + first +
+                           "\"; their rows would be written by position under its header:\r\n";
+        for (const TColumnMismatch& m : mismatches) text += "\r\n" + m.table + ": " + m.difference;
+        text += "\r\n\r\nExport them into one sheet all the same?";
+        return AskYesNo(sourcePage_, text);
     }
 };
 

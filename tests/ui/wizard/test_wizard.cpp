@@ -358,6 +358,51 @@ TEST_F(WizardTest, EachPageRefusesWhatCannotRunAndStays) {
     }
 }
 
+TEST_F(WizardTest, SimilarTablesOfOtherColumnsAreNamedAndAskedAbout) {
+    struct Case {
+        const char* convertType;
+        std::vector<std::string> tables;  // checked, in grid order
+        bool asked;
+    };
+    const Case cases[] = {
+        {"TableSetToExcel", {"orders", "people"}, true},
+        {"TableSetToExcel", {"orders", "rich"}, false},
+        {"TableSetToExcel", {"people"}, false},
+        // One sheet or file per table: each keeps its own header.
+        {"TableSetToExcelSet", {"orders", "people"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.convertType) + " " + c.tables.front() + " +" + std::to_string(c.tables.size()));
+        for (const bool yes : {false, true}) {
+            questions.clear();
+            answerYes = yes;
+            auto wizard = NewConvertWizard(c.convertType);
+            TWizardDlg* source = wizard->Pages()[0];
+            source->show();
+            Control<QCheckBox>(source, "chkShowViews")->setChecked(true);
+            auto* list = Control<QTableWidget>(source, "grdTableList");
+            for (int row = 0; row < list->rowCount(); ++row) {
+                const std::string name = list->item(row, 1)->text().toStdString();
+                const bool chosen = std::find(c.tables.begin(), c.tables.end(), name) != c.tables.end();
+                list->item(row, 0)->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+            }
+            source->NextButton()->click();
+            if (c.asked) {
+                ASSERT_EQ(questions.size(), 1u);
+                EXPECT_EQ(questions[0],
+                          "These tables do not have the columns of \"orders\"; their rows would be written by position "
+                          "under its header:\r\n\r\npeople: lacks person, total; has name, born\r\n\r\n"
+                          "Export them into one sheet all the same?");
+            } else {
+                EXPECT_TRUE(questions.empty()) << questions.front();
+            }
+            // No keeps the user on the table list.
+            EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{wizard->Pages()[c.asked && !yes ? 0 : 1]});
+            for (TWizardDlg* p : Visible(*wizard)) p->close();
+        }
+    }
+}
+
 TEST_F(WizardTest, TheExcelPageFollowsTheFileChosen) {
     auto wizard = NewConvertWizard("TableToExcel");
     GoTo(*wizard, 1);
