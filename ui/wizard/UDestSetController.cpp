@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLineEdit>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
@@ -33,12 +34,15 @@ public:
         if (package.edtDataFile) {
             WatchEvent(package.edtDataFile);
             connect(package.edtDataFile, &TFileNameEdit::changed, this, [this] { DoChange(package_.edtDataFile); });
+            connect(package.edtDataFile->LineEdit(), &QLineEdit::editingFinished, this,
+                    [this] { package_.edtDataFile->CompleteExtension(); });
         }
         WatchEvent(package.cbbEncoding);
     }
     bool Validate() override {
         TFileNameEdit* edit = package_.edtDataFile;
         if (!edit) return true;
+        edit->CompleteExtension();
         const std::string name = edit->FileName();
         if (name.empty()) return Refuse(edit, "Please input data file name.");
         if (std::filesystem::exists(name)) return true;

@@ -1,6 +1,7 @@
 #include "ui/wizard/UExcelExportController.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <filesystem>
 
 #include "app/base/UFolders.h"
@@ -178,6 +179,16 @@ public:
         connect(package.edtDataFolder, &TFileNameEdit::changed, this,
                 [this] { DoChange(this->package.edtDataFolder); });
         connect(package.edtDataFile, &TFileNameEdit::changed, this, [this] { DoChange(this->package.edtDataFile); });
+        connect(package.edtDataFile->LineEdit(), &QLineEdit::editingFinished, this, [this] { MatchFileToType(); });
+    }
+
+    // What is written is what the page shows: a typed ".xls" or ".xlsx" chooses the file type, and
+    // a name without an extension gets the chosen type's.
+    void MatchFileToType() {
+        const std::string ext = ExtensionOf(package.edtDataFile->FileName());
+        if (ext == ".xls" && package.rgFileType->ItemIndex() != 0) package.rgFileType->SetItemIndex(0);
+        if (ext == ".xlsx" && package.rgFileType->ItemIndex() != 1) package.rgFileType->SetItemIndex(1);
+        package.edtDataFile->CompleteExtension();
     }
 
     bool FilePerTable() const { return package.rgStoreType->ItemIndex() <= 0; }
@@ -223,6 +234,7 @@ public:
             if (!std::filesystem::is_directory(folder)) return Refuse(package.edtDataFolder, missing(folder));
             return true;
         }
+        MatchFileToType();
         const std::string file = package.edtDataFile->FileName();
         if (file.empty()) return Refuse(package.edtDataFile, "Please choice data file.");
         const std::string folder = std::filesystem::path(file).parent_path().string();

@@ -403,6 +403,63 @@ TEST_F(WizardTest, SimilarTablesOfOtherColumnsAreNamedAndAskedAbout) {
     }
 }
 
+TEST_F(WizardTest, WhatIsWrittenIsTheFileTypeChosen) {
+    struct Case {
+        const char* convertType;
+        int fileType;  // on the set page: 0 Xls, 1 Xlsx; -1 the one-table page
+        const char* typed;
+        const char* written;
+        const char* fileTypeAfter;
+    };
+    const Case cases[] = {
+        {"TableSetToExcelSet", 1, "several", "several.xlsx", "Xlsx (Excel 2007)"},
+        {"TableSetToExcelSet", 0, "several", "several.xls", "Xls (Excel)"},
+        {"TableSetToExcelSet", 0, "several.xlsx", "several.xlsx", "Xlsx (Excel 2007)"},
+        {"TableSetToExcelSet", 1, "several.xls", "several.xls", "Xls (Excel)"},
+        {"TableToExcel", -1, "several", "several.xls", ""},
+        {"TableToExcel", -1, "several.xlsx", "several.xlsx", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.convertType) + " " + c.typed + " " + std::to_string(c.fileType));
+        const std::string folder = dir.File(std::string("t") + std::to_string(&c - cases));
+        std::filesystem::create_directories(folder);
+        auto wizard = NewConvertWizard(c.convertType);
+        GoTo(*wizard, 1);
+        TWizardDlg* page = wizard->Pages()[1];
+        auto* file = Control<TFileNameEdit>(page, "edtDataFile");
+        if (c.fileType >= 0) {
+            Control<TRadioGroup>(page, "rgStoreType")->SetItemIndex(1);
+            Control<TRadioGroup>(page, "rgFileType")->SetItemIndex(c.fileType);
+        }
+        file->LineEdit()->clear();
+        page->activateWindow();
+        file->LineEdit()->setFocus();
+        QTest::keyClicks(file->LineEdit(), QString::fromStdString(folder + "/" + c.typed));
+        // Leaving the field shows the name that will be written.
+        emit file->LineEdit()->editingFinished();
+        EXPECT_EQ(file->FileName(), folder + "/" + c.written);
+        if (c.fileType >= 0) {
+            EXPECT_EQ(Control<TRadioGroup>(page, "rgFileType")->ItemText().toStdString(), c.fileTypeAfter);
+        }
+        // And Next without leaving it does the same.
+        file->LineEdit()->clear();
+        QTest::keyClicks(file->LineEdit(), QString::fromStdString(folder + "/" + c.typed));
+        for (std::size_t i = 1; i + 1 < wizard->Pages().size(); ++i) wizard->Pages()[i]->NextButton()->click();
+        ASSERT_TRUE(wizard->Pages().back()->isVisible());
+        wizard->Pages().back()->close();
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() != ".bak") names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{c.written});
+        const std::string written = folder + "/" + c.written;
+        const auto cells = std::string(c.written).ends_with(".xlsx") ? test::ReadXlsxWithOpenpyxl(written)
+                                                                     : test::ReadXlsWithXlrd(written);
+        EXPECT_NE(std::find_if(cells.begin(), cells.end(),
+                               [](const std::string& l) { return l.rfind("SHEET\tpeople", 0) == 0; }),
+                  cells.end());
+    }
+}
+
 TEST_F(WizardTest, TheExcelPageFollowsTheFileChosen) {
     auto wizard = NewConvertWizard("TableToExcel");
     GoTo(*wizard, 1);
