@@ -35,9 +35,17 @@ std::string TSessionManager::CheckSessionFileName(const std::string& typed, cons
     return result;
 }
 
+bool TSessionManager::HasUnsavedChanges(const TTaskSession& session) {
+    return !session.IsBlank() && session.IsChanged();
+}
+
+std::string TSessionManager::SaveQuestion(const TTaskSession& session) {
+    return "Save changed session now?\r\n" + session.Caption();
+}
+
 bool TSessionManager::AskSave(const TTaskSession& session, const std::function<bool(const std::string&)>& confirm) {
-    if (session.IsBlank() || !session.IsChanged()) return false;
-    return confirm && confirm("Save changed session now?\r\n" + session.Caption());
+    if (!HasUnsavedChanges(session)) return false;
+    return confirm && confirm(SaveQuestion(session));
 }
 
 std::string TSessionManager::SaveDescription(const TTaskSession& session) {

@@ -16,6 +16,10 @@ public:
     static std::string CheckSessionFileName(const std::string& typed, const std::string& defaultExt);
     // True when the session is not blank, changed, and the user confirms "Save changed session now?".
     static bool AskSave(const TTaskSession& session, const std::function<bool(const std::string&)>& confirm);
+    // Whether closing would lose changes: the session is not blank and differs from its file (or has none).
+    static bool HasUnsavedChanges(const TTaskSession& session);
+    // The question when it would: "Save changed session now?" and the session's caption.
+    static std::string SaveQuestion(const TTaskSession& session);
     // The save dialog's description: "Save Session (" + caption with line breaks as two blanks + ")".
     static std::string SaveDescription(const TTaskSession& session);
 };

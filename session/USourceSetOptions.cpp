@@ -167,7 +167,13 @@ void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std
 
 bool TNItemSourceSetOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = dynamic_cast<const TNItemSourceSetOptions*>(&other);
-    return o && choice_.Equals(o->choice_) && T1ItemSourceSetOptions::Equals(other);
+    if (!o || !choice_.Equals(o->choice_)) return false;
+    // The inner options name whichever chosen table was configured last (a run leaves the last
+    // one); which tables there are is the choice's.
+    const auto* mine = dynamic_cast<const TTableSourceOptions*>(source_.get());
+    const auto* theirs = dynamic_cast<const TTableSourceOptions*>(o->source_.get());
+    if (mine && theirs) return mine->SameApartFromTable(*theirs);
+    return T1ItemSourceSetOptions::Equals(other);
 }
 
 void TNItemSourceSetOptions::ConfigItem(int index) {

@@ -120,7 +120,8 @@ void TDestFileController::UpdateOptions() {
     if (!options) return;
     auto& package = static_cast<TDestFileView*>(View())->package_;
     if (package.edtDataFile) options->destFile = package.edtDataFile->FileName();
-    options->encoding = package.cbbEncoding->currentText().toStdString();
+    // The form's encoding box is hidden and empty: it changes nothing then.
+    if (package.cbbEncoding->count() > 0) options->encoding = package.cbbEncoding->currentText().toStdString();
 }
 
 void TFileDestController::SetRoleType(const std::string& type, const std::string&) {

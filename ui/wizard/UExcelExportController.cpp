@@ -277,7 +277,8 @@ void TExcelDestSetContainController::UpdateOptions() {
     auto& package = static_cast<TExcelDestSetContainView*>(View())->package;
     options->destFolder = package.edtDataFolder->FileName();
     options->destFile = package.edtDataFile->FileName();
-    options->encoding = package.cbbEncoding->currentText().toStdString();
+    // The form's encoding box is hidden and empty: it changes nothing then.
+    if (package.cbbEncoding->count() > 0) options->encoding = package.cbbEncoding->currentText().toStdString();
     options->fileType = package.rgFileType->ItemText().toStdString();
     options->storeType = package.rgStoreType->ItemText().toStdString();
     options->recordLimit = package.edtRecordsPerSheet->value();

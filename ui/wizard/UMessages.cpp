@@ -40,6 +40,16 @@ bool AskYesNo(QWidget* parent, const std::string& text) {
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+TAnswer AskYesNoCancel(QWidget* parent, const std::string& text) {
+    if (Sink().choice) return Sink().choice(text);
+    if (Sink().question) return Sink().question(text) ? TAnswer::anYes : TAnswer::anNo;
+    const auto button =
+        QMessageBox::question(Owner(parent), QApplication::applicationDisplayName(), QString::fromStdString(text),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (button == QMessageBox::Yes) return TAnswer::anYes;
+    return button == QMessageBox::No ? TAnswer::anNo : TAnswer::anCancel;
+}
+
 std::optional<std::string> AskInput(QWidget* parent, const std::string& title, const std::string& prompt) {
     if (Sink().input) return Sink().input(title, prompt);
     bool ok = false;

@@ -155,10 +155,20 @@ void TConvertDlg::Stop() {
     btnClose_->setEnabled(true);
 }
 
-void TConvertDlg::CloseAsked() {
-    bool allow = true;
-    if (onCloseQuery_) onCloseQuery_(allow);
-    if (allow) close();
+void TConvertDlg::CloseAsked() { close(); }
+
+void TConvertDlg::closeEvent(QCloseEvent* event) {
+    // Close, Esc and the window's own button ask alike; a page the wizard closes behind another
+    // one does not.
+    if (!running_ && isVisible() && onCloseQuery_) {
+        bool allow = true;
+        onCloseQuery_(allow);
+        if (!allow) {
+            event->ignore();
+            return;
+        }
+    }
+    TWizardDlg::closeEvent(event);
 }
 
 }  // namespace mt::ui

@@ -99,6 +99,7 @@ public:
 protected:
     TConvertDlg(const char* name, QWidget* parent = nullptr);
     bool CanClose() const override { return !running_; }
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Stop();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,19 @@ protected:
         TMarrowtab::Instance();
         ASSERT_TRUE(TDBConvertApp::DBInstance().SourceDBFactory()->GetLogon().LogonFromCmdLine(
             {"sqlite_database=" + database}));
-        ui::SetMessageSink({[this](const std::string& text) { messages.push_back(text); },
-                            [this](const std::string& text) {
-                                questions.push_back(text);
-                                return answerYes;
-                            },
-                            [](const std::string&, const std::string&) { return std::optional<std::string>(); }});
+        ui::TMessageSink sink{[this](const std::string& text) { messages.push_back(text); },
+                              [this](const std::string& text) {
+                                  questions.push_back(text);
+                                  return answerYes;
+                              },
+                              [](const std::string&, const std::string&) { return std::optional<std::string>(); }};
+        // Yes/No/Cancel: the answer given, or Yes/No as answerYes says.
+        sink.choice = [this](const std::string& text) {
+            questions.push_back(text);
+            if (choice) return *choice;
+            return answerYes ? ui::TAnswer::anYes : ui::TAnswer::anNo;
+        };
+        ui::SetMessageSink(sink);
     }
 
     void TearDown() override {
@@ -57,6 +65,7 @@ protected:
     std::vector<std::string> messages;
     std::vector<std::string> questions;
     bool answerYes = false;
+    std::optional<ui::TAnswer> choice;
 };
 
 }  // namespace mt::test

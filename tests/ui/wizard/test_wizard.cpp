@@ -286,7 +286,11 @@ void GoTo(TConvertWizard& wizard, std::size_t index) {
     auto& pages = wizard.Pages();
     pages[0]->show();
     if (auto* table = pages[0]->findChild<QComboBox*>("cbbSourceTable")) table->setCurrentText("people");
-    if (auto* sql = pages[0]->findChild<QPlainTextEdit*>("edtSql")) sql->setPlainText("select * from people");
+    if (auto* sql = pages[0]->findChild<QPlainTextEdit*>("edtSql")) {
+        sql->setPlainText("select * from people");
+        // Its columns and sheet name come once its data is shown.
+        pages[0]->findChild<QPushButton*>("btnGetFields")->click();
+    }
     for (std::size_t i = 0; i < index; ++i) {
         pages[i]->NextButton()->click();
         ASSERT_TRUE(pages[i + 1]->isVisible())
@@ -684,4 +688,93 @@ TEST_F(WizardTest, TheSummaryRefusesALogFileThatCannotBeMadeAndClosingAsksToSave
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].rfind("Save changed session now?\r\n", 0), 0u) << questions[0];
     EXPECT_TRUE(Visible(*wizard).empty());
+}
+
+TEST_F(WizardTest, ClosingAsksOnlyWhatWouldBeLostAndCancelKeepsTheWizard) {
+    // Every kind, saved at its run page and closed, or loaded and closed: nothing to ask.
+    for (const KindCase& kind : kKinds) {
+        SCOPED_TRACE(kind.convertType);
+        const std::string file = dir.File(std::string("unchanged-") + kind.convertType + ".ses");
+        answerYes = true;
+        {
+            auto wizard = NewConvertWizard(kind.convertType);
+            GoTo(*wizard, wizard->Pages().size() - 1);
+            auto* run = dynamic_cast<TConvertDlg*>(wizard->Pages().back());
+            wizard->ViewConfiguration().Agent().SetFileChooser([&](const std::string&) { return file; });
+            run->SaveButton()->click();
+            ASSERT_TRUE(std::filesystem::exists(file));
+            questions.clear();
+            run->CloseButton()->click();
+            EXPECT_EQ(questions, std::vector<std::string>{});
+            EXPECT_TRUE(Visible(*wizard).empty());
+        }
+        {
+            auto wizard = NewConvertWizard(kind.convertType);
+            wizard->ViewConfiguration().LoadSession(file);
+            wizard->ViewConfiguration().Agent().SetFileChooser([&](const std::string&) { return file; });
+            auto* run = dynamic_cast<TConvertDlg*>(wizard->Pages().back());
+            run->show();
+            questions.clear();
+            run->CloseButton()->click();
+            EXPECT_EQ(questions, std::vector<std::string>{});
+            EXPECT_TRUE(Visible(*wizard).empty());
+        }
+    }
+    answerYes = false;
+
+    const std::string sessionFile = dir.File("people.uld");
+    // Runs the table wizard to its end and saves the session there.
+    const auto runAndSave = [&](TConvertWizard& wizard) {
+        GoTo(wizard, 1);
+        Control<TFileNameEdit>(wizard.Pages()[1], "edtDataFile")->SetFileName(dir.File("people.xlsx"));
+        wizard.Pages()[1]->NextButton()->click();
+        wizard.Pages()[2]->NextButton()->click();
+        auto* run = dynamic_cast<TConvertDlg*>(wizard.Pages()[3]);
+        wizard.ViewConfiguration().Agent().SetFileChooser([&](const std::string&) { return sessionFile; });
+        run->SaveButton()->click();
+        EXPECT_TRUE(std::filesystem::exists(sessionFile));
+        return run;
+    };
+    // Changed after the save: Cancel keeps the wizard, No closes it and leaves the file as it was.
+    {
+        auto wizard = NewConvertWizard("TableToExcel");
+        TConvertDlg* run = runAndSave(*wizard);
+        const std::string saved = test::ReadText(sessionFile);
+        Control<QComboBox>(wizard->Pages()[1], "cbbSheetName")->setEditText("Changed");
+        questions.clear();
+        choice = TAnswer::anCancel;
+        run->CloseButton()->click();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0], "Save changed session now?\r\n" + sessionFile);
+        EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{run});
+        // Esc and the window's own close button ask the same.
+        QTest::keyClick(run, Qt::Key_Escape);
+        run->close();
+        EXPECT_EQ(questions.size(), 3u);
+        EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{run});
+        choice = TAnswer::anNo;
+        run->CloseButton()->click();
+        EXPECT_EQ(questions.size(), 4u);
+        EXPECT_TRUE(Visible(*wizard).empty());
+        EXPECT_EQ(test::ReadText(sessionFile), saved);
+    }
+    // Yes saves, and a save that is refused says why and keeps the wizard open.
+    {
+        auto wizard = NewConvertWizard("TableToExcel");
+        TConvertDlg* run = runAndSave(*wizard);
+        Control<QComboBox>(wizard->Pages()[1], "cbbSheetName")->setEditText("Changed");
+        const std::string folder = dir.File("a folder.uld");
+        std::filesystem::create_directories(folder);
+        wizard->ViewConfiguration().Agent().SetFileChooser([&](const std::string&) { return folder; });
+        messages.clear();
+        choice = TAnswer::anYes;
+        run->CloseButton()->click();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(folder), std::string::npos) << messages[0];
+        EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{run});
+        wizard->ViewConfiguration().Agent().SetFileChooser([&](const std::string&) { return sessionFile; });
+        run->CloseButton()->click();
+        EXPECT_TRUE(Visible(*wizard).empty());
+        EXPECT_NE(test::ReadText(sessionFile).find("SheetName=Changed"), std::string::npos);
+    }
 }
