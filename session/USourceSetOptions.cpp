@@ -176,6 +176,20 @@ bool TNItemSourceSetOptions::Equals(const TDataConvertModel& other) const {
     return T1ItemSourceSetOptions::Equals(other);
 }
 
+std::string TNItemSourceSetOptions::GetDescription() const {
+    if (choice_.ItemCount() <= 1 || !source_) return T1ItemSourceSetOptions::GetDescription();
+    // Enough names to recognise the set; a summary line, not a listing.
+    constexpr std::size_t kShownNames = 10;
+    const std::string schema = Trim(choice_.schema);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < choice_.items.size() && i < kShownNames; ++i)
+        names.push_back((schema.empty() ? "" : schema + ".") + choice_.items[i]);
+    if (choice_.items.size() > kShownNames) names.push_back("...");
+    TDBObjectFactory* db = Context().sourceDB;
+    const std::string database = db ? db->GetDictionary().GetDatabaseName() : std::string();
+    return "DB: " + database + ", " + std::to_string(choice_.ItemCount()) + " tables: " + JoinText(names, ", ");
+}
+
 void TNItemSourceSetOptions::ConfigItem(int index) {
     choice_.ConfigItem(*source_, index);
     if (setKind_ == TSetKind::skNToN && !source_->mapColumns) source_->ClearSelection();

@@ -74,6 +74,8 @@ public:
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
     int ItemCount() const override { return choice_.ItemCount(); }
+    // Every chosen table: "DB: shop.db, 3 tables: a, b, c" (one table reads as its own source's).
+    std::string GetDescription() const override;
     void ConfigItem(int index) override;
     std::string ColumnDifference(int index) override;
     // Many to one: the chosen tables after the first whose columns are not the first table's.

@@ -778,3 +778,44 @@ TEST_F(WizardTest, ClosingAsksOnlyWhatWouldBeLostAndCancelKeepsTheWizard) {
         EXPECT_NE(test::ReadText(sessionFile).find("SheetName=Changed"), std::string::npos);
     }
 }
+
+TEST_F(WizardTest, TheSummaryAndTheCloseQuestionNameEveryChosenTable) {
+    struct Case {
+        const char* convertType;
+        std::size_t summaryPage;
+        std::vector<std::string> tables;
+        std::string source;  // after "From : DB: <database>, "
+    };
+    const Case cases[] = {
+        {"TableSetToExcel", 2, {"orders", "people"}, "2 tables: orders, people"},
+        {"TableSetToExcelSet", 3, {"orders", "people", "rich"}, "3 tables: orders, people, rich"},
+        {"TableSetToExcelSet", 3, {"people"}, "Table: people"},
+    };
+    answerYes = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        auto wizard = NewConvertWizard(c.convertType);
+        auto& pages = wizard->Pages();
+        pages[0]->show();
+        Control<QCheckBox>(pages[0], "chkShowViews")->setChecked(true);
+        auto* list = Control<QTableWidget>(pages[0], "grdTableList");
+        for (int row = 0; row < list->rowCount(); ++row) {
+            const std::string name = list->item(row, 1)->text().toStdString();
+            const bool chosen = std::find(c.tables.begin(), c.tables.end(), name) != c.tables.end();
+            list->item(row, 0)->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+        }
+        for (std::size_t i = 0; i < c.summaryPage; ++i) pages[i]->NextButton()->click();
+        ASSERT_TRUE(pages[c.summaryPage]->isVisible());
+        const std::string from = "From : DB: " + database + ", " + c.source;
+        const QString summary = Control<QPlainTextEdit>(pages[c.summaryPage], "memSummary")->toPlainText();
+        EXPECT_EQ(summary.split('\n').front().trimmed().toStdString(), from);
+        // After the run, the question names the same tables.
+        pages[c.summaryPage]->NextButton()->click();
+        questions.clear();
+        choice = TAnswer::anNo;
+        dynamic_cast<TConvertDlg*>(pages.back())->CloseButton()->click();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].rfind("Save changed session now?\r\n" + from + "\r\nTo : ", 0), 0u) << questions[0];
+        choice.reset();
+    }
+}
