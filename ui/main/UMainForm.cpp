@@ -315,6 +315,8 @@ QWidget* TMainForm::CreateLeftPanel() {
     tvObjects_->setObjectName("tvObjects");
     tvObjects_->setAccessibleName("Database Objects");
     tvObjects_->setHeaderHidden(true);
+    // Several tables can be chosen for the table-set exports.
+    tvObjects_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     pmObjects_ = new QMenu(tvObjects_);
     pmObjects_->setObjectName("pmObjects");
     for (const TExportKind& kind : ExportKinds())
@@ -395,7 +397,17 @@ void TMainForm::Logoff() {
     formManager_->CloseAllForms();
 }
 
-void TMainForm::ExportCommand(const std::string& convertType) { formManager_->StartExport(convertType); }
+void TMainForm::ExportCommand(const std::string& convertType) {
+    // The wizard starts from what the tree has selected: the object for one table, the tables
+    // for a set when several are selected (with one, the set keeps its every-table default).
+    std::vector<std::string> chosen;
+    if (convertType.find("Set") == std::string::npos) {
+        if (const std::string name = objectView_->GetSelectedObject(); !name.empty()) chosen.push_back(name);
+    } else if (const auto names = objectView_->GetSelectedObjects(); names.size() > 1) {
+        chosen = names;
+    }
+    formManager_->StartExport(convertType, chosen);
+}
 
 void TMainForm::SessionCommand(const std::string& convertType) {
     const TExportKind& kind = ExportKindOf(convertType);

@@ -1,10 +1,14 @@
 #include "ui/wizard/UConvertWizard.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
+#include <algorithm>
 
 #include "app/base/ULog.h"
 #include "engine/UConvertSession.h"
@@ -16,6 +20,7 @@
 #include "ui/wizard/UConvertUIPackage.h"
 #include "ui/wizard/UDestSetController.h"
 #include "ui/wizard/UFieldMapController.h"
+#include "ui/wizard/UGridCells.h"
 #include "ui/wizard/UItemMapDlg.h"
 #include "ui/wizard/UMessages.h"
 #include "ui/wizard/UNItemSourceSetUIPackage.h"
@@ -224,6 +229,17 @@ protected:
     void SourceNext() override {
         if (viewConfiguration_->SourceSet().Validate()) ShowInstead(sourcePage_, destPage_);
     }
+
+public:
+    void Preselect(const std::vector<std::string>& names) override {
+        auto* table = sourcePage_->findChild<QComboBox*>("cbbSourceTable");
+        if (names.empty() || !table) return;
+        // A view is listed once views are shown.
+        auto* views = sourcePage_->findChild<QCheckBox*>("chkShowViews");
+        if (views && !views->isChecked() && table->findText(QString::fromStdString(names.front())) < 0)
+            views->setChecked(true);
+        table->setCurrentText(QString::fromStdString(names.front()));
+    }
 };
 
 class TSetWizard : public TConvertWizard {
@@ -245,6 +261,30 @@ protected:
         session_->SourceSet().ConfigItem(0);
         set.SaveAndNotify();
         ShowInstead(sourcePage_, sourceConfigPage_ ? sourceConfigPage_ : destPage_);
+    }
+
+public:
+    void Preselect(const std::vector<std::string>& names) override {
+        auto* grid = sourcePage_->findChild<QTableWidget*>("grdTableList");
+        if (names.empty() || !grid) return;
+        const auto listed = [grid](const std::string& name) {
+            for (int row = 0; row < grid->rowCount(); ++row)
+                if (CellText(grid, row, 1) == name) return true;
+            return false;
+        };
+        auto* views = sourcePage_->findChild<QCheckBox*>("chkShowViews");
+        if (views && !views->isChecked() && !std::all_of(names.begin(), names.end(), listed)) views->setChecked(true);
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const bool chosen = std::find(names.begin(), names.end(), CellText(grid, row, 1)) != names.end();
+            SetRowChecked(grid, row, chosen);
+        }
+        if (Choice()) Choice()->SaveAndNotify();
+    }
+
+protected:
+    TDataConvertController* Choice() const {
+        auto* set = dynamic_cast<TNItemSourceSetController*>(&viewConfiguration_->SourceSet());
+        return set ? set->Choice() : nullptr;
     }
     // Into one sheet, the rows of every table go by position under the first table's header: the
     // user hears which tables do not have its columns, and decides.

@@ -31,6 +31,8 @@ public:
 
     // Builds the pages, packages, session and view configuration for the type.
     void Init(std::unique_ptr<TConvertTypeOptions> typeOptions, TConvertSessionObjectFactory& factory);
+    // Starts the first page with these tables or views chosen (those the source offers).
+    virtual void Preselect(const std::vector<std::string>& /*names*/) {}
     // Shows the first page modally; returns when the wizard closes.
     void Start();
     // Loads the session file into every page and starts at the summary page.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,9 +14,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <map>
 #include <set>
@@ -351,6 +354,58 @@ TEST(ExportKindsTest, FiltersBecomeQtNameFilters) {
         {"Books|*.xls;*.xlsx|All (*.*)|*.*", "Books (*.xls *.xlsx);;All (*.*)"},
     };
     for (const auto& [filter, expected] : cases) EXPECT_EQ(TFileNameEdit::ToQtFilter(filter), expected) << filter;
+}
+
+TEST_F(MainWindowTest, TheWizardStartsWithWhatTheTreeHasSelected) {
+    test::MakeDatabase(db_, "create table u(a integer); create table w(b integer); create view v as select * from t;");
+    TMainForm form;
+    LogOn(form);
+    auto* tree = form.findChild<QTreeWidget*>("tvObjects");
+    QTreeWidgetItem* tables = tree->topLevelItem(0)->child(0);
+    QTreeWidgetItem* views = tree->topLevelItem(0)->child(1);
+    const auto item = [&](const char* name) {
+        for (QTreeWidgetItem* group : {tables, views})
+            for (int i = 0; i < group->childCount(); ++i)
+                if (group->child(i)->text(0) == name) return group->child(i);
+        ADD_FAILURE() << name;
+        return tables;
+    };
+    struct Case {
+        const char* action;
+        std::vector<const char*> selected;  // the first is the current item
+        std::string table;                  // the one-table page's box
+        std::vector<std::string> checked;   // the set page's checked rows
+    };
+    const Case cases[] = {
+        {"actExportTable", {"u"}, "u", {}},
+        {"actExportTable", {"v"}, "v", {}},
+        {"actExportTables", {"t", "w"}, "", {"t", "w"}},
+        {"actExportSimilarTables", {"t", "v"}, "", {"t", "v"}},
+        // One table for a set: every table, as without a selection.
+        {"actExportTables", {"u"}, "", {"t", "u", "w"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.selected.front());
+        tree->clearSelection();
+        tree->setCurrentItem(item(c.selected.front()));
+        for (const char* name : c.selected) item(name)->setSelected(true);
+        std::string shown;
+        std::vector<std::string> checked;
+        bool seen = false;
+        test::OnNextModal([&](QWidget* page) {
+            seen = true;
+            if (auto* table = page->findChild<QComboBox*>("cbbSourceTable")) shown = table->currentText().toStdString();
+            if (auto* grid = page->findChild<QTableWidget*>("grdTableList"))
+                for (int row = 0; row < grid->rowCount(); ++row)
+                    if (grid->item(row, 0)->checkState() == Qt::Checked)
+                        checked.push_back(grid->item(row, 1)->text().toStdString());
+            page->close();
+        });
+        Act(form, c.action)->trigger();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(shown, c.table);
+        EXPECT_EQ(checked, c.checked);
+    }
 }
 
 TEST_F(MainWindowTest, ViewTableDataWithoutASelectionAsksForOne) {
