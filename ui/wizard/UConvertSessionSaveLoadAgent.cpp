@@ -58,7 +58,8 @@ bool TConvertSessionSaveLoadAgent::SaveToChosenFile() {
     std::string chosen;
     bool makeBatchFile = false;
     if (chooseFile_) {
-        chosen = chooseFile_(session_.FileName());
+        chosen = chooseFile_(session_.FileName().empty() ? TSessionManager::ProposedFileName(session_)
+                                                         : session_.FileName());
         if (chosen.empty()) return false;
         try {
             chosen = TSessionManager::CheckSessionFileName(chosen, session_.FileSetting().defaultExt);
@@ -74,6 +75,7 @@ bool TConvertSessionSaveLoadAgent::SaveToChosenFile() {
     }
     session_.SaveToFile(chosen);
     const bool saved = std::filesystem::exists(chosen);
+    if (saved && onSaved_) onSaved_(std::filesystem::absolute(chosen).string());
     if (saved && makeBatchFile) ShowBatchFileDialog(parent_, chosen);
     return saved;
 }

@@ -98,6 +98,10 @@ void TConvertWizard::Init(std::unique_ptr<TConvertTypeOptions> typeOptions, TCon
     viewConfiguration_.reset(viewConfiguration);
     viewConfiguration_->Init(*session_, *package_);
     viewConfiguration_->Agent().SetParentWindow(runPage_);
+    viewConfiguration_->Agent().SetOnSaved([this](const std::string& file) {
+        if (auto* memo = runPage_->findChild<QPlainTextEdit*>("memOutput"))
+            memo->appendPlainText(QString::fromStdString("Session saved to " + file));
+    });
     if (auto* nItem = dynamic_cast<TNItemSourceSetController*>(&viewConfiguration_->SourceSet());
         nItem && sourceConfigPage_)
         nItem->BindConfig(dynamic_cast<TNItemSourceSetUIPackage*>(package_->SourceArea())->Source());

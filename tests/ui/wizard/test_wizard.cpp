@@ -554,6 +554,49 @@ TEST_F(WizardTest, StopEndsTheRunAfterTheCurrentRowAndKeepsWhatWasWritten) {
     run->close();
 }
 
+TEST_F(WizardTest, SaveSessionProposesANameAndSaysWhereItSaved) {
+    const std::string folder = test::TestHome() + "/Documents/Marrowtab";
+    struct Case {
+        const char* convertType;
+        std::string proposed;
+    };
+    const Case cases[] = {
+        {"TableToExcel", folder + "/people.uld"},
+        {"QueryToExcel", folder + "/query.ulq"},
+        {"TableSetToExcelSet", folder + "/orders.ula"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.convertType);
+        auto wizard = NewConvertWizard(c.convertType);
+        GoTo(*wizard, 1);
+        TSessionSaveDlg dialog(wizard->Session());
+        EXPECT_EQ(dialog.FileName(), c.proposed);
+    }
+    // Saved from the run page: the name proposed, a line with the full path, and no copy of the
+    // empty file the name check makes.
+    auto wizard = NewConvertWizard("TableToExcel");
+    GoTo(*wizard, 3);
+    std::string offered;
+    wizard->ViewConfiguration().Agent().SetFileChooser([&](const std::string& current) {
+        offered = current;
+        return current;
+    });
+    auto* run = dynamic_cast<TConvertDlg*>(wizard->Pages()[3]);
+    run->SaveButton()->click();
+    EXPECT_EQ(offered, folder + "/people.uld");
+    EXPECT_TRUE(std::filesystem::exists(offered));
+    EXPECT_FALSE(std::filesystem::exists(offered + ".bak"));
+    const QString output = Control<QPlainTextEdit>(run, "memOutput")->toPlainText();
+    EXPECT_EQ(output.split('\n').last().toStdString(), "Session saved to " + offered);
+    // Saved again: the earlier content is kept as the copy; a new session proposes a free name.
+    run->SaveButton()->click();
+    EXPECT_TRUE(std::filesystem::exists(offered + ".bak"));
+    auto another = NewConvertWizard("TableToExcel");
+    GoTo(*another, 1);
+    EXPECT_EQ(TSessionSaveDlg(another->Session()).FileName(), folder + "/people_2.uld");
+    run->close();
+}
+
 TEST_F(WizardTest, TheSaveDialogChecksTheNameBeforeItCloses) {
     auto wizard = NewConvertWizard("QueryToExcel");
     TSessionSaveDlg dialog(wizard->Session());
