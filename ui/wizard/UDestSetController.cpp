@@ -88,9 +88,13 @@ void TDestFileController::Suggest(const std::string& sourceName) {
     const std::string current = package.edtDataFile->FileName();
     std::filesystem::path folder =
         current.empty() ? std::filesystem::path() : std::filesystem::path(current).parent_path();
-    // The documents folder, or the home folder on a system that has none.
-    if (folder.empty()) folder = GetMyDocumentsDir();
+    // The documents folder, made when missing (as the set page makes its folder); the home
+    // folder only when it cannot be made.
     std::error_code ec;
+    if (folder.empty()) {
+        folder = GetMyDocumentsDir();
+        std::filesystem::create_directories(folder, ec);
+    }
     if (!std::filesystem::is_directory(folder, ec)) folder = QDir::homePath().toStdString();
     package.edtDataFile->SetFileName((folder / SuggestedName(sourceName, package.edtDataFile->DefaultExt())).string());
     // Filled while muted too: the page still learns the name.

@@ -37,7 +37,20 @@ public:
             DoChange(this->package.edtRecordsPerSheet);
         });
         connect(package.btnNewSheet, &QPushButton::clicked, this, [this] { NewSheet(); });
-        package.chkNewFile->setChecked(true);
+        connect(package.chkNewFile, &QCheckBox::clicked, this, [this](bool checked) { replace_ = checked; });
+        ShowReplace();
+    }
+
+    // Replacing means something only for a file that exists: the box is ticked only then, and
+    // otherwise keeps the choice for the runs that find the file.
+    void ShowReplace() {
+        const QSignalBlocker blocker(package.chkNewFile);
+        package.chkNewFile->setChecked(replace_ && package.chkNewFile->isEnabled());
+    }
+    bool Replace() const { return package.chkNewFile->isEnabled() ? package.chkNewFile->isChecked() : replace_; }
+    void SetReplace(bool replace) {
+        replace_ = replace;
+        ShowReplace();
     }
 
     bool Validate() override {
@@ -70,6 +83,7 @@ public:
 
 private:
     std::string& fileName_;
+    bool replace_ = true;
 };
 
 }  // namespace
@@ -91,6 +105,7 @@ void TExcelExportController::FileNameChanged(const std::string& fileName) {
     package.edtRecordsPerSheet->setValue(MaxSheetRowsOf(fileName));
     const bool exists = !Trim(fileName).empty() && std::filesystem::is_regular_file(fileName);
     package.chkNewFile->setEnabled(exists);
+    static_cast<TExcelExportView*>(View())->ShowReplace();
     const QString typed = package.cbbSheetName->currentText();
     const QSignalBlocker comboBlocker(package.cbbSheetName);
     package.cbbSheetName->clear();
@@ -126,8 +141,9 @@ void TExcelExportController::OfferSheetName(const std::string& name) {
 void TExcelExportController::UpdateView() {
     auto* options = dynamic_cast<TExcelExportOptions*>(options_);
     if (!options) return;
-    auto& package = static_cast<TExcelExportView*>(View())->package;
-    package.chkNewFile->setChecked(options->replaceExistFile);
+    auto* view = static_cast<TExcelExportView*>(View());
+    auto& package = view->package;
+    view->SetReplace(options->replaceExistFile);
     OfferSheetName(options->sheetName);
     package.edtRecordsPerSheet->setValue(options->recordLimit);
     if (package.rgSaveType) package.rgSaveType->SelectText(QString::fromStdString(options->saveType));
@@ -136,8 +152,9 @@ void TExcelExportController::UpdateView() {
 void TExcelExportController::UpdateOptions() {
     auto* options = dynamic_cast<TExcelExportOptions*>(options_);
     if (!options) return;
-    auto& package = static_cast<TExcelExportView*>(View())->package;
-    options->replaceExistFile = package.chkNewFile->isChecked();
+    auto* view = static_cast<TExcelExportView*>(View());
+    auto& package = view->package;
+    options->replaceExistFile = view->Replace();
     options->sheetName = package.cbbSheetName->currentText().toStdString();
     options->recordLimit = package.edtRecordsPerSheet->value();
     options->saveType = package.rgSaveType ? package.rgSaveType->ItemText().toStdString() : "Replace";

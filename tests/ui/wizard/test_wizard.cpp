@@ -18,6 +18,8 @@
 #include "WizardFixture.h"
 #include "app/base/UAppServices.h"
 #include "engine/UConvertSession.h"
+#include "excel/UExcelExportOptions.h"
+#include "session/UFileDestOptions.h"
 #include "support/ThirdParty.h"
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
 #include "ui/wizard/UConvertWizard.h"
@@ -505,6 +507,43 @@ TEST_F(WizardTest, TheExcelPageFollowsTheFileChosen) {
     EXPECT_EQ(sheet->itemText(0).toStdString(), "Data");
     EXPECT_TRUE(replace->isEnabled());
     page->close();
+}
+
+TEST_F(WizardTest, TheFilePageStartsInTheDocumentsFolderAndTicksReplaceOnlyForAFileThatExists) {
+    const std::string documents = test::TestHome() + "/Documents";
+    std::filesystem::remove_all(documents);
+    auto wizard = NewConvertWizard("TableToExcel");
+    GoTo(*wizard, 1);
+    TWizardDlg* page = wizard->Pages()[1];
+    auto* file = Control<TFileNameEdit>(page, "edtDataFile");
+    auto* replace = Control<QCheckBox>(page, "chkNewFile");
+    EXPECT_EQ(file->FileName(), documents + "/people.xls");
+    EXPECT_TRUE(std::filesystem::is_directory(documents));
+    // A new file: nothing to replace, and the box says so.
+    EXPECT_FALSE(replace->isEnabled());
+    EXPECT_FALSE(replace->isChecked());
+    // An existing workbook: offered, ticked as the page starts.
+    file->SetFileName(std::string(MARROWTAB_TEST_DATA) + "/marrowtab-small.xlsx");
+    EXPECT_TRUE(replace->isEnabled());
+    EXPECT_TRUE(replace->isChecked());
+    // Unticked by the user, it stays so across another new file and back.
+    replace->click();
+    EXPECT_FALSE(replace->isChecked());
+    file->SetFileName(dir.File("new.xlsx"));
+    EXPECT_FALSE(replace->isChecked());
+    file->SetFileName(std::string(MARROWTAB_TEST_DATA) + "/marrowtab-small.xlsx");
+    EXPECT_FALSE(replace->isChecked());
+    // A new file keeps the stored choice for the runs that find it: a new session replaces.
+    auto fresh = NewConvertWizard("TableToExcel");
+    GoTo(*fresh, 2);
+    EXPECT_FALSE(Control<QCheckBox>(fresh->Pages()[1], "chkNewFile")->isChecked());
+    fresh->ViewConfiguration().SaveAll();
+    auto* excel = dynamic_cast<TExcelExportOptions*>(
+        dynamic_cast<TFileDestOptions*>(fresh->Session().DestSet().CurrentDestOptions())->ExportOptions());
+    ASSERT_NE(excel, nullptr);
+    EXPECT_TRUE(excel->replaceExistFile);
+    page->close();
+    fresh->Pages()[2]->close();
 }
 
 TEST_F(WizardTest, StopEndsTheRunAfterTheCurrentRowAndKeepsWhatWasWritten) {
