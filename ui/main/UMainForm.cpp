@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <clocale>
 #include <filesystem>
 #include <string>
@@ -53,17 +54,31 @@ const char* kTitle = "Marrowtab";
 constexpr int kLeftPanelWidth = 233;
 
 // Hands exceptions escaping event handlers to the application's exception hook; the loop goes on.
+}  // namespace
+
+QString PlatformTitle(const QString& title) {
+    if (title.isEmpty()) return kTitle;
+    return title.contains(kTitle) ? title : title + " - " + kTitle;
+}
+
+namespace {
+
 class TGuiApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        bool result = false;
         try {
-            return QApplication::notify(receiver, event);
+            result = QApplication::notify(receiver, event);
         } catch (const EAbort&) {
         } catch (const std::exception& e) {
             if (TApp* app = TApp::Current()) app->HandleException(e.what());
         }
-        return false;
+        if ((type == QEvent::WindowTitleChange || type == QEvent::Show) && receiver->isWidgetType())
+            if (auto* widget = static_cast<QWidget*>(receiver); widget->isWindow() && widget->windowHandle())
+                widget->windowHandle()->setTitle(PlatformTitle(widget->windowTitle()));
+        return result;
     }
 };
 
@@ -138,7 +153,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
         std::make_unique<TDBObjectView>(tvObjects_, lblSchema_, cbbSchema_, pmObjects_, [this] { ViewTableData(); });
     connect(&formManager_->Pager(), &TMDIPager::childCountChanged, this, &TMainForm::UpdateWindowCommands);
 
-    setWindowTitle(kTitle);
+    SetTitle(kTitle);
     setMinimumSize(640, 420);
     resize(1000, 700);
     RestoreGeometry();
@@ -383,7 +398,7 @@ void TMainForm::Logon() {
         throw;
     }
     QGuiApplication::restoreOverrideCursor();
-    setWindowTitle(QString(kTitle) + " -- " + QString::fromStdString(dictionary_->GetDatabaseName()));
+    SetTitle(QString(kTitle) + " -- " + QString::fromStdString(dictionary_->GetDatabaseName()));
 }
 
 void TMainForm::Logoff() {
@@ -393,8 +408,21 @@ void TMainForm::Logoff() {
     SetLoggedOn(false);
     objectView_->ClearView();
     dictionary_ = nullptr;
-    setWindowTitle(QString(kTitle) + " -- Not Logged On");
+    SetTitle(QString(kTitle) + " -- Not Logged On");
     formManager_->CloseAllForms();
+}
+
+void TMainForm::SetTitle(const QString& title) {
+    title_ = title;
+    setWindowTitle(title);
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    // A maximised child window would add " - [its caption]" to the title; the tab strip names
+    // the child already.
+    if (event->type() == QEvent::WindowTitleChange && !title_.isNull() && windowTitle() != title_)
+        setWindowTitle(title_);
+    QMainWindow::changeEvent(event);
 }
 
 void TMainForm::ExportCommand(const std::string& convertType) {
@@ -536,7 +564,9 @@ std::unique_ptr<QApplication> NewGuiApplication() {
     // The window framework adopts the user's locale; numbers we write keep "." whatever it is.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(kTitle);
-    QApplication::setApplicationDisplayName(kTitle);
+    // Set, but empty: the platform then adds nothing to window titles (it would append the
+    // display name after an em dash); PlatformTitle names the product once, in one form.
+    QApplication::setApplicationDisplayName(QString());
     return app;
 }
 

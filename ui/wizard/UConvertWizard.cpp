@@ -30,6 +30,19 @@
 
 namespace mt::ui {
 
+std::string TConvertWizard::KindCaption(const std::string& convertType) {
+    // The main window's command for the kind.
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"TableToExcel", "Export Table To Excel"},
+        {"QueryToExcel", "Export Query To Excel"},
+        {"TableSetToExcelSet", "Export Tables To Excel"},
+        {"TableSetToExcel", "Export Similar Tables To 1 Sheet"},
+    };
+    for (const auto& [type, caption] : kinds)
+        if (convertType == type) return caption;
+    return convertType;
+}
+
 TConvertWizard::TConvertWizard() = default;
 
 TConvertWizard::~TConvertWizard() {
@@ -107,7 +120,8 @@ void TConvertWizard::Init(std::unique_ptr<TConvertTypeOptions> typeOptions, TCon
         nItem->BindConfig(dynamic_cast<TNItemSourceSetUIPackage*>(package_->SourceArea())->Source());
 
     FillSteps();
-    for (int i = 0; i < static_cast<int>(pageOrder_.size()); ++i) pageOrder_[i]->SetSteps(steps_, i);
+    for (int i = 0; i < static_cast<int>(pageOrder_.size()); ++i)
+        pageOrder_[i]->SetSteps(steps_, i, KindCaption(t.convertType));
 }
 
 void TConvertWizard::BindPackages() {

@@ -44,6 +44,8 @@ public:
     TConvertSessionViewConfiguration& ViewConfiguration() const { return *viewConfiguration_; }
     // The steps as "name=comment" pairs.
     const std::vector<std::pair<std::string, std::string>>& Steps() const { return steps_; }
+    // The kind as the main window's command names it ("Export Table To Excel").
+    static std::string KindCaption(const std::string& convertType);
 
 protected:
     virtual void CreateSourcePages() = 0;

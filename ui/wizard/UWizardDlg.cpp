@@ -71,10 +71,12 @@ QPushButton* TWizardDlg::AddButton(const char* name, const QString& text) {
     return button;
 }
 
-void TWizardDlg::SetSteps(const std::vector<std::pair<std::string, std::string>>& steps, int own) {
+void TWizardDlg::SetSteps(const std::vector<std::pair<std::string, std::string>>& steps, int own,
+                          const std::string& kind) {
     stepImage_->SetSteps(steps);
     stepImage_->SetCurrent(own);
-    if (own >= 0 && own < static_cast<int>(steps.size())) setWindowTitle(QString::fromStdString(steps[own].first));
+    if (own < 0 || own >= static_cast<int>(steps.size())) return;
+    setWindowTitle(QString::fromStdString(kind.empty() ? steps[own].first : steps[own].first + " - " + kind));
 }
 
 void TWizardDlg::NameControls() {

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWindow>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -37,6 +39,7 @@
 #include "ui/main/USqlForm.h"
 #include "ui/main/UTabRenameDlg.h"
 #include "ui/wizard/UFileNameEdit.h"
+#include "ui/wizard/UMessages.h"
 
 using namespace mt;
 using namespace mt::ui;
@@ -405,6 +408,41 @@ TEST_F(MainWindowTest, TheWizardStartsWithWhatTheTreeHasSelected) {
         EXPECT_TRUE(seen);
         EXPECT_EQ(shown, c.table);
         EXPECT_EQ(checked, c.checked);
+    }
+}
+
+TEST_F(MainWindowTest, EveryWindowNamesTheProductOnceInOneForm) {
+    TMainForm form;
+    form.show();
+    LogOn(form);
+    const auto shown = [](QWidget* w) { return w->windowHandle() ? w->windowHandle()->title().toStdString() : ""; };
+    EXPECT_EQ(shown(&form), "Marrowtab -- " + db_);
+    // The platform would append a display name to every title not ending with it.
+    EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty());
+    // A maximised child window adds nothing to the main title; the tab names it.
+    form.FormManager().OpenDataWindow("select * from t", "");
+    EXPECT_EQ(form.windowTitle().toStdString(), "Marrowtab -- " + db_);
+    EXPECT_EQ(shown(&form), "Marrowtab -- " + db_);
+    form.FormManager().CloseAllForms();
+    // Dialogs: their own title, then the product's name; a title naming it already stays.
+    struct Case {
+        std::function<void()> open;
+        std::string title;
+    };
+    const Case cases[] = {
+        {[&] { Act(form, "actDBInfo")->trigger(); }, "Database Information - Marrowtab"},
+        {[&] { form.DialogFactory().ShowStartTask(); }, "Start a task - Marrowtab"},
+        {[&] { ShowMessage(&form, "hello"); }, "Marrowtab"},
+        {[&] { Act(form, "actExportTable")->trigger(); }, "Source - Export Table To Excel - Marrowtab"},
+    };
+    for (const Case& c : cases) {
+        std::string title;
+        test::OnNextModal([&](QWidget* modal) {
+            title = shown(modal);
+            modal->close();
+        });
+        c.open();
+        EXPECT_EQ(title, c.title);
     }
 }
 

@@ -45,21 +45,26 @@ public slots:
 
 struct KindCase {
     const char* convertType;
+    const char* caption;
     std::vector<std::string> pages;
     std::vector<std::string> steps;
 };
 
 const KindCase kKinds[] = {
     {"TableToExcel",
+     "Export Table To Excel",
      {"TOpenTableDlg", "TSaveExcelDlg", "TSimpleSummaryDlg", "TOutputDlg"},
      {"Source=Config Source", "Target=Set Target", "Summary=Summary", "Convert=Convert Data"}},
     {"QueryToExcel",
+     "Export Query To Excel",
      {"TOpenQueryDlg", "TSaveExcelDlg", "TSimpleSummaryDlg", "TOutputDlg"},
      {"Source=Config Source", "Target=Set Target", "Summary=Summary", "Convert=Convert Data"}},
     {"TableSetToExcel",
+     "Export Similar Tables To 1 Sheet",
      {"TSelectSourceDBSchemaDlg", "TSaveExcelDlg", "TSimpleSummaryDlg", "TOutputAllDlg"},
      {"Open Source=Open Source Set", "Target=Set Target", "Summary=Summary", "Convert=Convert Data"}},
     {"TableSetToExcelSet",
+     "Export Tables To Excel",
      {"TSelectSourceDBSchemaDlg", "TSaveExcelSetEnhanceDlg", "TItemMapDlg", "TSimpleSummaryDlg", "TOutputAllDlg"},
      {"Open Source=Open Source Set", "Target=Set Target Set", "Map=Map Items", "Summary=Summary",
       "Convert=Convert Data"}},
@@ -96,7 +101,8 @@ TEST_F(WizardTest, EachKindHasItsPagesAndStepsAndEveryPageShowsItsOwnStep) {
             TWizardDlg* page = wizard->Pages()[i];
             EXPECT_EQ(page->StepImage()->Count(), static_cast<int>(steps.size()));
             EXPECT_EQ(page->StepImage()->Current(), static_cast<int>(i));
-            EXPECT_EQ(page->windowTitle().toStdString(), wizard->Steps()[i].first);
+            // Every page names its step and the export it belongs to.
+            EXPECT_EQ(page->windowTitle().toStdString(), wizard->Steps()[i].first + " - " + kind.caption);
         }
         // Nothing comes before the first page.
         TWizardDlg* first = wizard->Pages().front();
