@@ -122,6 +122,10 @@ void TConvertWizard::Init(std::unique_ptr<TConvertTypeOptions> typeOptions, TCon
     FillSteps();
     for (int i = 0; i < static_cast<int>(pageOrder_.size()); ++i)
         pageOrder_[i]->SetSteps(steps_, i, KindCaption(t.convertType));
+    // One size for every page: the designed one, or what the widest page needs.
+    QSize size = pageOrder_.front()->size();
+    for (TWizardDlg* page : pageOrder_) size = size.expandedTo(page->minimumSizeHint());
+    for (TWizardDlg* page : pageOrder_) page->resize(size);
 }
 
 void TConvertWizard::BindPackages() {
@@ -139,8 +143,11 @@ void TConvertWizard::BindPackages() {
 }
 
 void TConvertWizard::ShowInstead(TWizardDlg* from, TWizardDlg* to) {
-    // Where the user left the wizard, the next page appears.
-    if (from && from->isVisible()) to->move(from->pos());
+    // Where and as large as the user left the wizard, the next page appears.
+    if (from && from->isVisible() && from != to) {
+        to->resize(from->size().expandedTo(to->minimumSizeHint()));
+        to->move(from->pos());
+    }
     to->show();
     to->raise();
     to->activateWindow();

@@ -43,6 +43,8 @@ TWizardDlg::TWizardDlg(const char* name, bool standardButtons, QWidget* parent)
     line->setFrameShadow(QFrame::Sunken);
     right->addWidget(line);
     buttonBar_ = new QHBoxLayout;
+    // Apart, whatever the style's default spacing.
+    buttonBar_->setSpacing(fontMetrics().averageCharWidth());
     buttonBar_->addStretch(1);
     right->addLayout(buttonBar_);
     outer->addLayout(right, 1);
@@ -84,6 +86,10 @@ void TWizardDlg::NameControls() {
     for (QTableWidget* grid : findChildren<QTableWidget*>())
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     for (QLabel* label : findChildren<QLabel*>()) {
+        // The width a label asks for can fall a pixel or two short of its drawn text ("Tabl"):
+        // a short caption keeps the room of one more character.
+        if (!label->wordWrap() && !label->text().isEmpty() && label->buddy())
+            label->setMinimumWidth(label->sizeHint().width() + label->fontMetrics().averageCharWidth());
         QWidget* buddy = label->buddy();
         if (buddy && buddy->accessibleName().isEmpty()) buddy->setAccessibleName(Spoken(label->text()));
     }

@@ -1,11 +1,13 @@
 // The export wizards: their pages and steps, moving between pages, closing, and one export run
 // from the pages to a workbook that another reader opens.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -905,5 +907,50 @@ TEST_F(WizardTest, TheSummaryAndTheCloseQuestionNameEveryChosenTable) {
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_EQ(questions[0].rfind("Save changed session now?\r\n" + from + "\r\nTo : ", 0), 0u) << questions[0];
         choice.reset();
+    }
+}
+
+TEST_F(WizardTest, EveryPageOpensWhereAndAsLargeAsTheOneBeforeWithNothingCutAndOnePercentage) {
+    answerYes = true;
+    choice = TAnswer::anNo;
+    for (const KindCase& kind : kKinds) {
+        SCOPED_TRACE(kind.convertType);
+        auto wizard = NewConvertWizard(kind.convertType);
+        const auto& pages = wizard->Pages();
+        pages[0]->show();
+        // The user makes the first page larger and moves it.
+        const QSize size = pages[0]->size() + QSize(60, 40);
+        pages[0]->resize(size);
+        pages[0]->move(40, 30);
+        const QPoint place = pages[0]->pos();
+        GoTo(*wizard, pages.size() - 1);
+        for (TWizardDlg* page : pages) {
+            SCOPED_TRACE(page->ClassName());
+            if (page != pages.front()) page->show();
+            QApplication::processEvents();
+            EXPECT_EQ(page->size(), size);
+            // Every caption shown whole.
+            for (QWidget* w : page->findChildren<QWidget*>()) {
+                if (!w->isVisible() || (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w))) continue;
+                EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+            }
+            // The buttons at the bottom stand apart.
+            std::vector<QPushButton*> buttons;
+            for (QPushButton* b : page->findChildren<QPushButton*>())
+                if (b->isVisible() && b->y() > page->height() * 3 / 4) buttons.push_back(b);
+            std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+            for (std::size_t i = 1; i < buttons.size(); ++i) {
+                if (buttons[i]->y() != buttons[i - 1]->y()) continue;
+                EXPECT_GE(buttons[i]->x() - (buttons[i - 1]->x() + buttons[i - 1]->width()), 4)
+                    << buttons[i]->objectName().toStdString();
+            }
+            if (page != pages.back()) page->hide();
+        }
+        EXPECT_EQ(pages.back()->pos(), place);
+        // The run's percentage shows once, beside the bar.
+        for (QProgressBar* bar : pages.back()->findChildren<QProgressBar*>())
+            EXPECT_FALSE(bar->isTextVisible()) << bar->objectName().toStdString();
+        EXPECT_EQ(Control<QLabel>(pages.back(), "lblPercent")->text().toStdString(), "100 %");
+        pages.back()->close();
     }
 }
