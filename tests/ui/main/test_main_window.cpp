@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -31,6 +32,7 @@
 #include "app/base/UFolders.h"
 #include "db/DbTestUtil.h"
 #include "support/TestEnv.h"
+#include "support/ThirdParty.h"
 #include "ui/main/UDialogFactory.h"
 #include "ui/main/UExportKinds.h"
 #include "ui/main/UFormManager.h"
@@ -444,6 +446,85 @@ TEST_F(MainWindowTest, EveryWindowNamesTheProductOnceInOneForm) {
         c.open();
         EXPECT_EQ(title, c.title);
     }
+}
+
+TEST_F(MainWindowTest, ATableExportsWithTheKeyboardAlone) {
+    const std::string out = dir_.File("by keys.xlsx");
+    TMainForm form;
+    // Showing the window logs on.
+    test::SetLogonDatabase(db_);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.IsLoggedOn(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    // Each step waits for its window to be active, then types into whatever has the focus.
+    const auto focused = [] { return QApplication::focusWidget(); };
+    std::vector<std::function<bool()>> steps;
+    std::vector<std::string> seen;
+    std::size_t step = 0;
+    QTimer driver;
+    // A step that never comes ends the wizard instead of the test hanging.
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (step < steps.size() && steps[step]()) ++step;
+        if (clock.elapsed() > 20000)
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    const auto waitFor = [&](const char* className) {
+        return [&, className] {
+            QWidget* active = QApplication::activeWindow();
+            if (!active || !active->inherits(className) || !QApplication::focusWidget()) return false;
+            seen.push_back(className);
+            return true;
+        };
+    };
+    // Keys go in after the driver's tick: one may open a modal window, whose loop must not run
+    // inside the tick.
+    const auto keys = [&](std::function<void()> press) {
+        return [press] {
+            QTimer::singleShot(0, press);
+            return true;
+        };
+    };
+    steps = {
+        // The table page: the table box has the focus; the name, then Tab and Enter for Next.
+        waitFor("mt::ui::TOpenTableDlg"),
+        keys([&] {
+            QTest::keyClicks(focused(), "t");
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            QTest::keyClick(focused(), Qt::Key_Return);
+        }),
+        // The target page: the file name has the focus; a new name, then Enter.
+        waitFor("mt::ui::TSaveExcelDlg"),
+        keys([&] {
+            QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(focused(), QString::fromStdString(out));
+            QTest::keyClick(focused(), Qt::Key_Return);
+        }),
+        // The summary: Enter starts the run.
+        waitFor("mt::ui::TSimpleSummaryDlg"),
+        keys([&] { QTest::keyClick(focused(), Qt::Key_Return); }),
+        // The run page once the run is over: Escape closes; the session was never saved, so the
+        // question comes, and N answers No.
+        waitFor("mt::ui::TOutputDlg"),
+        keys([&] { QTest::keyClick(focused(), Qt::Key_Escape); }),
+        waitFor("QMessageBox"),
+        keys([&] { QTest::keyClick(focused(), Qt::Key_N); }),
+    };
+    driver.start(10);
+    QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+    driver.stop();
+    EXPECT_EQ(seen, (std::vector<std::string>{"mt::ui::TOpenTableDlg", "mt::ui::TSaveExcelDlg",
+                                              "mt::ui::TSimpleSummaryDlg", "mt::ui::TOutputDlg", "QMessageBox"}));
+    EXPECT_EQ(step, steps.size());
+    std::vector<std::string> cells;
+    for (const std::string& line : test::ReadXlsxWithOpenpyxl(out))
+        if (line.rfind("ENTRY", 0) != 0) cells.push_back(line);
+    ASSERT_GE(cells.size(), 3u);
+    EXPECT_EQ(cells[0], "SHEET\tt");
+    EXPECT_EQ(cells[1], "A1\ts\t'id'");
+    EXPECT_EQ(cells.size(), 1u + 2u * 1001u);
 }
 
 TEST_F(MainWindowTest, ViewTableDataWithoutASelectionAsksForOne) {
