@@ -27,6 +27,7 @@
 #include "ui/main/UWindowHooks.h"
 #include "ui/wizard/UConvertWizard.h"
 #include "ui/wizard/UFileNameEdit.h"
+#include "ui/wizard/UMessages.h"
 #include "ui/wizard/UWizardDlg.h"
 
 using namespace mt;
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
     ui::RegisterWindowClasses();
     TMarrowtab::Instance();
     SetAppHooks(ui::WindowAppHooks());
+    // Closing a run page of an unsaved session asks to save it: the runs answer No.
+    ui::TMessageSink sink;
+    sink.choice = [](const std::string&) { return ui::TAnswer::anNo; };
+    ui::SetMessageSink(sink);
 
     LogOn(many);
     const auto listStart = Clock::now();
