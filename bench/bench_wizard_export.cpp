@@ -24,10 +24,12 @@
 #include "bench/BenchWindows.h"
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
+#include "support/UMessageBoxes.h"
 #include "ui/main/UWindowClasses.h"
 #include "ui/main/UWindowHooks.h"
 #include "ui/wizard/UConvertWizard.h"
 #include "ui/wizard/UFileNameEdit.h"
+#include "ui/wizard/UMessages.h"
 #include "ui/wizard/UWizardDlg.h"
 
 using namespace mt;
@@ -80,6 +82,8 @@ int main(int argc, char** argv) {
     static int qtArgc = 1;
     QApplication app(qtArgc, argv);
     bench::StartWindowServices(argv[0]);
+    // Closing a run page of an unsaved session asks to save it: the runs answer No.
+    support::SetMessageHook([](const support::TMessageRequest&) { return support::TMessageReply{}; });
 
     LogOn(many);
     const auto listStart = Clock::now();

@@ -39,6 +39,9 @@ public:
     virtual int ItemCount() const = 0;
     // Points the current source options at the index-th selected item.
     virtual void ConfigItem(int /*index*/) {}
+    // Once the index-th item is configured: why its rows do not fit the first item's columns, under
+    // whose header a shared destination writes them by position ("" when they fit).
+    virtual std::string ColumnDifference(int /*index*/) { return {}; }
 };
 
 class TDestSetOptions : public TDataConvertModel {

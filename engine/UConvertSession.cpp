@@ -21,7 +21,8 @@ TRecentFileList TTaskSession::RecentFiles() const {
 
 void TTaskSession::SaveToFile(const std::string& fileName) {
     std::error_code ec;
-    if (fs::exists(fileName, ec)) {
+    // An empty file (the save dialog makes a new one so) holds nothing worth a copy.
+    if (fs::exists(fileName, ec) && !(fs::is_regular_file(fileName, ec) && fs::file_size(fileName, ec) == 0)) {
         fs::copy_file(fileName, fileName + ".bak", fs::copy_options::overwrite_existing, ec);
         if (ec) throw Exception("Cannot keep a copy of " + fileName + ": " + ec.message());
     }

@@ -139,6 +139,20 @@ void TConvertSessionExecutor::BatchOutput(TItemResult result) {
     batch_->SetDest(dest ? dest->ItemName() : std::string());
 }
 
+// The rows still go by position (sessions rely on it), but the run says whose header they get.
+void TConvertSessionExecutor::WarnOfColumnDifference(int index) {
+    std::string text;
+    try {
+        text = session_->SourceSet().ColumnDifference(index);
+    } catch (const std::exception& e) {
+        TLog::Global().Debug("ColumnDifference(" + std::to_string(index) + "): " + e.what());
+    }
+    if (text.empty()) return;
+    TLog::Global().Log(TLogLevel::llWarn, text);
+    TLog::GetLogger("cmdline").Log(TLogLevel::llWarn, text);
+    if (IsGUIRunning() && outputer_) outputer_->WriteLog(text);
+}
+
 void TConvertSessionExecutor::Convert() {
     const std::string noun = TConvertSessionObjectFactory::GetItemsNoun(session_->TypeOptions().sourceType);
     totalRecords_ = 0;
@@ -158,6 +172,7 @@ void TConvertSessionExecutor::Convert() {
             continue;
         }
         const std::string label = ItemLabel(i);
+        WarnOfColumnDifference(i);
         if (session_->CanConvertItem()) {
             try {
                 converter_.Execute();

@@ -54,6 +54,7 @@ private:
     static const char* ItemResultText(TItemResult result);
     void BatchOutput(TItemResult result);
     std::string ItemLabel(int index) const;
+    void WarnOfColumnDifference(int index);
     void DumpSession();
 
     TGridDataConverter converter_;

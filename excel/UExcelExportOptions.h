@@ -65,7 +65,7 @@ public:
 
     std::string destFolder;
     std::string destFile;
-    std::string encoding;
+    std::string encoding = "ANSI";
     std::string fileType;
     std::string storeType = "1 Table 1 File";
     int recordLimit = 0;

@@ -34,7 +34,8 @@ public:
     static const TFieldTable<TFileDestOptions>& Fields();
 
     std::string destFile;
-    std::string encoding;
+    // What a file without the key reads as, so a new session and its saved file agree.
+    std::string encoding = "ANSI";
     std::vector<std::string> columnNames;
     TNameValueList dateFormats;
     TNameValueList nullTexts;

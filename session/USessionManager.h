@@ -7,6 +7,7 @@
 namespace mt {
 
 class TTaskSession;
+class TConvertSession;
 
 class TSessionManager {
 public:
@@ -16,6 +17,14 @@ public:
     static std::string CheckSessionFileName(const std::string& typed, const std::string& defaultExt);
     // True when the session is not blank, changed, and the user confirms "Save changed session now?".
     static bool AskSave(const TTaskSession& session, const std::function<bool(const std::string&)>& confirm);
+    // Whether closing would lose changes: the session is not blank and differs from its file (or has none).
+    static bool HasUnsavedChanges(const TTaskSession& session);
+    // The question when it would: "Save changed session now?" and the session's caption.
+    static std::string SaveQuestion(const TTaskSession& session);
+    // The name the save dialog proposes for a session never saved: the source's name, as the data
+    // file page makes it, in the documents folder's "Marrowtab" folder (created when missing), not
+    // yet taken there.
+    static std::string ProposedFileName(const TConvertSession& session);
     // The save dialog's description: "Save Session (" + caption with line breaks as two blanks + ")".
     static std::string SaveDescription(const TTaskSession& session);
 };

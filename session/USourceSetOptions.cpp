@@ -1,5 +1,6 @@
 #include "session/USourceSetOptions.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/UClassRegistry.h"
@@ -10,6 +11,8 @@
 #include "base/UStrUtils.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
+#include "db/USqliteConnection.h"
+#include "db/USqliteQuery.h"
 #include "session/UTableSourceOptions.h"
 
 namespace mt {
@@ -164,13 +167,91 @@ void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std
 
 bool TNItemSourceSetOptions::Equals(const TDataConvertModel& other) const {
     const auto* o = dynamic_cast<const TNItemSourceSetOptions*>(&other);
-    return o && choice_.Equals(o->choice_) && T1ItemSourceSetOptions::Equals(other);
+    if (!o || !choice_.Equals(o->choice_)) return false;
+    // The inner options name whichever chosen table was configured last (a run leaves the last
+    // one); which tables there are is the choice's.
+    const auto* mine = dynamic_cast<const TTableSourceOptions*>(source_.get());
+    const auto* theirs = dynamic_cast<const TTableSourceOptions*>(o->source_.get());
+    if (mine && theirs) return mine->SameApartFromTable(*theirs);
+    return T1ItemSourceSetOptions::Equals(other);
+}
+
+std::string TNItemSourceSetOptions::GetDescription() const {
+    if (choice_.ItemCount() <= 1 || !source_) return T1ItemSourceSetOptions::GetDescription();
+    // Enough names to recognise the set; a summary line, not a listing.
+    constexpr std::size_t kShownNames = 10;
+    const std::string schema = Trim(choice_.schema);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < choice_.items.size() && i < kShownNames; ++i)
+        names.push_back((schema.empty() ? "" : schema + ".") + choice_.items[i]);
+    if (choice_.items.size() > kShownNames) names.push_back("...");
+    TDBObjectFactory* db = Context().sourceDB;
+    const std::string database = db ? db->GetDictionary().GetDatabaseName() : std::string();
+    return "DB: " + database + ", " + std::to_string(choice_.ItemCount()) + " tables: " + JoinText(names, ", ");
 }
 
 void TNItemSourceSetOptions::ConfigItem(int index) {
     choice_.ConfigItem(*source_, index);
     if (setKind_ == TSetKind::skNToN && !source_->mapColumns) source_->ClearSelection();
     source_->FetchSample();
+}
+
+std::string DescribeColumnDifference(const std::vector<std::string>& first, const std::vector<std::string>& columns) {
+    const auto has = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::any_of(list.begin(), list.end(), [&](const std::string& n) { return SameText(n, name); });
+    };
+    const bool same = first.size() == columns.size() &&
+                      std::equal(first.begin(), first.end(), columns.begin(),
+                                 [](const std::string& a, const std::string& b) { return SameText(a, b); });
+    if (same) return {};
+    std::vector<std::string> parts, lacks, extra;
+    if (first.size() != columns.size())
+        parts.push_back(std::to_string(columns.size()) + (columns.size() == 1 ? " column" : " columns") + ", not " +
+                        std::to_string(first.size()));
+    for (const auto& n : first)
+        if (!has(columns, n)) lacks.push_back(n);
+    for (const auto& n : columns)
+        if (!has(first, n)) extra.push_back(n);
+    if (!lacks.empty()) parts.push_back("lacks " + JoinText(lacks, ", "));
+    if (!extra.empty()) parts.push_back("has " + JoinText(extra, ", "));
+    if (lacks.empty() && extra.empty() && first.size() == columns.size())
+        parts.push_back("the same columns in another order: " + JoinText(columns, ", "));
+    return JoinText(parts, "; ");
+}
+
+std::string TColumnMismatch::Warning(const std::string& firstTable) const {
+    return "Table \"" + table + "\" does not have the columns of \"" + firstTable + "\" (" + difference +
+           "); its rows are written by position under the header of \"" + firstTable + "\"";
+}
+
+std::vector<std::string> TNItemSourceSetOptions::ColumnNamesOf(const std::string& table) const {
+    TDBObjectFactory* db = Context().sourceDB;
+    if (!db) return {};
+    TDBDictionary& dictionary = db->GetDictionary();
+    TSqliteQuery q(db->GetConnection());
+    q.Open(dictionary.GetSelectAllSQL(choice_.schema, table) + " where 1=0");
+    std::vector<std::string> names;
+    for (int i = 0; i < q.FieldCount(); ++i) names.push_back(q.FieldName(i));
+    return names;
+}
+
+std::string TNItemSourceSetOptions::ColumnDifference(int index) {
+    if (setKind_ != TSetKind::skNTo1 || index <= 0 || index >= choice_.ItemCount() || !source_) return {};
+    const std::string& first = choice_.items.front();
+    TColumnMismatch mismatch{choice_.items[static_cast<std::size_t>(index)],
+                             DescribeColumnDifference(ColumnNamesOf(first), source_->originNames)};
+    return mismatch.difference.empty() ? std::string() : mismatch.Warning(first);
+}
+
+std::vector<TColumnMismatch> TNItemSourceSetOptions::ColumnMismatches() const {
+    std::vector<TColumnMismatch> found;
+    if (setKind_ != TSetKind::skNTo1 || choice_.ItemCount() < 2) return found;
+    const std::vector<std::string> first = ColumnNamesOf(choice_.items.front());
+    for (std::size_t i = 1; i < choice_.items.size(); ++i) {
+        std::string difference = DescribeColumnDifference(first, ColumnNamesOf(choice_.items[i]));
+        if (!difference.empty()) found.push_back({choice_.items[i], std::move(difference)});
+    }
+    return found;
 }
 
 }  // namespace mt

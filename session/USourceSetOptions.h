@@ -54,6 +54,18 @@ protected:
     std::string sourceType_;
 };
 
+// How a table's columns differ from those of the first table, by name and count: "" when they
+// have the same names (letter case aside) in the same order.
+std::string DescribeColumnDifference(const std::vector<std::string>& first, const std::vector<std::string>& columns);
+
+// A chosen table whose rows a many-to-one export writes by position under another table's header.
+struct TColumnMismatch {
+    std::string table;
+    std::string difference;  // DescribeColumnDifference
+    // One line for the log: the table, the first table and how their columns differ.
+    std::string Warning(const std::string& firstTable) const;
+};
+
 class TNItemSourceSetOptions : public T1ItemSourceSetOptions {
 public:
     std::string ClassName() const override { return "TNItemSourceSetOptions"; }
@@ -62,11 +74,18 @@ public:
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
     int ItemCount() const override { return choice_.ItemCount(); }
+    // Every chosen table: "DB: shop.db, 3 tables: a, b, c" (one table reads as its own source's).
+    std::string GetDescription() const override;
     void ConfigItem(int index) override;
+    std::string ColumnDifference(int index) override;
+    // Many to one: the chosen tables after the first whose columns are not the first table's.
+    std::vector<TColumnMismatch> ColumnMismatches() const;
     TSchemaChoiceOptions& Choice() { return choice_; }
     const std::string& SetType() const { return setType_; }
 
 private:
+    std::vector<std::string> ColumnNamesOf(const std::string& table) const;
+
     TSchemaChoiceOptions choice_;
     std::string setType_;
     TSetKind setKind_ = TSetKind::skNone;

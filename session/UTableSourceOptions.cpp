@@ -133,6 +133,10 @@ bool TTableSourceOptions::Equals(const TDataConvertModel& other) const {
     return o && TSourceOptions::Equals(other) && Fields().Equal(*this, *o);
 }
 
+bool TTableSourceOptions::SameApartFromTable(const TTableSourceOptions& other) const {
+    return TSourceOptions::Equals(other) && schema == other.schema && showViews == other.showViews;
+}
+
 TQuerySourceOptions::TQuerySourceOptions() {
     struct_ = std::make_unique<TDBTableStruct>();
     itemName = itemCaption = "Data";

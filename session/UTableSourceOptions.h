@@ -17,6 +17,8 @@ public:
     void SaveToFile(const std::string& fileName, const std::string& section) const override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
+    // Equals, whichever table each names.
+    bool SameApartFromTable(const TTableSourceOptions& other) const;
     std::string GetDescription() const override;
 
     // The reader's statement selects only the chosen columns.

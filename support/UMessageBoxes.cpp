@@ -39,6 +39,16 @@ TMessageRequest MessageRequest(TMessageKind kind, const std::string& text, const
             request.icon = QMessageBox::Question;
             request.buttons = QMessageBox::Ok | QMessageBox::Cancel;
             break;
+        case TMessageKind::mkYesNoCancel:
+            request.icon = QMessageBox::Question;
+            request.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+            request.defaultButton = QMessageBox::Yes;
+            break;
+        case TMessageKind::mkSaveDiscardCancel:
+            request.icon = QMessageBox::Warning;
+            request.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+            request.defaultButton = QMessageBox::Save;
+            break;
         case TMessageKind::mkInput: request.buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
     }
     return request;
@@ -59,6 +69,25 @@ bool ShowMessageBox(QWidget* parent, TMessageKind kind, const std::string& text,
     const auto box = NewMessageBox(parent, request);
     const int answer = box->exec();
     return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
+}
+
+QMessageBox::StandardButton AskButton(QWidget* parent, TMessageKind kind, const std::string& text,
+                                      const std::string& title) {
+    const TMessageRequest request = MessageRequest(kind, text, title);
+    const bool save = kind == TMessageKind::mkSaveDiscardCancel;
+    if (Hook()) {
+        const TMessageReply reply = Hook()(request);
+        if (reply.button != QMessageBox::NoButton) return reply.button;
+        if (save) return reply.accepted ? QMessageBox::Save : QMessageBox::Discard;
+        return reply.accepted ? QMessageBox::Yes : QMessageBox::No;
+    }
+    const auto box = NewMessageBox(parent, request);
+    box->setEscapeButton(QMessageBox::Cancel);
+    const int answer = box->exec();
+    if (answer == QMessageBox::Yes || answer == QMessageBox::No || answer == QMessageBox::Save ||
+        answer == QMessageBox::Discard)
+        return static_cast<QMessageBox::StandardButton>(answer);
+    return QMessageBox::Cancel;
 }
 
 std::optional<std::string> AskLine(QWidget* parent, const std::string& title, const std::string& prompt) {

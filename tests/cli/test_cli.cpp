@@ -63,6 +63,34 @@ TEST_F(CliTest, SimilarTablesIntoOneSheetAndOverflowSheets) {
     EXPECT_EQ(sheets, (std::vector<std::string>{"Big_2", "Big_3", "Big"}));
 }
 
+TEST_F(CliTest, SimilarTablesThatAreNotSimilarAreWrittenByPositionWithAWarningEach) {
+    const std::string s =
+        Session("d.uls",
+                "ConvertType=TableSetToExcel\nSourceType=TableSet\nDestType=Excel\nTables=shop_a,customers,shop_b,big\n"
+                "DestFile=" +
+                    dir.File("mixed.xlsx") + "\nSheetName=Mixed\n");
+    ASSERT_EQ(Run({"session=" + s, "logfile=" + dir.File("run.log")}).exitCode, 0);
+    // The first table's header over every table's rows, as stored sessions expect.
+    const auto cells = Cells(dir.File("mixed.xlsx"));
+    ASSERT_GE(cells.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(cells.begin(), cells.begin() + 8),
+              (std::vector<std::string>{"SHEET\tMixed", "A1\ts\t'code'", "B1\ts\t'qty'", "A2\ts\t'A1'", "B2\tn\t5",
+                                        "A3\ts\t'A2'", "B3\tn\t7", "A4\ts\t'1'"}));
+    std::vector<std::string> warnings;
+    const auto log = LogLines();
+    for (const auto& l : log)
+        if (l.rfind("[warn]\t", 0) == 0) warnings.push_back(l.substr(7));
+    // shop_b has shop_a's columns: no word about it.
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "Table \"customers\" does not have the columns of \"shop_a\" (5 columns, not 2; lacks code, qty; "
+                  "has id, name, credit, joined, note); its rows are written by position under the header of "
+                  "\"shop_a\"",
+                  "Table \"big\" does not have the columns of \"shop_a\" (1 column, not 2; lacks code, qty; has n); "
+                  "its rows are written by position under the header of \"shop_a\""}));
+    EXPECT_NE(std::find(log.begin(), log.end(), "Succeeded 4 tables"), log.end());
+}
+
 TEST_F(CliTest, ManyTablesEachToAFileOrASheetOfAnExistingWorkbook) {
     const std::string files =
         Session("f.ula",

@@ -51,6 +51,24 @@ TEST(SessionFileTest, DelimitedItemLists) {
               "'maybe' is not a valid boolean value");
 }
 
+TEST(SessionFileTest, ColumnDifferencesOfSimilarTables) {
+    struct Case {
+        std::vector<std::string> first, columns;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"id", "name"}, {"id", "name"}, ""},
+        {{"id", "name"}, {"ID", "Name"}, ""},
+        {{"id", "name"}, {"name", "id"}, "the same columns in another order: name, id"},
+        {{"id", "name"}, {"id", "name", "city"}, "3 columns, not 2; has city"},
+        {{"id", "name", "city"}, {"id", "city"}, "2 columns, not 3; lacks name"},
+        {{"id", "name"}, {"id", "title"}, "lacks name; has title"},
+        {{"a"}, {}, "0 columns, not 1; lacks a"},
+        {{"a", "b"}, {"c"}, "1 column, not 2; lacks a, b; has c"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DescribeColumnDifference(c.first, c.columns), c.text) << c.text;
+}
+
 namespace {
 
 // Stands in for the Excel export options of a higher layer: one key between a file

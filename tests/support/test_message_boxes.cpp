@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QTest>
+#include <QTimer>
 
 #include "support/LoopbackService.h"
 #include "support/TestEnv.h"
@@ -44,6 +46,10 @@ TEST(MessageBoxesTest, EachKindHasItsIconAndPlainStandardButtons) {
         {TMessageKind::mkFailure, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok},
         {TMessageKind::mkYesNo, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes},
         {TMessageKind::mkOkCancel, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok},
+        {TMessageKind::mkYesNoCancel, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+         QMessageBox::Yes},
+        {TMessageKind::mkSaveDiscardCancel, QMessageBox::Warning,
+         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
@@ -84,5 +90,22 @@ TEST(MessageBoxesTest, TheHookSeesEveryBoxAndAnswersForTheUser) {
     EXPECT_EQ(seen[2].text, "Enter value for \"x\"");
     EXPECT_EQ(seen[4].title, "System Error");
     EXPECT_EQ(seen[4].icon, QMessageBox::Critical);
+    // Boxes of three answers: the button the hook names, else the first or second by accepted.
+    EXPECT_EQ(AskButton(nullptr, TMessageKind::mkYesNoCancel, "Save changed session now?"), QMessageBox::Yes);
+    yes = false;
+    EXPECT_EQ(AskButton(nullptr, TMessageKind::mkSaveDiscardCancel, "not saved"), QMessageBox::Discard);
+    SetMessageHook([](const TMessageRequest&) { return TMessageReply{true, {}, QMessageBox::Cancel}; });
+    EXPECT_EQ(AskButton(nullptr, TMessageKind::mkYesNoCancel, "Save changed session now?"), QMessageBox::Cancel);
     SetMessageHook(std::move(old));
+}
+
+// Escape on a box of three answers is Cancel, which keeps what would be lost.
+TEST(MessageBoxesTest, EscapeOnAThreeWayQuestionIsCancel) {
+    test::TestApplication();
+    for (TMessageKind kind : {TMessageKind::mkYesNoCancel, TMessageKind::mkSaveDiscardCancel}) {
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Escape);
+        });
+        EXPECT_EQ(AskButton(nullptr, kind, "Close?"), QMessageBox::Cancel);
+    }
 }

@@ -263,7 +263,8 @@ int main(int argc, char** argv) {
     // Messages would stop the walk; they go to the terminal instead.
     support::SetMessageHook([](const support::TMessageRequest& box) {
         std::fprintf(stderr, "message: %s\n", box.text.c_str());
-        return support::TMessageReply{};
+        // The sample's tables differ: the similar-tables walk goes on all the same.
+        return support::TMessageReply{box.text.rfind("These tables do not have the columns of ", 0) == 0, {}};
     });
     const std::string out = outDir.toStdString();
     ShootWizard("TableToExcel", out + "/table.xlsx");

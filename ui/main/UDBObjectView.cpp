@@ -209,6 +209,16 @@ std::string TDBObjectView::GetSelectedObject() const {
     return item->text(0).toStdString();
 }
 
+std::vector<std::string> TDBObjectView::GetSelectedObjects() const {
+    std::vector<std::string> names;
+    const QTreeWidgetItem* root = tree_->topLevelItem(0);
+    for (int group = 0; root && group < root->childCount(); ++group)
+        for (int i = 0; i < root->child(group)->childCount(); ++i)
+            if (const QTreeWidgetItem* item = root->child(group)->child(i); item->isSelected())
+                names.push_back(item->text(0).toStdString());
+    return names;
+}
+
 std::string TDBObjectView::GetSelectedTable() const {
     const QTreeWidgetItem* item = tree_->currentItem();
     if (GetSelectedObject().empty() || item->parent()->text(0) != kTables) return {};

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -39,6 +40,8 @@ public:
 
     // The selected table or view (a node on the tree's third level), or empty.
     std::string GetSelectedObject() const;
+    // Every selected table and view (Ctrl and Shift add to the selection), in tree order.
+    std::vector<std::string> GetSelectedObjects() const;
     // The selected table (under "Tables"), or empty.
     std::string GetSelectedTable() const;
     std::string GetSchema() const;

@@ -18,17 +18,21 @@ QWidget* TMDIFormManager::OpenForm(const TMDIPager::TChildCreator& create, const
     return pager_->OpenChild(create, caption);
 }
 
-void TConvertFormManager::StartExport(const std::string& convertType) { StartWizard(convertType, {}); }
+void TConvertFormManager::StartExport(const std::string& convertType, const std::vector<std::string>& chosen) {
+    StartWizard(convertType, {}, chosen);
+}
 
 void TConvertFormManager::StartSession(const std::string& convertType, const std::string& sessionFile) {
     StartWizard(convertType, sessionFile);
 }
 
-void TConvertFormManager::StartWizard(const std::string& convertType, const std::string& sessionFile) {
+void TConvertFormManager::StartWizard(const std::string& convertType, const std::string& sessionFile,
+                                      const std::vector<std::string>& chosen) {
     if (starter_) {
         starter_(convertType, sessionFile);
     } else {
         std::unique_ptr<TConvertWizard> wizard = NewConvertWizard(convertType);
+        wizard->Preselect(chosen);
         if (sessionFile.empty()) wizard->Start();
         else wizard->StartWithSession(sessionFile);
     }

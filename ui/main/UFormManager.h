@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/main/UMDIPager.h"
 
@@ -60,12 +61,14 @@ public:
 
     using TMDIFormManager::TMDIFormManager;
 
-    void StartExport(const std::string& convertType);
+    // chosen: the tables or views the wizard starts with (none: its own defaults).
+    void StartExport(const std::string& convertType, const std::vector<std::string>& chosen = {});
     void StartSession(const std::string& convertType, const std::string& sessionFile);
     void SetWizardStarter(TWizardStarter starter) { starter_ = std::move(starter); }
 
 private:
-    void StartWizard(const std::string& convertType, const std::string& sessionFile);
+    void StartWizard(const std::string& convertType, const std::string& sessionFile,
+                     const std::vector<std::string>& chosen = {});
     TWizardStarter starter_;
 };
 

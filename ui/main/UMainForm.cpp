@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <clocale>
 #include <filesystem>
 #include <string>
@@ -55,17 +56,31 @@ const char* kTitle = "Marrowtab";
 constexpr int kLeftPanelWidth = 233;
 
 // Hands exceptions escaping event handlers to the application's exception hook; the loop goes on.
+}  // namespace
+
+QString PlatformTitle(const QString& title) {
+    if (title.isEmpty()) return kTitle;
+    return title.contains(kTitle) ? title : title + " - " + kTitle;
+}
+
+namespace {
+
 class TGuiApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        bool result = false;
         try {
-            return QApplication::notify(receiver, event);
+            result = QApplication::notify(receiver, event);
         } catch (const EAbort&) {
         } catch (const std::exception& e) {
             if (TApp* app = TApp::Current()) app->HandleException(e.what());
         }
-        return false;
+        if ((type == QEvent::WindowTitleChange || type == QEvent::Show) && receiver->isWidgetType())
+            if (auto* widget = static_cast<QWidget*>(receiver); widget->isWindow() && widget->windowHandle())
+                widget->windowHandle()->setTitle(PlatformTitle(widget->windowTitle()));
+        return result;
     }
 };
 
@@ -144,7 +159,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     statusBar()->addWidget(lblStatus_, 1);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TMainForm::ShowChildStatus);
 
-    setWindowTitle(kTitle);
+    SetTitle(kTitle);
     setMinimumSize(640, 420);
     resize(1000, 700);
     RestoreGeometry();
@@ -321,6 +336,8 @@ QWidget* TMainForm::CreateLeftPanel() {
     tvObjects_->setObjectName("tvObjects");
     tvObjects_->setAccessibleName("Database Objects");
     tvObjects_->setHeaderHidden(true);
+    // Several tables can be chosen for the table-set exports.
+    tvObjects_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     pmObjects_ = new QMenu(tvObjects_);
     pmObjects_->setObjectName("pmObjects");
     for (const TExportKind& kind : ExportKinds())
@@ -387,7 +404,7 @@ void TMainForm::Logon() {
         throw;
     }
     QGuiApplication::restoreOverrideCursor();
-    setWindowTitle(QString(kTitle) + " -- " + QString::fromStdString(dictionary_->GetDatabaseName()));
+    SetTitle(QString(kTitle) + " -- " + QString::fromStdString(dictionary_->GetDatabaseName()));
 }
 
 void TMainForm::Logoff() {
@@ -397,11 +414,34 @@ void TMainForm::Logoff() {
     SetLoggedOn(false);
     objectView_->ClearView();
     dictionary_ = nullptr;
-    setWindowTitle(QString(kTitle) + " -- Not Logged On");
+    SetTitle(QString(kTitle) + " -- Not Logged On");
     formManager_->CloseAllForms();
 }
 
-void TMainForm::ExportCommand(const std::string& convertType) { formManager_->StartExport(convertType); }
+void TMainForm::SetTitle(const QString& title) {
+    title_ = title;
+    setWindowTitle(title);
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    // A maximised child window would add " - [its caption]" to the title; the tab strip names
+    // the child already.
+    if (event->type() == QEvent::WindowTitleChange && !title_.isNull() && windowTitle() != title_)
+        setWindowTitle(title_);
+    QMainWindow::changeEvent(event);
+}
+
+void TMainForm::ExportCommand(const std::string& convertType) {
+    // The wizard starts from what the tree has selected: the object for one table, the tables
+    // for a set when several are selected (with one, the set keeps its every-table default).
+    std::vector<std::string> chosen;
+    if (convertType.find("Set") == std::string::npos) {
+        if (const std::string name = objectView_->GetSelectedObject(); !name.empty()) chosen.push_back(name);
+    } else if (const auto names = objectView_->GetSelectedObjects(); names.size() > 1) {
+        chosen = names;
+    }
+    formManager_->StartExport(convertType, chosen);
+}
 
 void TMainForm::SessionCommand(const std::string& convertType) {
     const TExportKind& kind = ExportKindOf(convertType);
@@ -545,7 +585,9 @@ std::unique_ptr<QApplication> NewGuiApplication() {
     // The window framework adopts the user's locale; numbers we write keep "." whatever it is.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(kTitle);
-    QApplication::setApplicationDisplayName(kTitle);
+    // Set, but empty: the platform then adds nothing to window titles (it would append the
+    // display name after an em dash); PlatformTitle names the product once, in one form.
+    QApplication::setApplicationDisplayName(QString());
     return app;
 }
 

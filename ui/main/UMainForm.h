@@ -72,8 +72,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void SetTitle(const QString& title);
     QAction* NewAction(const char* name, const QString& caption, const QKeySequence& shortcut,
                        const std::function<void()>& run, const char* themeIcon = nullptr, int fallbackIcon = -1);
     void CreateActions();
@@ -117,11 +119,16 @@ private:
     std::unique_ptr<TWorkspace> workspace_;
     std::unique_ptr<TDBFacade> facade_;
     std::unique_ptr<TDBObjectView> objectView_;
+    QString title_;
 };
 
 // The window framework's application object, whose event dispatch hands exceptions escaping
-// event handlers to the application's exception hook.
+// event handlers to the application's exception hook, and gives every window the title
+// PlatformTitle makes of its own.
 std::unique_ptr<QApplication> NewGuiApplication();
+// What the window manager shows for a window's own title: the product's name once, at the end
+// ("Database Information - Marrowtab") unless the title names it already ("Marrowtab -- shop.db").
+QString PlatformTitle(const QString& title);
 
 // Shows the main form and runs the message loop until the form closes, creating the application
 // object (titled "Marrowtab") when there is none yet. onShown runs once the loop has started.

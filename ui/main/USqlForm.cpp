@@ -29,6 +29,7 @@
 #include "db/UDBObjectFactory.h"
 #include "db/USqliteConnection.h"
 #include "db/USqliteQuery.h"
+#include "support/UMessageBoxes.h"
 #include "ui/main/UPanDBGrid.h"
 #include "ui/main/UQueryResultModel.h"
 #include "ui/main/USqlHighlighter.h"
@@ -49,11 +50,6 @@ QIcon ThemeIcon(const QWidget* w, const char* name, QStyle::StandardPixmap fallb
 }
 
 QString Seconds(const QElapsedTimer& timer) { return QString::number(timer.elapsed() / 1000.0, 'f', 3); }
-
-std::function<TUnsavedAnswer(const QString&)>& UnsavedQuestion() {
-    static std::function<TUnsavedAnswer(const QString&)> question;
-    return question;
-}
 
 }  // namespace
 
@@ -309,39 +305,24 @@ bool TSqlForm::IsModified() const {
     return edtSql_->document()->isModified() && !edtSql_->toPlainText().trimmed().isEmpty();
 }
 
-void TSqlForm::SetUnsavedQuestion(std::function<TUnsavedAnswer(const QString& text)> question) {
-    UnsavedQuestion() = std::move(question);
-}
-
 bool TSqlForm::CanClose() {
     if (!IsModified()) return true;
     const QString text = "The SQL text of \"" + windowTitle() + "\" is not saved. Save it?";
-    TUnsavedAnswer answer;
-    if (UnsavedQuestion()) {
-        answer = UnsavedQuestion()(text);
-    } else {
-        QMessageBox box(QMessageBox::Warning, "Unsaved SQL", text,
-                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-        box.setDefaultButton(QMessageBox::Save);
-        const int chosen = box.exec();
-        answer = chosen == QMessageBox::Save      ? TUnsavedAnswer::uaSave
-                 : chosen == QMessageBox::Discard ? TUnsavedAnswer::uaDiscard
-                                                  : TUnsavedAnswer::uaCancel;
-    }
+    const QMessageBox::StandardButton answer =
+        support::AskButton(this, support::TMessageKind::mkSaveDiscardCancel, text.toStdString(), "Unsaved SQL");
     switch (answer) {
-        case TUnsavedAnswer::uaCancel: return false;
-        case TUnsavedAnswer::uaDiscard:
+        case QMessageBox::Discard:
             // Asked once: closing the program after closing the tab does not ask again.
             edtSql_->document()->setModified(false);
             return true;
-        case TUnsavedAnswer::uaSave: {
+        case QMessageBox::Save: {
             const QString file = fileName_.empty() ? ChooseSqlFile(true) : QString::fromStdString(fileName_);
             if (file.isEmpty()) return false;
             SaveSqlFile(file.toStdString());
             return !edtSql_->document()->isModified();
         }
+        default: return false;
     }
-    return false;
 }
 
 std::string TSqlForm::SqlText() const { return edtSql_->toPlainText().toStdString(); }

@@ -34,8 +34,6 @@ class TSqlHighlighter;
 class TSqlMruList;
 class TTextViewForm;
 
-enum class TUnsavedAnswer { uaSave, uaDiscard, uaCancel };
-
 class TSqlForm : public QWidget {
     Q_OBJECT
 public:
@@ -63,8 +61,6 @@ public:
     bool IsModified() const;
     // Asks Save / Discard / Cancel when the text is unsaved; false when the window must stay.
     bool CanClose();
-    // Stands in for the question (tests); an empty one restores the message box.
-    static void SetUnsavedQuestion(std::function<TUnsavedAnswer(const QString& text)> question);
     // The message area's lines, or empty while the grid shows the result.
     QString MessageText() const;
     QString StatusText() const;

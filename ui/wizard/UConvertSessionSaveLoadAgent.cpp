@@ -14,16 +14,23 @@
 namespace mt::ui {
 
 bool TConvertSessionSaveLoadAgent::CloseQuery() {
+    TAnswer answer;
     try {
         mapper_.SaveToOptions();
-        if (!TSessionManager::AskSave(session_, [this](const std::string& text) { return AskYesNo(parent_, text); }))
-            return true;
-        if (!mapper_.Validate()) return false;
-        SaveToChosenFile();
-        return true;
+        if (!TSessionManager::HasUnsavedChanges(session_)) return true;
+        answer = AskYesNoCancel(parent_, TSessionManager::SaveQuestion(session_));
     } catch (const std::exception&) {
-        // A session that cannot be saved must not keep the wizard from closing.
+        // A session that cannot even be compared must not keep the wizard from closing.
         return true;
+    }
+    if (answer != TAnswer::anYes) return answer == TAnswer::anNo;
+    if (!mapper_.Validate()) return false;
+    try {
+        return SaveToChosenFile();
+    } catch (const std::exception& e) {
+        // The changes are not saved: the user hears why and can try again, or close with No.
+        ShowError(parent_, e.what());
+        return false;
     }
 }
 
@@ -51,7 +58,8 @@ bool TConvertSessionSaveLoadAgent::SaveToChosenFile() {
     std::string chosen;
     bool makeBatchFile = false;
     if (chooseFile_) {
-        chosen = chooseFile_(session_.FileName());
+        chosen = chooseFile_(session_.FileName().empty() ? TSessionManager::ProposedFileName(session_)
+                                                         : session_.FileName());
         if (chosen.empty()) return false;
         try {
             chosen = TSessionManager::CheckSessionFileName(chosen, session_.FileSetting().defaultExt);
@@ -67,6 +75,7 @@ bool TConvertSessionSaveLoadAgent::SaveToChosenFile() {
     }
     session_.SaveToFile(chosen);
     const bool saved = std::filesystem::exists(chosen);
+    if (saved && onSaved_) onSaved_(std::filesystem::absolute(chosen).string());
     if (saved && makeBatchFile) ShowBatchFileDialog(parent_, chosen);
     return saved;
 }

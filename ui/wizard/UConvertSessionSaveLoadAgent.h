@@ -22,6 +22,8 @@ public:
     using TFileChooser = std::function<std::string(const std::string& current)>;
     void SetFileChooser(TFileChooser chooser) { chooseFile_ = std::move(chooser); }
     void SetParentWindow(QWidget* parent) { parent_ = parent; }
+    // Told the full name of every file the session was saved to.
+    void SetOnSaved(std::function<void(const std::string& fileName)> onSaved) { onSaved_ = std::move(onSaved); }
 
     bool CloseQuery();
     bool Save();
@@ -34,6 +36,7 @@ private:
     TConvertSessionFormMapper& mapper_;
     TFileChooser chooseFile_;
     QWidget* parent_ = nullptr;
+    std::function<void(const std::string&)> onSaved_;
 };
 
 }  // namespace mt::ui

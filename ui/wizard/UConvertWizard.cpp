@@ -1,27 +1,47 @@
 #include "ui/wizard/UConvertWizard.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
+#include <algorithm>
 
 #include "base/ULog.h"
 #include "engine/UConvertSession.h"
 #include "engine/UConvertSessionObjectFactory.h"
+#include "session/USourceSetOptions.h"
 #include "ui/wizard/UConvertExecuteUIPackage.h"
 #include "ui/wizard/UConvertSessionExecuteController.h"
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
 #include "ui/wizard/UConvertUIPackage.h"
 #include "ui/wizard/UDestSetController.h"
 #include "ui/wizard/UFieldMapController.h"
+#include "ui/wizard/UGridCells.h"
 #include "ui/wizard/UItemMapDlg.h"
+#include "ui/wizard/UMessages.h"
 #include "ui/wizard/UNItemSourceSetUIPackage.h"
 #include "ui/wizard/USourceSetController.h"
 #include "ui/wizard/UWizardDlg.h"
 #include "ui/wizard/UWizardServices.h"
 
 namespace mt::ui {
+
+std::string TConvertWizard::KindCaption(const std::string& convertType) {
+    // The main window's command for the kind.
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"TableToExcel", "Export Table To Excel"},
+        {"QueryToExcel", "Export Query To Excel"},
+        {"TableSetToExcelSet", "Export Tables To Excel"},
+        {"TableSetToExcel", "Export Similar Tables To 1 Sheet"},
+    };
+    for (const auto& [type, caption] : kinds)
+        if (convertType == type) return caption;
+    return convertType;
+}
 
 TConvertWizard::TConvertWizard() = default;
 
@@ -75,13 +95,22 @@ void TConvertWizard::Init(std::unique_ptr<TConvertTypeOptions> typeOptions, TCon
     viewConfiguration_ = As<TConvertSessionViewConfiguration>(factory.NewViewConfiguration(), "TObject");
     viewConfiguration_->Init(*session_, *package_);
     viewConfiguration_->Agent().SetParentWindow(runPage_);
+    viewConfiguration_->Agent().SetOnSaved([this](const std::string& file) {
+        if (auto* memo = runPage_->findChild<QPlainTextEdit*>("memOutput"))
+            memo->appendPlainText(QString::fromStdString("Session saved to " + file));
+    });
     // Only a set wizard has a configuration page, and its source area is a set's.
     if (sourceConfigPage_)
         As<TNItemSourceSetController>(&viewConfiguration_->SourceSet(), "TDataConvertController")
             .BindConfig(As<TNItemSourceSetUIPackage>(package_->SourceArea(), "TUIPackage").Source());
 
     FillSteps();
-    for (int i = 0; i < static_cast<int>(pageOrder_.size()); ++i) pageOrder_[i]->SetSteps(steps_, i);
+    for (int i = 0; i < static_cast<int>(pageOrder_.size()); ++i)
+        pageOrder_[i]->SetSteps(steps_, i, KindCaption(t.convertType));
+    // One size for every page: the designed one, or what the widest page needs.
+    QSize size = pageOrder_.front()->size();
+    for (TWizardDlg* page : pageOrder_) size = size.expandedTo(page->minimumSizeHint());
+    for (TWizardDlg* page : pageOrder_) page->resize(size);
 }
 
 void TConvertWizard::BindPackages() {
@@ -98,8 +127,11 @@ void TConvertWizard::BindPackages() {
 }
 
 void TConvertWizard::ShowInstead(TWizardDlg* from, TWizardDlg* to) {
-    // Where the user left the wizard, the next page appears.
-    if (from && from->isVisible()) to->move(from->pos());
+    // Where and as large as the user left the wizard, the next page appears.
+    if (from && from->isVisible() && from != to) {
+        to->resize(from->size().expandedTo(to->minimumSizeHint()));
+        to->move(from->pos());
+    }
     to->show();
     to->raise();
     to->activateWindow();
@@ -206,6 +238,17 @@ protected:
     void SourceNext() override {
         if (viewConfiguration_->SourceSet().Validate()) ShowInstead(sourcePage_, destPage_);
     }
+
+public:
+    void Preselect(const std::vector<std::string>& names) override {
+        auto* table = sourcePage_->findChild<QComboBox*>("cbbSourceTable");
+        if (names.empty() || !table) return;
+        // A view is listed once views are shown.
+        auto* views = sourcePage_->findChild<QCheckBox*>("chkShowViews");
+        if (views && !views->isChecked() && table->findText(QString::fromStdString(names.front())) < 0)
+            views->setChecked(true);
+        table->setCurrentText(QString::fromStdString(names.front()));
+    }
 };
 
 class TSetWizard : public TConvertWizard {
@@ -223,9 +266,48 @@ protected:
         auto& set = As<TNItemSourceSetController>(&viewConfiguration_->SourceSet(), "TDataConvertController");
         set.Choice()->SaveAndNotify();
         if (!set.Validate()) return;
+        if (!SimilarEnough()) return;
         session_->SourceSet().ConfigItem(0);
         set.SaveAndNotify();
         ShowInstead(sourcePage_, sourceConfigPage_ ? sourceConfigPage_ : destPage_);
+    }
+
+public:
+    void Preselect(const std::vector<std::string>& names) override {
+        auto* grid = sourcePage_->findChild<QTableWidget*>("grdTableList");
+        if (names.empty() || !grid) return;
+        const auto listed = [grid](const std::string& name) {
+            for (int row = 0; row < grid->rowCount(); ++row)
+                if (CellText(grid, row, 1) == name) return true;
+            return false;
+        };
+        auto* views = sourcePage_->findChild<QCheckBox*>("chkShowViews");
+        if (views && !views->isChecked() && !std::all_of(names.begin(), names.end(), listed)) views->setChecked(true);
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const bool chosen = std::find(names.begin(), names.end(), CellText(grid, row, 1)) != names.end();
+            SetRowChecked(grid, row, chosen);
+        }
+        if (Choice()) Choice()->SaveAndNotify();
+    }
+
+protected:
+    TDataConvertController* Choice() const {
+        auto* set = dynamic_cast<TNItemSourceSetController*>(&viewConfiguration_->SourceSet());
+        return set ? set->Choice() : nullptr;
+    }
+    // Into one sheet, the rows of every table go by position under the first table's header: the
+    // user hears which tables do not have its columns, and decides.
+    bool SimilarEnough() {
+        auto* set = dynamic_cast<TNItemSourceSetOptions*>(&session_->SourceSet());
+        if (!set) return true;
+        const std::vector<TColumnMismatch> mismatches = set->ColumnMismatches();
+        if (mismatches.empty()) return true;
+        const std::string first = set->Choice().FirstItemName();
+        std::string text = "These tables do not have the columns of \"" + first +
+                           "\"; their rows would be written by position under its header:\r\n";
+        for (const TColumnMismatch& m : mismatches) text += "\r\n" + m.table + ": " + m.difference;
+        text += "\r\n\r\nExport them into one sheet all the same?";
+        return AskYesNo(sourcePage_, text);
     }
 };
 

@@ -31,6 +31,8 @@ public:
 
     // Builds the pages, packages, session and view configuration for the type.
     void Init(std::unique_ptr<TConvertTypeOptions> typeOptions, TConvertSessionObjectFactory& factory);
+    // Starts the first page with these tables or views chosen (those the source offers).
+    virtual void Preselect(const std::vector<std::string>& /*names*/) {}
     // Shows the first page modally; returns when the wizard closes.
     void Start();
     // Loads the session file into every page and starts at the summary page.
@@ -42,6 +44,8 @@ public:
     TConvertSessionViewConfiguration& ViewConfiguration() const { return *viewConfiguration_; }
     // The steps as "name=comment" pairs.
     const std::vector<std::pair<std::string, std::string>>& Steps() const { return steps_; }
+    // The kind as the main window's command names it ("Export Table To Excel").
+    static std::string KindCaption(const std::string& convertType);
 
 protected:
     virtual void CreateSourcePages() = 0;

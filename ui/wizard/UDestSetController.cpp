@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLineEdit>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
@@ -33,12 +34,15 @@ public:
         if (package.edtDataFile) {
             WatchEvent(package.edtDataFile);
             connect(package.edtDataFile, &TFileNameEdit::changed, this, [this] { DoChange(package_.edtDataFile); });
+            connect(package.edtDataFile->LineEdit(), &QLineEdit::editingFinished, this,
+                    [this] { package_.edtDataFile->CompleteExtension(); });
         }
         WatchEvent(package.cbbEncoding);
     }
     bool Validate() override {
         TFileNameEdit* edit = package_.edtDataFile;
         if (!edit) return true;
+        edit->CompleteExtension();
         const std::string name = edit->FileName();
         if (name.empty()) return Refuse(edit, "Please input data file name.");
         if (std::filesystem::exists(name)) return true;
@@ -84,9 +88,13 @@ void TDestFileController::Suggest(const std::string& sourceName) {
     const std::string current = package.edtDataFile->FileName();
     std::filesystem::path folder =
         current.empty() ? std::filesystem::path() : std::filesystem::path(current).parent_path();
-    // The documents folder, or the home folder on a system that has none.
-    if (folder.empty()) folder = GetMyDocumentsDir();
+    // The documents folder, made when missing (as the set page makes its folder); the home
+    // folder only when it cannot be made.
     std::error_code ec;
+    if (folder.empty()) {
+        folder = GetMyDocumentsDir();
+        std::filesystem::create_directories(folder, ec);
+    }
     if (!std::filesystem::is_directory(folder, ec)) folder = QDir::homePath().toStdString();
     package.edtDataFile->SetFileName((folder / SuggestedName(sourceName, package.edtDataFile->DefaultExt())).string());
     // Filled while muted too: the page still learns the name.
@@ -116,7 +124,8 @@ void TDestFileController::UpdateOptions() {
     if (!options) return;
     auto& package = static_cast<TDestFileView*>(View())->package_;
     if (package.edtDataFile) options->destFile = package.edtDataFile->FileName();
-    options->encoding = package.cbbEncoding->currentText().toStdString();
+    // The form's encoding box is hidden and empty: it changes nothing then.
+    if (package.cbbEncoding->count() > 0) options->encoding = package.cbbEncoding->currentText().toStdString();
 }
 
 void TFileDestController::SetRoleType(const std::string& type, const std::string&) {

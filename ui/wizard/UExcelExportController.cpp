@@ -1,6 +1,7 @@
 #include "ui/wizard/UExcelExportController.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <filesystem>
 
 #include "base/UFolders.h"
@@ -39,7 +40,20 @@ public:
             DoChange(this->package.edtRecordsPerSheet);
         });
         connect(package.btnNewSheet, &QPushButton::clicked, this, [this] { NewSheet(); });
-        package.chkNewFile->setChecked(true);
+        connect(package.chkNewFile, &QCheckBox::clicked, this, [this](bool checked) { replace_ = checked; });
+        ShowReplace();
+    }
+
+    // Replacing means something only for a file that exists: the box is ticked only then, and
+    // otherwise keeps the choice for the runs that find the file.
+    void ShowReplace() {
+        const QSignalBlocker blocker(package.chkNewFile);
+        package.chkNewFile->setChecked(replace_ && package.chkNewFile->isEnabled());
+    }
+    bool Replace() const { return package.chkNewFile->isEnabled() ? package.chkNewFile->isChecked() : replace_; }
+    void SetReplace(bool replace) {
+        replace_ = replace;
+        ShowReplace();
     }
 
     bool Validate() override {
@@ -72,6 +86,7 @@ public:
 
 private:
     std::string& fileName_;
+    bool replace_ = true;
 };
 
 }  // namespace
@@ -93,6 +108,7 @@ void TExcelExportController::FileNameChanged(const std::string& fileName) {
     package.edtRecordsPerSheet->setValue(MaxSheetRowsOf(fileName));
     const bool exists = !Trim(fileName).empty() && std::filesystem::is_regular_file(fileName);
     package.chkNewFile->setEnabled(exists);
+    static_cast<TExcelExportView*>(View())->ShowReplace();
     const QString typed = package.cbbSheetName->currentText();
     const QSignalBlocker comboBlocker(package.cbbSheetName);
     package.cbbSheetName->clear();
@@ -128,8 +144,9 @@ void TExcelExportController::OfferSheetName(const std::string& name) {
 void TExcelExportController::UpdateView() {
     auto* options = OptionsIfSet<TExcelExportOptions>();
     if (!options) return;
-    auto& package = static_cast<TExcelExportView*>(View())->package;
-    package.chkNewFile->setChecked(options->replaceExistFile);
+    auto* view = static_cast<TExcelExportView*>(View());
+    auto& package = view->package;
+    view->SetReplace(options->replaceExistFile);
     OfferSheetName(options->sheetName);
     package.edtRecordsPerSheet->setValue(options->recordLimit);
     if (package.rgSaveType) package.rgSaveType->SelectText(QString::fromStdString(options->saveType));
@@ -139,8 +156,9 @@ void TExcelExportController::UpdateView() {
 void TExcelExportController::UpdateOptions() {
     auto* options = OptionsIfSet<TExcelExportOptions>();
     if (!options) return;
-    auto& package = static_cast<TExcelExportView*>(View())->package;
-    options->replaceExistFile = package.chkNewFile->isChecked();
+    auto* view = static_cast<TExcelExportView*>(View());
+    auto& package = view->package;
+    options->replaceExistFile = view->Replace();
     options->sheetName = package.cbbSheetName->currentText().toStdString();
     options->recordLimit = package.edtRecordsPerSheet->value();
     options->saveType = package.rgSaveType ? package.rgSaveType->ItemText().toStdString() : "Replace";
@@ -186,6 +204,16 @@ public:
         connect(package.edtDataFolder, &TFileNameEdit::changed, this,
                 [this] { DoChange(this->package.edtDataFolder); });
         connect(package.edtDataFile, &TFileNameEdit::changed, this, [this] { DoChange(this->package.edtDataFile); });
+        connect(package.edtDataFile->LineEdit(), &QLineEdit::editingFinished, this, [this] { MatchFileToType(); });
+    }
+
+    // What is written is what the page shows: a typed ".xls" or ".xlsx" chooses the file type, and
+    // a name without an extension gets the chosen type's.
+    void MatchFileToType() {
+        const std::string ext = ExtensionOf(package.edtDataFile->FileName());
+        if (ext == ".xls" && package.rgFileType->ItemIndex() != 0) package.rgFileType->SetItemIndex(0);
+        if (ext == ".xlsx" && package.rgFileType->ItemIndex() != 1) package.rgFileType->SetItemIndex(1);
+        package.edtDataFile->CompleteExtension();
     }
 
     bool FilePerTable() const { return package.rgStoreType->ItemIndex() <= 0; }
@@ -231,6 +259,7 @@ public:
             if (!std::filesystem::is_directory(folder)) return Refuse(package.edtDataFolder, missing(folder));
             return true;
         }
+        MatchFileToType();
         const std::string file = package.edtDataFile->FileName();
         if (file.empty()) return Refuse(package.edtDataFile, "Please choice data file.");
         const std::string folder = std::filesystem::path(file).parent_path().string();
@@ -273,7 +302,8 @@ void TExcelDestSetContainController::UpdateOptions() {
     auto& package = static_cast<TExcelDestSetContainView*>(View())->package;
     options->destFolder = package.edtDataFolder->FileName();
     options->destFile = package.edtDataFile->FileName();
-    options->encoding = package.cbbEncoding->currentText().toStdString();
+    // The form's encoding box is hidden and empty: it changes nothing then.
+    if (package.cbbEncoding->count() > 0) options->encoding = package.cbbEncoding->currentText().toStdString();
     options->fileType = package.rgFileType->ItemText().toStdString();
     options->storeType = package.rgStoreType->ItemText().toStdString();
     options->recordLimit = package.edtRecordsPerSheet->value();

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
+#include <filesystem>
 
 namespace mt::ui {
 
@@ -30,6 +31,14 @@ void TFileNameEdit::SetFileName(const std::string& name) {
     const QString text = QString::fromStdString(name);
     if (edit_->text() == text) return;
     edit_->setText(text);
+}
+
+void TFileNameEdit::CompleteExtension() {
+    if (mode_ == TMode::fmFolder || defaultExt_.empty()) return;
+    const std::string name = FileName();
+    const std::filesystem::path path(name);
+    if (path.filename().empty() || path.filename() == "." || path.filename() == ".." || path.has_extension()) return;
+    SetFileName(name + "." + defaultExt_);
 }
 
 void TFileNameEdit::SetTypingEnabled(bool enabled) { edit_->setReadOnly(!enabled); }

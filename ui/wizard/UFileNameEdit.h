@@ -21,6 +21,8 @@ public:
     const std::string& Filter() const { return filter_; }
     void SetDefaultExt(const std::string& ext) { defaultExt_ = ext; }
     const std::string& DefaultExt() const { return defaultExt_; }
+    // A file name without an extension gets "." + the default one, as a save dialog would give it.
+    void CompleteExtension();
     void SetMode(TMode mode) { mode_ = mode; }
     // Off: the name can only be chosen with the browse button.
     void SetTypingEnabled(bool enabled);

@@ -26,6 +26,14 @@ bool AskYesNo(QWidget* parent, const std::string& text) {
     return support::ShowMessageBox(parent, TMessageKind::mkYesNo, text);
 }
 
+TAnswer AskYesNoCancel(QWidget* parent, const std::string& text) {
+    switch (support::AskButton(parent, TMessageKind::mkYesNoCancel, text)) {
+        case QMessageBox::Yes: return TAnswer::anYes;
+        case QMessageBox::No: return TAnswer::anNo;
+        default: return TAnswer::anCancel;
+    }
+}
+
 std::optional<std::string> AskInput(QWidget* parent, const std::string& title, const std::string& prompt) {
     return support::AskLine(parent, title, prompt);
 }

@@ -9,11 +9,15 @@ class QWidget;
 
 namespace mt::ui {
 
+enum class TAnswer { anYes, anNo, anCancel };
+
 void ShowMessage(QWidget* parent, const std::string& text);
 // Input a page or dialog will not take: the warning box.
 void ShowRefusal(QWidget* parent, const std::string& text);
 void ShowError(QWidget* parent, const std::string& text);
 bool AskYesNo(QWidget* parent, const std::string& text);
+// Yes, No or Cancel (also Esc and closing the box).
+TAnswer AskYesNoCancel(QWidget* parent, const std::string& text);
 // OK/Cancel; true for OK.
 bool Confirm(QWidget* parent, const std::string& text);
 // The text entered, or nothing when the user cancelled.

@@ -11,6 +11,8 @@ TSaveExcelDlg::TSaveExcelDlg(QWidget* parent)
     ui_->edtDataFile->SetFilter("Excel files (*.xls,*.xlsx)|*.xls;*.xlsx");
     ui_->edtDataFile->SetDefaultExt("xls");
     ui_->edtDataFile->SetDialogTitle(tr("Excel File"));
+    // The page opens ready for the file's name.
+    ui_->edtDataFile->setFocus();
     NameControls();
 }
 

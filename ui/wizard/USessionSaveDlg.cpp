@@ -25,7 +25,10 @@ TSessionSaveDlg::TSessionSaveDlg(const TTaskSession& session, QWidget* parent)
     ui_->lblDescription->setText(QString::fromStdString(TSessionManager::SaveDescription(session)));
     ui_->edtFileName->SetFilter(setting.filter);
     ui_->edtFileName->SetDefaultExt(setting.defaultExt);
-    ui_->edtFileName->SetFileName(session.FileName());
+    std::string name = session.FileName();
+    if (const auto* convert = dynamic_cast<const TConvertSession*>(&session); convert && name.empty())
+        name = TSessionManager::ProposedFileName(*convert);
+    ui_->edtFileName->SetFileName(name);
     ui_->btnSaveAndBatch->setVisible(BatchFileOffered());
     connect(ui_->btnOK, &QPushButton::clicked, this, [this] { CheckAndAccept(false); });
     connect(ui_->btnSaveAndBatch, &QPushButton::clicked, this, [this] { CheckAndAccept(true); });

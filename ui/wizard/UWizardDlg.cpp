@@ -43,6 +43,8 @@ TWizardDlg::TWizardDlg(const char* name, bool standardButtons, QWidget* parent)
     line->setFrameShadow(QFrame::Sunken);
     right->addWidget(line);
     buttonBar_ = new QHBoxLayout;
+    // Apart, whatever the style's default spacing.
+    buttonBar_->setSpacing(fontMetrics().averageCharWidth());
     buttonBar_->addStretch(1);
     right->addLayout(buttonBar_);
     outer->addLayout(right, 1);
@@ -71,10 +73,12 @@ QPushButton* TWizardDlg::AddButton(const char* name, const QString& text) {
     return button;
 }
 
-void TWizardDlg::SetSteps(const std::vector<std::pair<std::string, std::string>>& steps, int own) {
+void TWizardDlg::SetSteps(const std::vector<std::pair<std::string, std::string>>& steps, int own,
+                          const std::string& kind) {
     stepImage_->SetSteps(steps);
     stepImage_->SetCurrent(own);
-    if (own >= 0 && own < static_cast<int>(steps.size())) setWindowTitle(QString::fromStdString(steps[own].first));
+    if (own < 0 || own >= static_cast<int>(steps.size())) return;
+    setWindowTitle(QString::fromStdString(kind.empty() ? steps[own].first : steps[own].first + " - " + kind));
 }
 
 void TWizardDlg::NameControls() {
@@ -82,6 +86,10 @@ void TWizardDlg::NameControls() {
     for (QTableWidget* grid : findChildren<QTableWidget*>())
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     for (QLabel* label : findChildren<QLabel*>()) {
+        // The width a label asks for can fall a pixel or two short of its drawn text ("Tabl"):
+        // a short caption keeps the room of one more character.
+        if (!label->wordWrap() && !label->text().isEmpty() && label->buddy())
+            label->setMinimumWidth(label->sizeHint().width() + label->fontMetrics().averageCharWidth());
         QWidget* buddy = label->buddy();
         if (buddy && buddy->accessibleName().isEmpty()) buddy->setAccessibleName(Spoken(label->text()));
     }
@@ -155,10 +163,20 @@ void TConvertDlg::Stop() {
     btnClose_->setEnabled(true);
 }
 
-void TConvertDlg::CloseAsked() {
-    bool allow = true;
-    if (onCloseQuery_) onCloseQuery_(allow);
-    if (allow) close();
+void TConvertDlg::CloseAsked() { close(); }
+
+void TConvertDlg::closeEvent(QCloseEvent* event) {
+    // Close, Esc and the window's own button ask alike; a page the wizard closes behind another
+    // one does not.
+    if (!running_ && isVisible() && onCloseQuery_) {
+        bool allow = true;
+        onCloseQuery_(allow);
+        if (!allow) {
+            event->ignore();
+            return;
+        }
+    }
+    TWizardDlg::closeEvent(event);
 }
 
 }  // namespace mt::ui

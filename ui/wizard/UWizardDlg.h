@@ -30,8 +30,9 @@ public:
     void SetOnBack(TPageEvent e) { onBack_ = std::move(e); }
     void SetOnClose(TPageEvent e) { onClose_ = std::move(e); }
 
-    // One item per step; the page's own step is selected and becomes its caption.
-    void SetSteps(const std::vector<std::pair<std::string, std::string>>& steps, int own);
+    // One item per step; the page's own step is selected and becomes its caption, followed by the
+    // export's kind when given ("Target - Export Table To Excel").
+    void SetSteps(const std::vector<std::pair<std::string, std::string>>& steps, int own, const std::string& kind = {});
     TWizardStepList* StepImage() const { return stepImage_; }
     // Null on the run pages, which have their own buttons.
     QPushButton* NextButton() const { return btnNext_; }
@@ -99,6 +100,7 @@ public:
 protected:
     TConvertDlg(const char* name, QWidget* parent = nullptr);
     bool CanClose() const override { return !running_; }
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Stop();

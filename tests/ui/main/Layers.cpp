@@ -8,6 +8,7 @@
 #include "db/USqliteConnection.h"
 #include "support/TestEnv.h"
 #include "ui/main/UMainForm.h"
+#include "ui/wizard/UConvertWizard.h"
 
 namespace mt::test {
 
@@ -51,6 +52,8 @@ void RegisterTestLogonForm() {
 void RegisterLayers() {
     InitializeUnits();
     RegisterTestLogonForm();
+    // The export commands start real wizards.
+    ui::RegisterWizardClasses();
 }
 
 }  // namespace mt::test

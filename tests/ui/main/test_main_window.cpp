@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -13,10 +15,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
+#include <QWindow>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -26,6 +32,7 @@
 #include "base/UFolders.h"
 #include "db/DbTestUtil.h"
 #include "support/TestEnv.h"
+#include "support/ThirdParty.h"
 #include "ui/main/UDialogFactory.h"
 #include "ui/main/UExportKinds.h"
 #include "ui/main/UFormManager.h"
@@ -34,6 +41,7 @@
 #include "ui/main/USqlForm.h"
 #include "ui/main/UTabRenameDlg.h"
 #include "ui/wizard/UFileNameEdit.h"
+#include "ui/wizard/UMessages.h"
 
 using namespace mt;
 using namespace mt::ui;
@@ -354,6 +362,172 @@ TEST(ExportKindsTest, FiltersBecomeQtNameFilters) {
         {"Books|*.xls;*.xlsx|All (*.*)|*.*", "Books (*.xls *.xlsx);;All (*.*)"},
     };
     for (const auto& [filter, expected] : cases) EXPECT_EQ(TFileNameEdit::ToQtFilter(filter), expected) << filter;
+}
+
+TEST_F(MainWindowTest, TheWizardStartsWithWhatTheTreeHasSelected) {
+    test::MakeDatabase(db_, "create table u(a integer); create table w(b integer); create view v as select * from t;");
+    TMainForm form;
+    LogOn(form);
+    auto* tree = form.findChild<QTreeWidget*>("tvObjects");
+    QTreeWidgetItem* tables = tree->topLevelItem(0)->child(0);
+    QTreeWidgetItem* views = tree->topLevelItem(0)->child(1);
+    const auto item = [&](const char* name) {
+        for (QTreeWidgetItem* group : {tables, views})
+            for (int i = 0; i < group->childCount(); ++i)
+                if (group->child(i)->text(0) == name) return group->child(i);
+        ADD_FAILURE() << name;
+        return tables;
+    };
+    struct Case {
+        const char* action;
+        std::vector<const char*> selected;  // the first is the current item
+        std::string table;                  // the one-table page's box
+        std::vector<std::string> checked;   // the set page's checked rows
+    };
+    const Case cases[] = {
+        {"actExportTable", {"u"}, "u", {}},
+        {"actExportTable", {"v"}, "v", {}},
+        {"actExportTables", {"t", "w"}, "", {"t", "w"}},
+        {"actExportSimilarTables", {"t", "v"}, "", {"t", "v"}},
+        // One table for a set: every table, as without a selection.
+        {"actExportTables", {"u"}, "", {"t", "u", "w"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.selected.front());
+        tree->clearSelection();
+        tree->setCurrentItem(item(c.selected.front()));
+        for (const char* name : c.selected) item(name)->setSelected(true);
+        std::string shown;
+        std::vector<std::string> checked;
+        bool seen = false;
+        test::OnNextModal([&](QWidget* page) {
+            seen = true;
+            if (auto* table = page->findChild<QComboBox*>("cbbSourceTable")) shown = table->currentText().toStdString();
+            if (auto* grid = page->findChild<QTableWidget*>("grdTableList"))
+                for (int row = 0; row < grid->rowCount(); ++row)
+                    if (grid->item(row, 0)->checkState() == Qt::Checked)
+                        checked.push_back(grid->item(row, 1)->text().toStdString());
+            page->close();
+        });
+        Act(form, c.action)->trigger();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(shown, c.table);
+        EXPECT_EQ(checked, c.checked);
+    }
+}
+
+TEST_F(MainWindowTest, EveryWindowNamesTheProductOnceInOneForm) {
+    TMainForm form;
+    form.show();
+    LogOn(form);
+    const auto shown = [](QWidget* w) { return w->windowHandle() ? w->windowHandle()->title().toStdString() : ""; };
+    EXPECT_EQ(shown(&form), "Marrowtab -- " + db_);
+    // The platform would append a display name to every title not ending with it.
+    EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty());
+    // A maximised child window adds nothing to the main title; the tab names it.
+    form.FormManager().OpenDataWindow("select * from t", "");
+    EXPECT_EQ(form.windowTitle().toStdString(), "Marrowtab -- " + db_);
+    EXPECT_EQ(shown(&form), "Marrowtab -- " + db_);
+    form.FormManager().CloseAllForms();
+    // Dialogs: their own title, then the product's name; a title naming it already stays.
+    struct Case {
+        std::function<void()> open;
+        std::string title;
+    };
+    const Case cases[] = {
+        {[&] { Act(form, "actDBInfo")->trigger(); }, "Database Information - Marrowtab"},
+        {[&] { form.DialogFactory().ShowStartTask(); }, "Start a task - Marrowtab"},
+        {[&] { ShowMessage(&form, "hello"); }, "Marrowtab"},
+        {[&] { Act(form, "actExportTable")->trigger(); }, "Source - Export Table To Excel - Marrowtab"},
+    };
+    for (const Case& c : cases) {
+        std::string title;
+        test::OnNextModal([&](QWidget* modal) {
+            title = shown(modal);
+            modal->close();
+        });
+        c.open();
+        EXPECT_EQ(title, c.title);
+    }
+}
+
+TEST_F(MainWindowTest, ATableExportsWithTheKeyboardAlone) {
+    const std::string out = dir_.File("by keys.xlsx");
+    TMainForm form;
+    // Showing the window logs on.
+    test::SetLogonDatabase(db_);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.IsLoggedOn(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    // Each step waits for its window to be active, then types into whatever has the focus.
+    const auto focused = [] { return QApplication::focusWidget(); };
+    std::vector<std::function<bool()>> steps;
+    std::vector<std::string> seen;
+    std::size_t step = 0;
+    QTimer driver;
+    // A step that never comes ends the wizard instead of the test hanging.
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (step < steps.size() && steps[step]()) ++step;
+        if (clock.elapsed() > 20000)
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    const auto waitFor = [&](const char* className) {
+        return [&, className] {
+            QWidget* active = QApplication::activeWindow();
+            if (!active || !active->inherits(className) || !QApplication::focusWidget()) return false;
+            seen.push_back(className);
+            return true;
+        };
+    };
+    // Keys go in after the driver's tick: one may open a modal window, whose loop must not run
+    // inside the tick.
+    const auto keys = [&](std::function<void()> press) {
+        return [press] {
+            QTimer::singleShot(0, press);
+            return true;
+        };
+    };
+    steps = {
+        // The table page: the table box has the focus; the name, then Tab and Enter for Next.
+        waitFor("mt::ui::TOpenTableDlg"),
+        keys([&] {
+            QTest::keyClicks(focused(), "t");
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            QTest::keyClick(focused(), Qt::Key_Return);
+        }),
+        // The target page: the file name has the focus; a new name, then Enter.
+        waitFor("mt::ui::TSaveExcelDlg"),
+        keys([&] {
+            QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(focused(), QString::fromStdString(out));
+            QTest::keyClick(focused(), Qt::Key_Return);
+        }),
+        // The summary: Enter starts the run.
+        waitFor("mt::ui::TSimpleSummaryDlg"),
+        keys([&] { QTest::keyClick(focused(), Qt::Key_Return); }),
+        // The run page once the run is over: Escape closes; the session was never saved, so the
+        // question comes, and N answers No.
+        waitFor("mt::ui::TOutputDlg"),
+        keys([&] { QTest::keyClick(focused(), Qt::Key_Escape); }),
+        waitFor("QMessageBox"),
+        keys([&] { QTest::keyClick(focused(), Qt::Key_N); }),
+    };
+    driver.start(10);
+    QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+    driver.stop();
+    EXPECT_EQ(seen, (std::vector<std::string>{"mt::ui::TOpenTableDlg", "mt::ui::TSaveExcelDlg",
+                                              "mt::ui::TSimpleSummaryDlg", "mt::ui::TOutputDlg", "QMessageBox"}));
+    EXPECT_EQ(step, steps.size());
+    std::vector<std::string> cells;
+    for (const std::string& line : test::ReadXlsxWithOpenpyxl(out))
+        if (line.rfind("ENTRY", 0) != 0) cells.push_back(line);
+    ASSERT_GE(cells.size(), 3u);
+    EXPECT_EQ(cells[0], "SHEET\tt");
+    EXPECT_EQ(cells[1], "A1\ts\t'id'");
+    EXPECT_EQ(cells.size(), 1u + 2u * 1001u);
 }
 
 TEST_F(MainWindowTest, ViewTableDataWithoutASelectionAsksForOne) {

@@ -24,7 +24,8 @@ TEST(MainFormTest, WindowModeShowsTheTitledMainFormAndHandsErrorsToTheHook) {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible()) shown.push_back(w);
             EXPECT_EQ(shown, std::vector<QWidget*>{&form});
-            EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), "Marrowtab");
+            EXPECT_EQ(QApplication::applicationName().toStdString(), "Marrowtab");
+            EXPECT_EQ(ui::PlatformTitle(form.windowTitle()).toStdString(), "Marrowtab");
             // An exception escaping an event handler reaches the hook; the loop goes on.
             QTimer::singleShot(0, &form, [] { throw std::runtime_error("boom in handler"); });
             QTimer::singleShot(50, &form, [&form] { form.close(); });

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <fstream>
+#include <functional>
 
 #include "MainFormTestUtil.h"
 #include "app/UMarrowtab.h"
@@ -713,10 +714,14 @@ TEST_F(SqlWindowTest, TheMainStatusBarShowsTheActiveTabsRowsAndTime) {
 
 TEST_F(SqlWindowTest, UnsavedSqlTextIsAskedAboutOnClosingTheTabOrTheProgram) {
     std::vector<QString> asked;
-    TUnsavedAnswer answer = TUnsavedAnswer::uaCancel;
-    TSqlForm::SetUnsavedQuestion([&](const QString& text) {
+    std::function<QMessageBox::StandardButton(const QString&)> answer = [](const QString&) {
+        return QMessageBox::Cancel;
+    };
+    const support::TMessageHook before = support::SetMessageHook([&](const support::TMessageRequest& box) {
+        const QString text = QString::fromStdString(box.text);
+        if (box.kind != support::TMessageKind::mkSaveDiscardCancel) return support::TMessageReply{};  // "Saved"
         asked.push_back(text);
-        return answer;
+        return support::TMessageReply{false, {}, answer(text)};
     });
     {
         TMainForm form;
@@ -749,10 +754,7 @@ TEST_F(SqlWindowTest, UnsavedSqlTextIsAskedAboutOnClosingTheTabOrTheProgram) {
         again->Editor().moveCursor(QTextCursor::End);
         QTest::keyClicks(&again->Editor(), " + 1");
         asked.clear();
-        TSqlForm::SetUnsavedQuestion([&](const QString& text) {
-            asked.push_back(text);
-            return text.contains("q.sql") ? TUnsavedAnswer::uaSave : TUnsavedAnswer::uaDiscard;
-        });
+        answer = [](const QString& text) { return text.contains("q.sql") ? QMessageBox::Save : QMessageBox::Discard; };
         form.close();
         EXPECT_EQ(asked.size(), 2u);
         EXPECT_FALSE(form.isVisible());
@@ -762,7 +764,7 @@ TEST_F(SqlWindowTest, UnsavedSqlTextIsAskedAboutOnClosingTheTabOrTheProgram) {
         EXPECT_FALSE(again->IsModified());
         EXPECT_FALSE(typed->IsModified());
     }
-    TSqlForm::SetUnsavedQuestion({});
+    support::SetMessageHook(before);
 }
 
 TEST_F(SqlWindowTest, TheDataViewerCountsOnItsReadingThreadAndEscStopsItFirst) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ protected:
             {"sqlite_database=" + database}));
         support::SetMessageHook([this](const support::TMessageRequest& box) {
             using support::TMessageKind;
+            if (box.kind == TMessageKind::mkYesNoCancel) {
+                // The answer given, or Yes/No as answerYes says.
+                questions.push_back(box.text);
+                const ui::TAnswer a = choice ? *choice : answerYes ? ui::TAnswer::anYes : ui::TAnswer::anNo;
+                return support::TMessageReply{false,
+                                              {},
+                                              a == ui::TAnswer::anYes  ? QMessageBox::Yes
+                                              : a == ui::TAnswer::anNo ? QMessageBox::No
+                                                                       : QMessageBox::Cancel};
+            }
             if (box.kind == TMessageKind::mkYesNo || box.kind == TMessageKind::mkOkCancel) {
                 questions.push_back(box.text);
                 return support::TMessageReply{answerYes, {}};
@@ -65,6 +76,7 @@ protected:
     std::vector<support::TMessageKind> kinds;  // of each message
     std::vector<std::string> questions;
     bool answerYes = false;
+    std::optional<ui::TAnswer> choice;
 };
 
 }  // namespace mt::test

@@ -1,11 +1,13 @@
 // The export wizards: their pages and steps, moving between pages, closing, and one export run
 // from the pages to a workbook that another reader opens.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -18,6 +20,8 @@
 #include "WizardFixture.h"
 #include "base/UAppServices.h"
 #include "engine/UConvertSession.h"
+#include "excel/UExcelExportOptions.h"
+#include "session/UFileDestOptions.h"
 #include "support/ThirdParty.h"
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
 #include "ui/wizard/UConvertWizard.h"
@@ -43,21 +47,26 @@ public slots:
 
 struct KindCase {
     const char* convertType;
+    const char* caption;
     std::vector<std::string> pages;
     std::vector<std::string> steps;
 };
 
 const KindCase kKinds[] = {
     {"TableToExcel",
+     "Export Table To Excel",
      {"TOpenTableDlg", "TSaveExcelDlg", "TSimpleSummaryDlg", "TOutputDlg"},
      {"Source=Config Source", "Target=Set Target", "Summary=Summary", "Convert=Convert Data"}},
     {"QueryToExcel",
+     "Export Query To Excel",
      {"TOpenQueryDlg", "TSaveExcelDlg", "TSimpleSummaryDlg", "TOutputDlg"},
      {"Source=Config Source", "Target=Set Target", "Summary=Summary", "Convert=Convert Data"}},
     {"TableSetToExcel",
+     "Export Similar Tables To 1 Sheet",
      {"TSelectSourceDBSchemaDlg", "TSaveExcelDlg", "TSimpleSummaryDlg", "TOutputAllDlg"},
      {"Open Source=Open Source Set", "Target=Set Target", "Summary=Summary", "Convert=Convert Data"}},
     {"TableSetToExcelSet",
+     "Export Tables To Excel",
      {"TSelectSourceDBSchemaDlg", "TSaveExcelSetEnhanceDlg", "TItemMapDlg", "TSimpleSummaryDlg", "TOutputAllDlg"},
      {"Open Source=Open Source Set", "Target=Set Target Set", "Map=Map Items", "Summary=Summary",
       "Convert=Convert Data"}},
@@ -94,7 +103,8 @@ TEST_F(WizardTest, EachKindHasItsPagesAndStepsAndEveryPageShowsItsOwnStep) {
             TWizardDlg* page = wizard->Pages()[i];
             EXPECT_EQ(page->StepImage()->Count(), static_cast<int>(steps.size()));
             EXPECT_EQ(page->StepImage()->Current(), static_cast<int>(i));
-            EXPECT_EQ(page->windowTitle().toStdString(), wizard->Steps()[i].first);
+            // Every page names its step and the export it belongs to.
+            EXPECT_EQ(page->windowTitle().toStdString(), wizard->Steps()[i].first + " - " + kind.caption);
         }
         // Nothing comes before the first page.
         TWizardDlg* first = wizard->Pages().front();
@@ -286,7 +296,11 @@ void GoTo(TConvertWizard& wizard, std::size_t index) {
     auto& pages = wizard.Pages();
     pages[0]->show();
     if (auto* table = pages[0]->findChild<QComboBox*>("cbbSourceTable")) table->setCurrentText("people");
-    if (auto* sql = pages[0]->findChild<QPlainTextEdit*>("edtSql")) sql->setPlainText("select * from people");
+    if (auto* sql = pages[0]->findChild<QPlainTextEdit*>("edtSql")) {
+        sql->setPlainText("select * from people");
+        // Its columns and sheet name come once its data is shown.
+        pages[0]->findChild<QPushButton*>("btnGetFields")->click();
+    }
     for (std::size_t i = 0; i < index; ++i) {
         pages[i]->NextButton()->click();
         ASSERT_TRUE(pages[i + 1]->isVisible())
@@ -355,6 +369,108 @@ TEST_F(WizardTest, EachPageRefusesWhatCannotRunAndStays) {
         EXPECT_EQ(messages, std::vector<std::string>{expected});
         EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{page});
         page->close();
+    }
+}
+
+TEST_F(WizardTest, SimilarTablesOfOtherColumnsAreNamedAndAskedAbout) {
+    struct Case {
+        const char* convertType;
+        std::vector<std::string> tables;  // checked, in grid order
+        bool asked;
+    };
+    const Case cases[] = {
+        {"TableSetToExcel", {"orders", "people"}, true},
+        {"TableSetToExcel", {"orders", "rich"}, false},
+        {"TableSetToExcel", {"people"}, false},
+        // One sheet or file per table: each keeps its own header.
+        {"TableSetToExcelSet", {"orders", "people"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.convertType) + " " + c.tables.front() + " +" + std::to_string(c.tables.size()));
+        for (const bool yes : {false, true}) {
+            questions.clear();
+            answerYes = yes;
+            auto wizard = NewConvertWizard(c.convertType);
+            TWizardDlg* source = wizard->Pages()[0];
+            source->show();
+            Control<QCheckBox>(source, "chkShowViews")->setChecked(true);
+            auto* list = Control<QTableWidget>(source, "grdTableList");
+            for (int row = 0; row < list->rowCount(); ++row) {
+                const std::string name = list->item(row, 1)->text().toStdString();
+                const bool chosen = std::find(c.tables.begin(), c.tables.end(), name) != c.tables.end();
+                list->item(row, 0)->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+            }
+            source->NextButton()->click();
+            if (c.asked) {
+                ASSERT_EQ(questions.size(), 1u);
+                EXPECT_EQ(questions[0],
+                          "These tables do not have the columns of \"orders\"; their rows would be written by position "
+                          "under its header:\r\n\r\npeople: lacks person, total; has name, born\r\n\r\n"
+                          "Export them into one sheet all the same?");
+            } else {
+                EXPECT_TRUE(questions.empty()) << questions.front();
+            }
+            // No keeps the user on the table list.
+            EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{wizard->Pages()[c.asked && !yes ? 0 : 1]});
+            for (TWizardDlg* p : Visible(*wizard)) p->close();
+        }
+    }
+}
+
+TEST_F(WizardTest, WhatIsWrittenIsTheFileTypeChosen) {
+    struct Case {
+        const char* convertType;
+        int fileType;  // on the set page: 0 Xls, 1 Xlsx; -1 the one-table page
+        const char* typed;
+        const char* written;
+        const char* fileTypeAfter;
+    };
+    const Case cases[] = {
+        {"TableSetToExcelSet", 1, "several", "several.xlsx", "Xlsx (Excel 2007)"},
+        {"TableSetToExcelSet", 0, "several", "several.xls", "Xls (Excel)"},
+        {"TableSetToExcelSet", 0, "several.xlsx", "several.xlsx", "Xlsx (Excel 2007)"},
+        {"TableSetToExcelSet", 1, "several.xls", "several.xls", "Xls (Excel)"},
+        {"TableToExcel", -1, "several", "several.xls", ""},
+        {"TableToExcel", -1, "several.xlsx", "several.xlsx", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.convertType) + " " + c.typed + " " + std::to_string(c.fileType));
+        const std::string folder = dir.File(std::string("t") + std::to_string(&c - cases));
+        std::filesystem::create_directories(folder);
+        auto wizard = NewConvertWizard(c.convertType);
+        GoTo(*wizard, 1);
+        TWizardDlg* page = wizard->Pages()[1];
+        auto* file = Control<TFileNameEdit>(page, "edtDataFile");
+        if (c.fileType >= 0) {
+            Control<TRadioGroup>(page, "rgStoreType")->SetItemIndex(1);
+            Control<TRadioGroup>(page, "rgFileType")->SetItemIndex(c.fileType);
+        }
+        file->LineEdit()->clear();
+        page->activateWindow();
+        file->LineEdit()->setFocus();
+        QTest::keyClicks(file->LineEdit(), QString::fromStdString(folder + "/" + c.typed));
+        // Leaving the field shows the name that will be written.
+        emit file->LineEdit()->editingFinished();
+        EXPECT_EQ(file->FileName(), folder + "/" + c.written);
+        if (c.fileType >= 0) {
+            EXPECT_EQ(Control<TRadioGroup>(page, "rgFileType")->ItemText().toStdString(), c.fileTypeAfter);
+        }
+        // And Next without leaving it does the same.
+        file->LineEdit()->clear();
+        QTest::keyClicks(file->LineEdit(), QString::fromStdString(folder + "/" + c.typed));
+        for (std::size_t i = 1; i + 1 < wizard->Pages().size(); ++i) wizard->Pages()[i]->NextButton()->click();
+        ASSERT_TRUE(wizard->Pages().back()->isVisible());
+        wizard->Pages().back()->close();
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() != ".bak") names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{c.written});
+        const std::string written = folder + "/" + c.written;
+        const auto cells = std::string(c.written).ends_with(".xlsx") ? test::ReadXlsxWithOpenpyxl(written)
+                                                                     : test::ReadXlsWithXlrd(written);
+        EXPECT_NE(std::find_if(cells.begin(), cells.end(),
+                               [](const std::string& l) { return l.rfind("SHEET\tpeople", 0) == 0; }),
+                  cells.end());
     }
 }
 
@@ -450,6 +566,43 @@ TEST_F(WizardTest, TheExcelPagesOfferTheWorkbookOptions) {
     }
 }
 
+TEST_F(WizardTest, TheFilePageStartsInTheDocumentsFolderAndTicksReplaceOnlyForAFileThatExists) {
+    const std::string documents = test::TestHome() + "/Documents";
+    std::filesystem::remove_all(documents);
+    auto wizard = NewConvertWizard("TableToExcel");
+    GoTo(*wizard, 1);
+    TWizardDlg* page = wizard->Pages()[1];
+    auto* file = Control<TFileNameEdit>(page, "edtDataFile");
+    auto* replace = Control<QCheckBox>(page, "chkNewFile");
+    EXPECT_EQ(file->FileName(), documents + "/people.xls");
+    EXPECT_TRUE(std::filesystem::is_directory(documents));
+    // A new file: nothing to replace, and the box says so.
+    EXPECT_FALSE(replace->isEnabled());
+    EXPECT_FALSE(replace->isChecked());
+    // An existing workbook: offered, ticked as the page starts.
+    file->SetFileName(std::string(MARROWTAB_TEST_DATA) + "/marrowtab-small.xlsx");
+    EXPECT_TRUE(replace->isEnabled());
+    EXPECT_TRUE(replace->isChecked());
+    // Unticked by the user, it stays so across another new file and back.
+    replace->click();
+    EXPECT_FALSE(replace->isChecked());
+    file->SetFileName(dir.File("new.xlsx"));
+    EXPECT_FALSE(replace->isChecked());
+    file->SetFileName(std::string(MARROWTAB_TEST_DATA) + "/marrowtab-small.xlsx");
+    EXPECT_FALSE(replace->isChecked());
+    // A new file keeps the stored choice for the runs that find it: a new session replaces.
+    auto fresh = NewConvertWizard("TableToExcel");
+    GoTo(*fresh, 2);
+    EXPECT_FALSE(Control<QCheckBox>(fresh->Pages()[1], "chkNewFile")->isChecked());
+    fresh->ViewConfiguration().SaveAll();
+    auto* excel = dynamic_cast<TExcelExportOptions*>(
+        dynamic_cast<TFileDestOptions*>(fresh->Session().DestSet().CurrentDestOptions())->ExportOptions());
+    ASSERT_NE(excel, nullptr);
+    EXPECT_TRUE(excel->replaceExistFile);
+    page->close();
+    fresh->Pages()[2]->close();
+}
+
 TEST_F(WizardTest, StopEndsTheRunAfterTheCurrentRowAndKeepsWhatWasWritten) {
     const std::string big = dir.File("big.db");
     test::MakeDatabase(big,
@@ -494,6 +647,49 @@ TEST_F(WizardTest, StopEndsTheRunAfterTheCurrentRowAndKeepsWhatWasWritten) {
     const int rows = std::stoi(count);
     EXPECT_GT(rows, 1);
     EXPECT_LT(rows, 300001);
+    run->close();
+}
+
+TEST_F(WizardTest, SaveSessionProposesANameAndSaysWhereItSaved) {
+    const std::string folder = test::TestHome() + "/Documents/Marrowtab";
+    struct Case {
+        const char* convertType;
+        std::string proposed;
+    };
+    const Case cases[] = {
+        {"TableToExcel", folder + "/people.uld"},
+        {"QueryToExcel", folder + "/query.ulq"},
+        {"TableSetToExcelSet", folder + "/orders.ula"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.convertType);
+        auto wizard = NewConvertWizard(c.convertType);
+        GoTo(*wizard, 1);
+        TSessionSaveDlg dialog(wizard->Session());
+        EXPECT_EQ(dialog.FileName(), c.proposed);
+    }
+    // Saved from the run page: the name proposed, a line with the full path, and no copy of the
+    // empty file the name check makes.
+    auto wizard = NewConvertWizard("TableToExcel");
+    GoTo(*wizard, 3);
+    std::string offered;
+    wizard->ViewConfiguration().Agent().SetFileChooser([&](const std::string& current) {
+        offered = current;
+        return current;
+    });
+    auto* run = dynamic_cast<TConvertDlg*>(wizard->Pages()[3]);
+    run->SaveButton()->click();
+    EXPECT_EQ(offered, folder + "/people.uld");
+    EXPECT_TRUE(std::filesystem::exists(offered));
+    EXPECT_FALSE(std::filesystem::exists(offered + ".bak"));
+    const QString output = Control<QPlainTextEdit>(run, "memOutput")->toPlainText();
+    EXPECT_EQ(output.split('\n').last().toStdString(), "Session saved to " + offered);
+    // Saved again: the earlier content is kept as the copy; a new session proposes a free name.
+    run->SaveButton()->click();
+    EXPECT_TRUE(std::filesystem::exists(offered + ".bak"));
+    auto another = NewConvertWizard("TableToExcel");
+    GoTo(*another, 1);
+    EXPECT_EQ(TSessionSaveDlg(another->Session()).FileName(), folder + "/people_2.uld");
     run->close();
 }
 
@@ -631,4 +827,179 @@ TEST_F(WizardTest, TheSummaryRefusesALogFileThatCannotBeMadeAndClosingAsksToSave
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].rfind("Save changed session now?\r\n", 0), 0u) << questions[0];
     EXPECT_TRUE(Visible(*wizard).empty());
+}
+
+TEST_F(WizardTest, ClosingAsksOnlyWhatWouldBeLostAndCancelKeepsTheWizard) {
+    // Every kind, saved at its run page and closed, or loaded and closed: nothing to ask.
+    for (const KindCase& kind : kKinds) {
+        SCOPED_TRACE(kind.convertType);
+        const std::string file = dir.File(std::string("unchanged-") + kind.convertType + ".ses");
+        answerYes = true;
+        {
+            auto wizard = NewConvertWizard(kind.convertType);
+            GoTo(*wizard, wizard->Pages().size() - 1);
+            auto* run = dynamic_cast<TConvertDlg*>(wizard->Pages().back());
+            wizard->ViewConfiguration().Agent().SetFileChooser([&](const std::string&) { return file; });
+            run->SaveButton()->click();
+            ASSERT_TRUE(std::filesystem::exists(file));
+            questions.clear();
+            run->CloseButton()->click();
+            EXPECT_EQ(questions, std::vector<std::string>{});
+            EXPECT_TRUE(Visible(*wizard).empty());
+        }
+        {
+            auto wizard = NewConvertWizard(kind.convertType);
+            wizard->ViewConfiguration().LoadSession(file);
+            wizard->ViewConfiguration().Agent().SetFileChooser([&](const std::string&) { return file; });
+            auto* run = dynamic_cast<TConvertDlg*>(wizard->Pages().back());
+            run->show();
+            questions.clear();
+            run->CloseButton()->click();
+            EXPECT_EQ(questions, std::vector<std::string>{});
+            EXPECT_TRUE(Visible(*wizard).empty());
+        }
+    }
+    answerYes = false;
+
+    const std::string sessionFile = dir.File("people.uld");
+    // Runs the table wizard to its end and saves the session there.
+    const auto runAndSave = [&](TConvertWizard& wizard) {
+        GoTo(wizard, 1);
+        Control<TFileNameEdit>(wizard.Pages()[1], "edtDataFile")->SetFileName(dir.File("people.xlsx"));
+        wizard.Pages()[1]->NextButton()->click();
+        wizard.Pages()[2]->NextButton()->click();
+        auto* run = dynamic_cast<TConvertDlg*>(wizard.Pages()[3]);
+        wizard.ViewConfiguration().Agent().SetFileChooser([&](const std::string&) { return sessionFile; });
+        run->SaveButton()->click();
+        EXPECT_TRUE(std::filesystem::exists(sessionFile));
+        return run;
+    };
+    // Changed after the save: Cancel keeps the wizard, No closes it and leaves the file as it was.
+    {
+        auto wizard = NewConvertWizard("TableToExcel");
+        TConvertDlg* run = runAndSave(*wizard);
+        const std::string saved = test::ReadText(sessionFile);
+        Control<QComboBox>(wizard->Pages()[1], "cbbSheetName")->setEditText("Changed");
+        questions.clear();
+        choice = TAnswer::anCancel;
+        run->CloseButton()->click();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0], "Save changed session now?\r\n" + sessionFile);
+        EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{run});
+        // Esc and the window's own close button ask the same.
+        QTest::keyClick(run, Qt::Key_Escape);
+        run->close();
+        EXPECT_EQ(questions.size(), 3u);
+        EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{run});
+        choice = TAnswer::anNo;
+        run->CloseButton()->click();
+        EXPECT_EQ(questions.size(), 4u);
+        EXPECT_TRUE(Visible(*wizard).empty());
+        EXPECT_EQ(test::ReadText(sessionFile), saved);
+    }
+    // Yes saves, and a save that is refused says why and keeps the wizard open.
+    {
+        auto wizard = NewConvertWizard("TableToExcel");
+        TConvertDlg* run = runAndSave(*wizard);
+        Control<QComboBox>(wizard->Pages()[1], "cbbSheetName")->setEditText("Changed");
+        const std::string folder = dir.File("a folder.uld");
+        std::filesystem::create_directories(folder);
+        wizard->ViewConfiguration().Agent().SetFileChooser([&](const std::string&) { return folder; });
+        messages.clear();
+        choice = TAnswer::anYes;
+        run->CloseButton()->click();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(folder), std::string::npos) << messages[0];
+        EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{run});
+        wizard->ViewConfiguration().Agent().SetFileChooser([&](const std::string&) { return sessionFile; });
+        run->CloseButton()->click();
+        EXPECT_TRUE(Visible(*wizard).empty());
+        EXPECT_NE(test::ReadText(sessionFile).find("SheetName=Changed"), std::string::npos);
+    }
+}
+
+TEST_F(WizardTest, TheSummaryAndTheCloseQuestionNameEveryChosenTable) {
+    struct Case {
+        const char* convertType;
+        std::size_t summaryPage;
+        std::vector<std::string> tables;
+        std::string source;  // after "From : DB: <database>, "
+    };
+    const Case cases[] = {
+        {"TableSetToExcel", 2, {"orders", "people"}, "2 tables: orders, people"},
+        {"TableSetToExcelSet", 3, {"orders", "people", "rich"}, "3 tables: orders, people, rich"},
+        {"TableSetToExcelSet", 3, {"people"}, "Table: people"},
+    };
+    answerYes = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        auto wizard = NewConvertWizard(c.convertType);
+        auto& pages = wizard->Pages();
+        pages[0]->show();
+        Control<QCheckBox>(pages[0], "chkShowViews")->setChecked(true);
+        auto* list = Control<QTableWidget>(pages[0], "grdTableList");
+        for (int row = 0; row < list->rowCount(); ++row) {
+            const std::string name = list->item(row, 1)->text().toStdString();
+            const bool chosen = std::find(c.tables.begin(), c.tables.end(), name) != c.tables.end();
+            list->item(row, 0)->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+        }
+        for (std::size_t i = 0; i < c.summaryPage; ++i) pages[i]->NextButton()->click();
+        ASSERT_TRUE(pages[c.summaryPage]->isVisible());
+        const std::string from = "From : DB: " + database + ", " + c.source;
+        const QString summary = Control<QPlainTextEdit>(pages[c.summaryPage], "memSummary")->toPlainText();
+        EXPECT_EQ(summary.split('\n').front().trimmed().toStdString(), from);
+        // After the run, the question names the same tables.
+        pages[c.summaryPage]->NextButton()->click();
+        questions.clear();
+        choice = TAnswer::anNo;
+        dynamic_cast<TConvertDlg*>(pages.back())->CloseButton()->click();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].rfind("Save changed session now?\r\n" + from + "\r\nTo : ", 0), 0u) << questions[0];
+        choice.reset();
+    }
+}
+
+TEST_F(WizardTest, EveryPageOpensWhereAndAsLargeAsTheOneBeforeWithNothingCutAndOnePercentage) {
+    answerYes = true;
+    choice = TAnswer::anNo;
+    for (const KindCase& kind : kKinds) {
+        SCOPED_TRACE(kind.convertType);
+        auto wizard = NewConvertWizard(kind.convertType);
+        const auto& pages = wizard->Pages();
+        pages[0]->show();
+        // The user makes the first page larger and moves it.
+        const QSize size = pages[0]->size() + QSize(60, 40);
+        pages[0]->resize(size);
+        pages[0]->move(40, 30);
+        const QPoint place = pages[0]->pos();
+        GoTo(*wizard, pages.size() - 1);
+        for (TWizardDlg* page : pages) {
+            SCOPED_TRACE(page->ClassName());
+            if (page != pages.front()) page->show();
+            QApplication::processEvents();
+            EXPECT_EQ(page->size(), size);
+            // Every caption shown whole.
+            for (QWidget* w : page->findChildren<QWidget*>()) {
+                if (!w->isVisible() || (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w))) continue;
+                EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+            }
+            // The buttons at the bottom stand apart.
+            std::vector<QPushButton*> buttons;
+            for (QPushButton* b : page->findChildren<QPushButton*>())
+                if (b->isVisible() && b->y() > page->height() * 3 / 4) buttons.push_back(b);
+            std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+            for (std::size_t i = 1; i < buttons.size(); ++i) {
+                if (buttons[i]->y() != buttons[i - 1]->y()) continue;
+                EXPECT_GE(buttons[i]->x() - (buttons[i - 1]->x() + buttons[i - 1]->width()), 4)
+                    << buttons[i]->objectName().toStdString();
+            }
+            if (page != pages.back()) page->hide();
+        }
+        EXPECT_EQ(pages.back()->pos(), place);
+        // The run's percentage shows once, beside the bar.
+        for (QProgressBar* bar : pages.back()->findChildren<QProgressBar*>())
+            EXPECT_FALSE(bar->isTextVisible()) << bar->objectName().toStdString();
+        EXPECT_EQ(Control<QLabel>(pages.back(), "lblPercent")->text().toStdString(), "100 %");
+        pages.back()->close();
+    }
 }
