@@ -68,6 +68,7 @@ void TConvertWizard::Init(std::unique_ptr<TConvertTypeOptions> typeOptions, TCon
     runPage_->SetOnSaveSession([this] { viewConfiguration_->SaveSession(); });
     runPage_->SetOnCloseQuery([this](bool& allow) { allow = viewConfiguration_->CloseQuery(); });
     runPage_->SetOnView([this] { viewConfiguration_->ViewResult(); });
+    runPage_->SetOnOpenFolder([this] { viewConfiguration_->OpenResultFolder(); });
 
     std::unique_ptr<TObject> package = factory.NewConvertUIPackage(t);
     auto* convertPackage = dynamic_cast<TConvertUIPackage*>(package.get());

@@ -21,6 +21,7 @@
 #include "support/ThirdParty.h"
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
 #include "ui/wizard/UConvertWizard.h"
+#include "ui/wizard/UDestSetController.h"
 #include "ui/wizard/UFileNameEdit.h"
 #include "ui/wizard/URadioGroup.h"
 #include "ui/wizard/USessionSaveDlg.h"
@@ -399,6 +400,68 @@ TEST_F(WizardTest, TheExcelPageFollowsTheFileChosen) {
     EXPECT_EQ(sheet->itemText(0).toStdString(), "Data");
     EXPECT_TRUE(replace->isEnabled());
     page->close();
+}
+
+TEST_F(WizardTest, ViewSaysWhenTheDesktopHasNoProgramAndOpenFolderShowsWhereTheResultIs) {
+    const std::string folder = dir.File("out files");
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* convertType;
+        std::function<void(TWizardDlg* dest)> choose;
+        std::string result;  // what View opens
+        std::string shown;   // what Open Folder opens
+    } cases[] = {
+        {"TableToExcel",
+         [&](TWizardDlg* dest) { Control<TFileNameEdit>(dest, "edtDataFile")->SetFileName(folder + "/people.xlsx"); },
+         folder + "/people.xlsx", folder},
+        // A workbook per table: the folder is the result and is itself shown.
+        {"TableSetToExcelSet",
+         [&](TWizardDlg* dest) { Control<TFileNameEdit>(dest, "edtDataFolder")->SetFileName(folder); }, folder, folder},
+        {"TableSetToExcelSet",
+         [&](TWizardDlg* dest) {
+             dest->findChild<TRadioGroup*>("rgStoreType")->SetItemIndex(1);
+             Control<TFileNameEdit>(dest, "edtDataFile")->SetFileName(folder + "/all.xls");
+         },
+         folder + "/all.xls", folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.convertType + (" " + c.result));
+        auto wizard = NewConvertWizard(c.convertType);
+        GoTo(*wizard, 1);
+        c.choose(wizard->Pages()[1]);
+        wizard->ViewConfiguration().SaveAll();
+        auto* run = dynamic_cast<TConvertDlg*>(wizard->Pages().back());
+        ASSERT_NE(run, nullptr);
+        // Open Folder sits beside View and follows it.
+        QPushButton* openFolder = run->findChild<QPushButton*>("btnOpenFolder");
+        ASSERT_NE(openFolder, nullptr);
+        EXPECT_EQ(openFolder->accessibleName().toStdString(), "Open Folder");
+        EXPECT_FALSE(openFolder->isEnabled());
+        run->LeaveRunning();
+        EXPECT_TRUE(openFolder->isEnabled());
+
+        std::vector<std::string> opened;
+        bool desktopHasProgram = false;
+        SetDesktopOpener([&](const std::string& path) {
+            opened.push_back(path);
+            return desktopHasProgram;
+        });
+        messages.clear();
+        run->ViewButton()->click();
+        EXPECT_EQ(opened, std::vector<std::string>{c.result});
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("No program is set up to open \"" + c.result + "\""), std::string::npos)
+            << messages[0];
+        opened.clear();
+        messages.clear();
+        desktopHasProgram = true;
+        run->ViewButton()->click();
+        openFolder->click();
+        SetDesktopOpener({});
+        EXPECT_EQ(opened, (std::vector<std::string>{c.result, c.shown}));
+        EXPECT_TRUE(messages.empty());
+        run->close();
+    }
 }
 
 TEST_F(WizardTest, StopEndsTheRunAfterTheCurrentRowAndKeepsWhatWasWritten) {
