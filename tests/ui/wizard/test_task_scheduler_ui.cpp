@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -299,6 +300,24 @@ TEST_F(TaskSchedulerUi, WizardRefusesBadInputAndStaysOnThePage) {
         EXPECT_EQ(messages, std::vector<std::string>({c.message}));
     }
     EXPECT_EQ(test::ReadText(store), kForeign + TTaskScheduler::CronLine(nightly) + "\n");
+}
+
+TEST_F(TaskSchedulerUi, BrowseOffersTheShellScriptsThatBatchFilesAre) {
+    const std::string script = dir + "/report.sh";
+    test::WriteText(script, "#!/bin/sh\ntrue\n");
+    TNewTaskWizard wizard(scheduler);
+    wizard.show();
+    Child<QLineEdit>(&wizard, "edtProgram")->setText(QString::fromStdString(dir + "/other.sh"));
+    QStringList filters;
+    test::OnModal<QFileDialog> choose([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        dialog->selectFile(QString::fromStdString(script));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    Child<QPushButton>(&wizard, "btnBrowse")->click();
+    ASSERT_EQ(choose.Seen(), 1);
+    EXPECT_EQ(filters.join(";;").toStdString(), "Shell scripts (*.sh);;All files (*)");
+    EXPECT_EQ(Child<QLineEdit>(&wizard, "edtProgram")->text().toStdString(), script);
 }
 
 TEST_F(TaskSchedulerUi, PropertiesChangesTheTaskInPlace) {
