@@ -42,6 +42,7 @@
 #include "ui/main/USqlForm.h"
 #include "ui/main/UUserGuide.h"
 #include "ui/main/UWorkspace.h"
+#include "ui/wizard/UAccessibility.h"
 #include "ui/wizard/UFileNameEdit.h"
 #include "ui/wizard/ULogonBatchFileCreateDlg.h"
 
@@ -136,6 +137,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     objectView_ =
         std::make_unique<TDBObjectView>(tvObjects_, lblSchema_, cbbSchema_, pmObjects_, [this] { ViewTableData(); });
+    objectView_->AlsoOfferIn(findChild<QMenu*>("mnuDatabase"));
     connect(&formManager_->Pager(), &TMDIPager::childCountChanged, this, &TMainForm::UpdateWindowCommands);
 
     setWindowTitle(kTitle);
@@ -525,6 +527,7 @@ std::unique_ptr<QApplication> NewGuiApplication() {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(kTitle);
     QApplication::setApplicationDisplayName(kTitle);
+    InstallAccessibleInterfaces();
     return app;
 }
 

@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <fstream>
 #include <sstream>
@@ -118,6 +119,8 @@ TSqlForm::TSqlForm(QWidget* parent)
         if (!*name) bar->addSeparator();
         else bar->addAction(findChild<QAction*>(name));
     }
+    // Qt's button for the commands a narrow window cannot show has no name of its own.
+    if (auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button")) more->setAccessibleName("More Commands");
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

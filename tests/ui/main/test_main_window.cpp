@@ -2,6 +2,7 @@
 // window's rows, and the commands that open files and addresses.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QDesktopServices>
 #include <QLabel>
@@ -16,24 +17,38 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "MainFormTestUtil.h"
+#include "app/UDBConvertApp.h"
 #include "app/UMarrowtab.h"
 #include "app/base/UAppConfig.h"
 #include "app/base/UFolders.h"
 #include "db/DbTestUtil.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
+#include "db/UTableCreator.h"
 #include "support/TestEnv.h"
+#include "ui/Accessibility.h"
+#include "ui/OnModal.h"
+#include "ui/main/UCreateTableDlg.h"
+#include "ui/main/UDBInfoDlg.h"
 #include "ui/main/UDialogFactory.h"
 #include "ui/main/UExportKinds.h"
 #include "ui/main/UFormManager.h"
+#include "ui/main/ULogForm.h"
 #include "ui/main/UMainForm.h"
 #include "ui/main/UQueryResultModel.h"
 #include "ui/main/USqlForm.h"
+#include "ui/main/USqlMessageForm.h"
+#include "ui/main/UStartTaskDlg.h"
 #include "ui/main/UTabRenameDlg.h"
 #include "ui/wizard/UFileNameEdit.h"
+#include "ui/wizard/UMessages.h"
 
 using namespace mt;
 using namespace mt::ui;
@@ -434,3 +449,83 @@ TEST(AppConfigTest, SupportAddressesComeFromConfigIni) {
 }
 
 #include "test_main_window.moc"
+TEST_F(MainWindowTest, EveryInputOfEveryWindowIsNamedForAScreenReader) {
+    TMainForm form;
+    Show(form);
+    LogOn(form);
+    auto creator = TDBObjectFactory::CreateTableCreator("Sqlite");
+    TDBDictionary& dictionary = TDBConvertApp::DBInstance().SourceDBFactory()->GetDictionary();
+    auto info = dictionary.GetTableInfo("", "t");
+    const auto createTable = [&](bool viewOnly) {
+        auto dlg = std::make_unique<TCreateTableDlg>();
+        dlg->SetViewOnly(viewOnly);
+        dlg->SetCreator(creator.get());
+        dlg->SetDictionary(&dictionary);
+        if (viewOnly) dlg->LoadTableInfo(*info);
+        return dlg;
+    };
+    const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> windows[] = {
+        {"start dialog", [] { return std::make_unique<TStartTaskDlg>(TStartTaskCommands{}); }},
+        {"create table", [&] { return createTable(false); }},
+        {"table structure", [&] { return createTable(true); }},
+        {"sql message",
+         [] {
+             auto form = std::make_unique<TSqlMessageForm>();
+             form->SetMessage("Table created.", false);
+             form->SetSql("create table a(x)");
+             return form;
+         }},
+        {"sql window", [] { return std::make_unique<TSqlForm>(); }},
+        {"database information", [] { return std::make_unique<TDBInfoDlg>(); }},
+        {"rename tab", [] { return std::make_unique<TTabRenameDlg>(); }},
+        {"log", [] { return std::make_unique<TLogForm>(); }},
+    };
+    EXPECT_EQ(test::AccessibilityFaults(&form), std::vector<std::string>{}) << "main window";
+    for (const auto& [what, make] : windows) {
+        std::unique_ptr<QWidget> window = make();
+        window->show();
+        EXPECT_EQ(test::AccessibilityFaults(window.get()), std::vector<std::string>{}) << what;
+    }
+}
+
+TEST_F(MainWindowTest, TheTreesMenuCommandsAreReachableThroughTheAccessibilityInterface) {
+    TMainForm form;
+    Show(form);
+    LogOn(form);
+    // A screen reader's walk from the application down: the tree's commands are in a menu there too.
+    std::map<QString, QAccessibleInterface*> items;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
+        if (!node || depth > 30) return;
+        if (node->role() == QAccessible::MenuItem) items.emplace(node->text(QAccessible::Name), node);
+        for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(qApp), 0);
+    // Enabled as in the tree: the table commands only with a table selected.
+    const std::pair<const char*, bool> commands[] = {{"Refresh", true},
+                                                     {"Create Table", true},
+                                                     {"Drop Table", false},
+                                                     {"View Table Struct", false},
+                                                     {"View Table Data", true}};
+    for (const auto& [name, enabled] : commands) {
+        ASSERT_TRUE(items.count(name)) << name;
+        EXPECT_EQ(!items[name]->state().disabled, enabled) << name;
+    }
+    // Chosen there, a command runs as from the tree: with nothing selected it asks for a table.
+    std::vector<std::string> messages;
+    SetMessageSink({.message = [&](const std::string& text) { messages.push_back(text); }});
+    {
+        test::OnModal<QMessageBox> answer([&](QMessageBox* box) {
+            messages.push_back(box->text().toStdString());
+            box->close();
+        });
+        ASSERT_NE(items["View Table Data"]->actionInterface(), nullptr);
+        items["View Table Data"]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    SetMessageSink({});
+    EXPECT_EQ(messages, std::vector<std::string>{"Please select a table or view."});
+    auto* tree = form.findChild<QTreeWidget*>("tvObjects");
+    const auto found = tree->findItems("t", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    tree->setCurrentItem(found.front());
+    for (const char* name : {"Drop Table", "View Table Struct"}) EXPECT_FALSE(items[name]->state().disabled) << name;
+}

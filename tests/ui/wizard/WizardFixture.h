@@ -14,6 +14,7 @@
 #include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "support/TestEnv.h"
+#include "ui/wizard/UAccessibility.h"
 #include "ui/wizard/UMessages.h"
 
 namespace mt::test {
@@ -25,6 +26,7 @@ protected:
         static char name[] = "test_ui_wizard";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance()) new QApplication(argc, argv);
+        ui::InstallAccessibleInterfaces();
     }
 
     void SetUp() override {

@@ -25,7 +25,9 @@
 #include "app/base/UPlatform.h"
 #include "session/UTaskScheduler.h"
 #include "support/TestEnv.h"
+#include "ui/Accessibility.h"
 #include "ui/OnModal.h"
+#include "ui/wizard/UAccessibility.h"
 #include "ui/wizard/UMessages.h"
 #include "ui/wizard/UNewTaskWizard.h"
 #include "ui/wizard/UTaskListForm.h"
@@ -55,6 +57,7 @@ protected:
         static char name[] = "test_ui_tasks";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance()) new QApplication(argc, argv);
+        InstallAccessibleInterfaces();
     }
 
     void SetUp() override {
@@ -318,6 +321,22 @@ TEST_F(TaskSchedulerUi, BrowseOffersTheShellScriptsThatBatchFilesAre) {
     ASSERT_EQ(choose.Seen(), 1);
     EXPECT_EQ(filters.join(";;").toStdString(), "Shell scripts (*.sh);;All files (*)");
     EXPECT_EQ(Child<QLineEdit>(&wizard, "edtProgram")->text().toStdString(), script);
+}
+
+TEST_F(TaskSchedulerUi, EveryInputOfTheListAndTheWizardIsNamedForAScreenReader) {
+    Install({nightly, boot});
+    TTaskListForm form(scheduler);
+    form.show();
+    EXPECT_EQ(test::AccessibilityFaults(&form), std::vector<std::string>{}) << "task list";
+    TNewTaskWizard wizard(scheduler);
+    wizard.show();
+    Child<QLineEdit>(&wizard, "edtProgram")->setText(QString::fromStdString(nightly.program));
+    Child<QLineEdit>(&wizard, "edtName")->setText("x");
+    for (int page = 0; page < 4 && wizard.currentPage(); ++page) {
+        EXPECT_EQ(test::AccessibilityFaults(&wizard), std::vector<std::string>{}) << "wizard page " << page;
+        if (page == 1) Child<QRadioButton>(&wizard, "rbWeekly")->click();
+        Next(&wizard);
+    }
 }
 
 TEST_F(TaskSchedulerUi, PropertiesChangesTheTaskInPlace) {

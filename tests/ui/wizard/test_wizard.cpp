@@ -17,12 +17,15 @@
 
 #include "WizardFixture.h"
 #include "app/base/UAppServices.h"
+#include "db/ULogonOption.h"
 #include "engine/UConvertSession.h"
 #include "support/ThirdParty.h"
+#include "ui/Accessibility.h"
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
 #include "ui/wizard/UConvertWizard.h"
 #include "ui/wizard/UDestSetController.h"
 #include "ui/wizard/UFileNameEdit.h"
+#include "ui/wizard/ULogonBatchFileCreateDlg.h"
 #include "ui/wizard/URadioGroup.h"
 #include "ui/wizard/USessionSaveDlg.h"
 #include "ui/wizard/UWizardDlg.h"
@@ -645,4 +648,48 @@ TEST_F(WizardTest, TheSummaryRefusesALogFileThatCannotBeMadeAndClosingAsksToSave
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].rfind("Save changed session now?\r\n", 0), 0u) << questions[0];
     EXPECT_TRUE(Visible(*wizard).empty());
+}
+
+TEST_F(WizardTest, EveryInputOfEveryPageIsNamedForAScreenReader) {
+    // Each page as the user reaches it, with the source chosen, so that the boxes hold values.
+    for (const KindCase& kind : kKinds) {
+        const std::size_t pages = NewConvertWizard(kind.convertType)->Pages().size();
+        for (std::size_t i = 0; i + 1 < pages; ++i) {
+            auto wizard = NewConvertWizard(kind.convertType);
+            auto& all = wizard->Pages();
+            all[0]->show();
+            if (auto* table = all[0]->findChild<QComboBox*>("cbbSourceTable")) table->setCurrentText("people");
+            if (auto* sql = all[0]->findChild<QPlainTextEdit*>("edtSql")) {
+                sql->setPlainText("select id, name from people");
+                // The target lists a query's fields once they have been read.
+                Control<QPushButton>(all[0], "btnGetFields")->click();
+            }
+            for (std::size_t next = 0; next < i; ++next) {
+                // A query offers no sheet name of its own.
+                if (auto* sheet = all[next]->findChild<QComboBox*>("cbbSheetName");
+                    sheet && sheet->currentText().isEmpty())
+                    sheet->setEditText("Data");
+                all[next]->NextButton()->click();
+            }
+            TWizardDlg* page = all[i];
+            ASSERT_TRUE(page->isVisible())
+                << kind.convertType << " " << i << " " << (messages.empty() ? "" : messages.back());
+            EXPECT_EQ(test::AccessibilityFaults(page), std::vector<std::string>{})
+                << kind.convertType << " " << page->objectName().toStdString();
+            page->hide();
+        }
+        auto wizard = NewConvertWizard(kind.convertType);
+        TWizardDlg* run = wizard->Pages().back();
+        run->show();
+        EXPECT_EQ(test::AccessibilityFaults(run), std::vector<std::string>{})
+            << kind.convertType << " " << run->objectName().toStdString();
+        TSessionSaveDlg save(wizard->Session());
+        save.show();
+        EXPECT_EQ(test::AccessibilityFaults(&save), std::vector<std::string>{}) << kind.convertType << " save";
+        run->close();
+    }
+    TLogonBatchFileCreateDlg batch(TDBConvertApp::DBInstance().GetSourceLogonOption(), nullptr);
+    batch.SetSessionFile(dir.File("a.uld"));
+    batch.show();
+    EXPECT_EQ(test::AccessibilityFaults(&batch), std::vector<std::string>{}) << "batch file";
 }
