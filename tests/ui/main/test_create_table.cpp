@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -702,6 +703,19 @@ TEST_F(CreateTableTest, EveryGridColumnShowsWholeAtTheDefaultSize) {
                 EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(text) + 8);
             }
         }
+    }
+}
+
+TEST_F(CreateTableTest, TheSqlMessageIsReadByAScreenReader) {
+    TSqlMessageForm form;
+    QLabel* label = form.findChild<QLabel*>("lblMessage");
+    ASSERT_NE(label, nullptr);
+    for (const char* message : {"Table created.", "Table create failed."}) {
+        form.SetMessage(message, false);
+        const QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+        EXPECT_EQ(a->text(QAccessible::Name).toStdString(), "Message");
+        EXPECT_EQ(a->text(QAccessible::Description).toStdString(), message);
+        EXPECT_EQ(form.Message(), message);
     }
 }
 
