@@ -432,6 +432,9 @@ void TCreateTableDlg::SetViewOnly(bool viewOnly) {
     btnOK_->setText(viewOnly ? "Cl&ose" : "OK");
     btnOK_->setAccessibleName(viewOnly ? "Close" : "OK");
     btnCancel_->setHidden(viewOnly);
+    // What is shown is read first; a focused name would show selected.
+    if (viewOnly) grdColumns_->setFocus();
+    else edtTableName_->setFocus();
     const QAbstractItemView::EditTriggers triggers =
         QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
         QAbstractItemView::AnyKeyPressed;

@@ -645,6 +645,8 @@ TEST_F(CreateTableTest, ViewTableStructSaysWhatItShowsAndOffersNothingToEdit) {
         EXPECT_EQ(name->text().toStdString(), "orders");
         EXPECT_TRUE(name->isReadOnly());
         EXPECT_FALSE(name->hasFrame());
+        // The columns have the first focus, not the name (which would show selected).
+        EXPECT_EQ(dlg->focusWidget(), Columns(*dlg));
         // The type list would rewrite the grid: not offered.
         EXPECT_FALSE(dlg->findChild<QComboBox*>("cmbFieldType")->isVisible());
         for (QTableWidget* grid : {Columns(*dlg), Indexes(*dlg)}) {
