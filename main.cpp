@@ -12,11 +12,14 @@
 #include "app/base/UFolders.h"
 #include "app/base/UPlatform.h"
 #ifndef MARROWTAB_NO_WINDOWS
+#include "ui/main/UMainForm.h"
 #include "ui/main/UWindowClasses.h"
 #include "ui/main/UWindowHooks.h"
 #endif
 
 namespace {
+
+constexpr const char* kNoDisplay = "marrowtab: no display: run with session=FILE for the command line, or see --help\n";
 
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -39,23 +42,30 @@ int main(int argc, char** argv) {
         std::fputs(mt::CommandLineUsage(mt::TApp::ApplicationNameOf(argv[0])).c_str(), stdout);
         return 0;
     }
+    // "--open FILE" (the desktop's way of opening a file with us) starts the window mode with it;
+    // any other argument, a lone session file included, is a command-line run.
+    const bool open = argc >= 2 && argc <= 3 && std::strcmp(argv[1], "--open") == 0;
+    const bool windowMode = argc == 1 || open;
 #ifdef MARROWTAB_NO_WINDOWS
-    if (argc == 1) {
+    if (windowMode) {
         std::fputs("marrowtab: this build has no windows: run with session=FILE, or see --help\n", stderr);
         return 2;
     }
 #endif
     // The window mode needs a display; say so rather than let the window framework abort.
-    if (argc == 1 && !HasDisplay()) {
-        std::fputs("marrowtab: no display: run with session=FILE for the command line, or see --help\n", stderr);
+    if (windowMode && !HasDisplay()) {
+        std::fputs(kNoDisplay, stderr);
         return 2;
     }
-    mt::SetProcessArguments(argc, argv);
+    mt::SetProcessArguments(windowMode ? 1 : argc, argv);
     mt::InitializeUnits();
 #ifndef MARROWTAB_NO_WINDOWS
     // Before the application object: its services create window classes by name.
     mt::ui::RegisterWindowClasses();
     mt::SetAppHooks(mt::ui::WindowAppHooks());
+    // A display that cannot be reached (a stale DISPLAY) ends like none at all.
+    mt::ui::SetNoDisplayMessage(kNoDisplay);
+    if (open && argc == 3) mt::ui::SetFileToOpen(argv[2]);
 #endif
     int status = 0;
     try {
@@ -67,7 +77,7 @@ int main(int argc, char** argv) {
         }
     } catch (const mt::EAbort&) {
         // Start-up was abandoned; its reason has been reported.
-        status = argc > 1 ? 2 : 0;
+        status = windowMode ? 0 : 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "marrowtab: %s\n", e.what());
         status = 2;

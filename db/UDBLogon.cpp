@@ -72,7 +72,7 @@ bool TDBLogon::LogonFromCmdLine(const std::vector<std::string>& params) {
     return connection_->Connected();
 }
 
-bool TDBLogon::LogonWithDialog() {
+bool TDBLogon::LogonWithDialog(const std::string& proposedDatabase) {
     if (!form_) {
         form_ = TDBObjectFactory::CreateLogonForm(dbType_);
         form_->SetTunnel(&tunnel_);
@@ -80,6 +80,7 @@ bool TDBLogon::LogonWithDialog() {
     }
     form_->SetConnection(connection_.get());
     form_->SetFormUseMode(TFormUseMode::fumSingleLogon);
+    if (!proposedDatabase.empty()) form_->ProposeDatabase(proposedDatabase);
     form_->ShowModal();
     option_->AfterConnect(*connection_);
     return connection_->Connected();

@@ -23,7 +23,8 @@ public:
     // Raise "Can not via ini login database …" / "Can not via cmd login database …" on failure.
     bool LogonFromIni(const std::string& fileName, const std::string& section);
     bool LogonFromCmdLine(const std::vector<std::string>& params);
-    bool LogonWithDialog();
+    // proposedDatabase, when given, fills the dialog in place of the last connection used.
+    bool LogonWithDialog(const std::string& proposedDatabase = {});
     void Logoff();
     // Never raises: a failure to reopen is shown to the user (logged in the command-line mode).
     bool EnsureConnected();

@@ -31,6 +31,7 @@
 #include "db/DbTestUtil.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
+#include "db/ULogonOption.h"
 #include "db/UTableCreator.h"
 #include "support/TestEnv.h"
 #include "ui/Accessibility.h"
@@ -528,4 +529,70 @@ TEST_F(MainWindowTest, TheTreesMenuCommandsAreReachableThroughTheAccessibilityIn
     ASSERT_EQ(found.size(), 1);
     tree->setCurrentItem(found.front());
     for (const char* name : {"Drop Table", "View Table Struct"}) EXPECT_FALSE(items[name]->state().disabled) << name;
+}
+
+TEST_F(MainWindowTest, AFileOpenedFromTheDesktopOpensItsWizardOrTheLogonDialog) {
+    const std::string withLogon = dir_.File("orders.uld");
+    const std::string withoutLogon = dir_.File("report.ULQ");
+    test::WriteText(withLogon, "[Unload]\nConvertType=TableToExcel\n");
+    test::WriteText(withoutLogon, "[Unload]\nConvertType=QueryToExcel\n");
+    TSqliteDBLogonOption saved;
+    saved.database = db_;
+    saved.SaveToIni(withLogon, "SourceDB");
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string dialogOpens;  // the database the logon dialog connects to; empty: cancelled
+        bool loggedOn;
+        std::vector<std::pair<std::string, std::string>> wizards;
+        std::string proposed;  // the database the dialog was filled with
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"a session logs on from its SourceDB section, no dialog",
+         withLogon,
+         "",
+         true,
+         {{"TableToExcel", withLogon}},
+         "",
+         {}},
+        {"a session without one asks for the database",
+         withoutLogon,
+         db_,
+         true,
+         {{"QueryToExcel", withoutLogon}},
+         "",
+         {}},
+        {"a session whose database is not chosen opens nothing", withoutLogon, "", false, {}, "", {}},
+        {"a database fills the logon dialog", db_, db_, true, {}, db_, {}},
+        {"a missing file says so",
+         dir_.File("gone.db"),
+         db_,
+         true,
+         {},
+         "",
+         {"The file \"" + dir_.File("gone.db") + "\" does not exist or is not a file."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMainForm form;
+        std::vector<std::pair<std::string, std::string>> wizards;
+        form.FormManager().SetWizardStarter(
+            [&](const std::string& type, const std::string& file) { wizards.emplace_back(type, file); });
+        std::vector<std::string> messages;
+        SetMessageSink({.message = [&](const std::string& text) { messages.push_back(text); },
+                        .error = [&](const std::string& text) { messages.push_back(text); }});
+        test::SetLogonDatabase(c.dialogOpens);
+        test::ProposedDatabase().clear();
+        form.OpenFile(c.file);
+        SetMessageSink({});
+        EXPECT_EQ(form.IsLoggedOn(), c.loggedOn);
+        EXPECT_EQ(wizards, c.wizards);
+        EXPECT_EQ(test::ProposedDatabase(), c.proposed);
+        EXPECT_EQ(messages, c.messages);
+        if (c.loggedOn) {
+            EXPECT_EQ(form.windowTitle().toStdString(), "Marrowtab -- " + db_);
+        }
+        form.Logoff();
+    }
 }
