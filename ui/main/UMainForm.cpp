@@ -592,6 +592,13 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 
 }  // namespace
 
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QString(":/icons/%1x%1/apps/marrowtab.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 void SetNoDisplayMessage(const std::string& text) { NoDisplayMessage() = text; }
 void SetFileToOpen(const std::string& fileName) { FileToOpen() = fileName; }
 
@@ -606,6 +613,9 @@ std::unique_ptr<QApplication> NewGuiApplication() {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(kTitle);
     QApplication::setApplicationDisplayName(kTitle);
+    // The desktop entry's name, where Wayland looks up the icon; the icon itself for the others.
+    QGuiApplication::setDesktopFileName("marrowtab");
+    QApplication::setWindowIcon(ProgramIcon());
     InstallAccessibleInterfaces();
     return app;
 }

@@ -127,6 +127,8 @@ private:
 // no-display message (if set) is printed and the process ends with status 2.
 std::unique_ptr<QApplication> NewGuiApplication();
 void SetNoDisplayMessage(const std::string& text);
+// The program's icon in the sizes it ships (16 to 256 pixels).
+QIcon ProgramIcon();
 // The file the window opens when it is first shown ("--open FILE"); see TMainForm::OpenOnStart.
 void SetFileToOpen(const std::string& fileName);
 

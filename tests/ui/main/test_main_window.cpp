@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -595,4 +596,18 @@ TEST_F(MainWindowTest, AFileOpenedFromTheDesktopOpensItsWizardOrTheLogonDialog) 
         }
         form.Logoff();
     }
+}
+
+TEST_F(MainWindowTest, TheWindowsShowTheProgramsIconInEverySizeItShips) {
+    TMainForm form;
+    const QIcon icon = form.windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    QList<int> sizes;
+    for (const QSize& size : icon.availableSizes()) sizes << size.width();
+    EXPECT_EQ(sizes, QList<int>({16, 22, 24, 32, 48, 64, 128, 256}));
+    const QImage image = icon.pixmap(QSize(48, 48)).toImage();
+    ASSERT_EQ(image.size(), QSize(48, 48));
+    // Drawn, not blank: the middle of the picture is not transparent.
+    EXPECT_GT(qAlpha(image.pixel(24, 24)), 0);
+    EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), "marrowtab");
 }
