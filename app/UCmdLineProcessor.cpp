@@ -437,8 +437,9 @@ TCmdRunResult TConvertSessionCmdHandler::Run(const std::string& sessionFile, con
 }
 
 std::string CommandLineUsage(const std::string& programName) {
-    return "Usage: " + programName + " name=value ...\n" + "       " + programName +
-           " SESSIONFILE [name=value ...]\n"
+    return "Usage: " + programName + " name=value ...\n" + "       " + programName + " SESSIONFILE [name=value ...]\n" +
+           "       " + programName +
+           " --open FILE\n"
            "Runs Marrowtab without windows. Arguments:\n"
            "  session=FILE         run a session file (.uld, .ulq, .uls, .ula); its SourceDB section logs on;\n"
            "                       a lone SESSIONFILE argument does the same\n"
@@ -450,8 +451,9 @@ std::string CommandLineUsage(const std::string& programName) {
            "  sqlite_password=TEXT its password, when it is encrypted (password=TEXT as well)\n"
            "  sqlite_unicode=BOOL  text handling flag of the connection\n"
            "A file name starting with ~/ is in the home folder. On a terminal each item shows a progress\n"
-           "line on standard error. Without arguments the main window opens. -h or --help shows this\n"
-           "text, --version the version.\n"
+           "line on standard error. Without arguments the main window opens; --open FILE opens it with\n"
+           "FILE: a session file's wizard at its summary, or a database in the logon dialog (the desktop\n"
+           "opens files this way). -h or --help shows this text, --version the version.\n"
            "Exit status: 0 all ran and every item succeeded; 1 an item failed or was only partly\n"
            "converted, or a script failed; 2 the run could not start.\n";
 }
