@@ -587,7 +587,7 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
         std::_Exit(2);
     }
     if (previousHandler) previousHandler(type, context, text);
-    else std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    else std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, text).toLocal8Bit().constData());
 }
 
 }  // namespace
