@@ -503,8 +503,9 @@ bool MayRunAnExport(const std::vector<std::string>& args) {
 }
 
 std::string CommandLineUsage(const std::string& programName) {
-    return "Usage: " + programName + " name=value ...\n" + "       " + programName +
-           " SESSIONFILE [name=value ...]\n"
+    return "Usage: " + programName + " name=value ...\n" + "       " + programName + " SESSIONFILE [name=value ...]\n" +
+           "       " + programName +
+           " --open FILE\n"
            "Runs Marrowtab without windows. Arguments:\n"
            "  session=FILE         run a session file (.uld, .ulq, .uls, .ula); its SourceDB section logs on;\n"
            "                       a lone SESSIONFILE argument does the same\n"
@@ -522,8 +523,10 @@ std::string CommandLineUsage(const std::string& programName) {
            "The password is taken from, in this order: a password argument (with database=),\n"
            "password_file=, the environment variable MARROWTAB_PASSWORD, the session's SourceDB.\n"
            "A file name starting with ~/ is in the home folder. On a terminal each item shows a progress\n"
-           "line on standard error. Without arguments the main window opens. -h or --help shows this\n"
-           "text, -V or --version the version, wherever they stand; nothing else runs then.\n"
+           "line on standard error. Without arguments the main window opens; --open FILE opens it with\n"
+           "FILE: a session file's wizard at its summary, or a database in the logon dialog (the desktop\n"
+           "opens files this way). -h or --help shows this text, -V or --version the version, wherever\n"
+           "they stand; nothing else runs then.\n"
            "Exit status: 0 all ran and every item succeeded; 1 an item failed or was only partly\n"
            "converted, or a script failed; 2 the run could not start.\n";
 }

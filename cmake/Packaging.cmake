@@ -28,6 +28,11 @@ endif()")
 if(NOT DEFINED MARROWTAB_WINDOWS OR MARROWTAB_WINDOWS)
   install(FILES "${MT_PACKAGING_DIR}/marrowtab.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
   install(FILES "${MT_PACKAGING_DIR}/marrowtab.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+  # PNG sizes for desktops that want them (scripts/render_icons.sh makes them from the SVG).
+  install(DIRECTORY "${MT_PACKAGING_DIR}/icons/hicolor/" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
+  # The session files' types, so that the desktop offers Marrowtab to open them.
+  install(FILES "${MT_PACKAGING_DIR}/marrowtab-mime.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/mime/packages"
+          RENAME marrowtab.xml)
   install(FILES "${PROJECT_BINARY_DIR}/packaging/${MT_METAINFO_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 endif()
 

@@ -74,7 +74,7 @@ bool TDBLogon::LogonFromCmdLine(const std::vector<std::string>& params, const st
     return connection_->Connected();
 }
 
-bool TDBLogon::LogonWithDialog() {
+bool TDBLogon::LogonWithDialog(const std::string& proposedDatabase) {
     if (!form_) {
         form_ = TDBObjectFactory::CreateLogonForm(dbType_);
         form_->SetTunnel(&tunnel_);
@@ -82,6 +82,7 @@ bool TDBLogon::LogonWithDialog() {
     }
     form_->SetConnection(connection_.get());
     form_->SetFormUseMode(TFormUseMode::fumSingleLogon);
+    if (!proposedDatabase.empty()) form_->ProposeDatabase(proposedDatabase);
     form_->ShowModal();
     option_->AfterConnect(*connection_);
     return connection_->Connected();

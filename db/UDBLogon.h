@@ -28,7 +28,8 @@ public:
                       const std::optional<std::string>& password = std::nullopt);
     bool LogonFromCmdLine(const std::vector<std::string>& params,
                           const std::optional<std::string>& password = std::nullopt);
-    bool LogonWithDialog();
+    // proposedDatabase, when given, fills the dialog in place of the last connection used.
+    bool LogonWithDialog(const std::string& proposedDatabase = {});
     void Logoff();
     // Never raises: a failure to reopen is shown to the user (logged in the command-line mode).
     bool EnsureConnected();

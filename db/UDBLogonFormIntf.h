@@ -18,6 +18,8 @@ public:
     virtual void SetTunnel(TSSHConnection* tunnel) = 0;
     virtual void SetOption(TDBLogonOption* option) = 0;
     virtual void SetFormUseMode(TFormUseMode mode) = 0;
+    // The database the user asked to open (from the desktop): shown in place of the last one used.
+    virtual void ProposeDatabase(const std::string&) {}
     // Shows the dialog modally; returns when it closes.
     virtual void ShowModal() = 0;
 };

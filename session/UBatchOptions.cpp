@@ -37,13 +37,8 @@ std::string TBatchOptions::AbsoluteName(const std::string& name) {
 }
 
 void TBatchOptions::DeriveNames(const std::string& sessionFile, std::string& logFile, std::string& batchFile) {
-    const std::string ext = fs::path(sessionFile).extension().string();
-    auto replaced = [&](const std::string& by) {
-        if (ext.empty()) return sessionFile + by;
-        std::string name = sessionFile;
-        name.replace(name.find(ext), ext.size(), by);
-        return name;
-    };
+    // The file name's own extension only: a folder named "my.uld files" keeps its name.
+    auto replaced = [&](const std::string& by) { return fs::path(sessionFile).replace_extension(by).string(); };
     logFile = replaced(".log");
     batchFile = replaced(std::string(".") + kBatchFileExt);
 }

@@ -22,8 +22,8 @@ public:
     virtual bool Check();
     virtual void CreateBatchFile() = 0;
 
-    // The log and batch file names beside a session file: its extension becomes ".log" and the
-    // batch file extension.
+    // The log and batch file names beside a session file: the file name's extension (not a folder's)
+    // becomes ".log" and the batch file extension.
     static void DeriveNames(const std::string& sessionFile, std::string& logFile, std::string& batchFile);
     // The name as an absolute path: a scheduled run starts in another folder.
     static std::string AbsoluteName(const std::string& name);

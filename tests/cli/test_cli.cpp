@@ -201,6 +201,7 @@ TEST_F(CliTest, ExitCodesAndMessages) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("session=FILE"), std::string::npos);
     EXPECT_NE(help.output.find("sqlite_password"), std::string::npos);
+    EXPECT_NE(help.output.find(" --open FILE\n"), std::string::npos) << help.output;
     test::WriteText(dir.File("script.sql"), "CREATE TABLE made (v); INSERT INTO made VALUES (1);");
     EXPECT_EQ(Run({"sql=" + dir.File("script.sql"), "database=" + dir.File("shop.db")}).exitCode, 0);
     test::WriteText(dir.File("bad.sql"), "INSERT INTO missing VALUES (1);");

@@ -35,12 +35,23 @@ std::string ArgumentPrinter(const test::TempDir& dir) {
 }  // namespace
 
 TEST(BatchFiles, NamesChecksAndMaskedOptions) {
-    std::string log, batch;
-    TBatchOptions::DeriveNames("/data/s/a.uld", log, batch);
-    EXPECT_EQ(log, "/data/s/a.log");
-    EXPECT_EQ(batch, "/data/s/a.sh");
-    TBatchOptions::DeriveNames("/x.uld/b.uld", log, batch);  // the first occurrence, as the name is read
-    EXPECT_EQ(log, "/x.log/b.uld");
+    // Only the file name's own extension gives way: folders that look like it stay as they are.
+    const struct {
+        const char *session, *log, *batch;
+    } names[] = {
+        {"/data/s/a.uld", "/data/s/a.log", "/data/s/a.sh"},
+        {"/data/my.uld files/a.uld", "/data/my.uld files/a.log", "/data/my.uld files/a.sh"},
+        {"/x.uld/b.uld", "/x.uld/b.log", "/x.uld/b.sh"},
+        {"/s/a.uld.uld", "/s/a.uld.log", "/s/a.uld.sh"},
+        {"/s.ulq/plain", "/s.ulq/plain.log", "/s.ulq/plain.sh"},
+        {"rel/q.ulq", "rel/q.log", "rel/q.sh"},
+    };
+    for (const auto& n : names) {
+        std::string log, batch;
+        TBatchOptions::DeriveNames(n.session, log, batch);
+        EXPECT_EQ(log, n.log) << n.session;
+        EXPECT_EQ(batch, n.batch) << n.session;
+    }
 
     test::TempDir dir;
     TSqliteDBLogonOption source;

@@ -123,6 +123,18 @@ assert launchables and all(os.path.isfile(os.path.join(apps, d)) for d in launch
 assert text("url") == ([homepage] if homepage else []), text("url")
 print(f"metainfo: id {cid}, launchable {launchables}, url {text('url')}")
 PY
+  grep -qx 'Exec=marrowtab --open %f' "$root/usr/share/applications/marrowtab.desktop" || fail "Exec is not --open %f"
+  for size in 16 22 24 32 48 64 128 256; do
+    png="$root/usr/share/icons/hicolor/${size}x${size}/apps/marrowtab.png"
+    grep -q "PNG image data, $size x $size" <<<"$(file "$png")" || fail "no $size px icon"
+  done
+  # The session types: the desktop's MIME database takes the package file and maps the four globs.
+  mkdir -p "$tmp/mime/packages"
+  cp "$root/usr/share/mime/packages/marrowtab.xml" "$tmp/mime/packages/"
+  update-mime-database "$tmp/mime" || fail "update-mime-database refuses the MIME package"
+  for ext in uld ulq uls ula; do
+    grep -q "^application/x-marrowtab-[a-z-]*-session:\*\.$ext\$" "$tmp/mime/globs" || fail "no MIME type for .$ext"
+  done
 fi
 
 echo "== one export with the unpacked program"

@@ -1,5 +1,6 @@
 #include "ui/main/UCreateTableDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -135,14 +136,14 @@ void TCreateTableDlg::BuildLayout() {
     edtTableName_->setAccessibleName("Table Name");
     lblTableName->setBuddy(edtTableName_);
 
-    auto* lblFieldType = new QLabel("&Field Type ", this);
-    lblFieldType->setObjectName("lblFieldType");
+    lblFieldType_ = new QLabel("&Field Type ", this);
+    lblFieldType_->setObjectName("lblFieldType");
     cmbFieldType_ = new QComboBox(this);
     cmbFieldType_->setObjectName("cmbFieldType");
     cmbFieldType_->setAccessibleName("Field Type");
     cmbFieldType_->addItem(kAutoDetect);
     cmbFieldType_->setMinimumWidth(140);
-    lblFieldType->setBuddy(cmbFieldType_);
+    lblFieldType_->setBuddy(cmbFieldType_);
     connect(cmbFieldType_, &QComboBox::activated, this,
             [this](int at) { ApplyFieldType(cmbFieldType_->itemText(at)); });
 
@@ -158,11 +159,14 @@ void TCreateTableDlg::BuildLayout() {
                           {"Field Name", "Data Type", "Default ", "Not Null", "Primary Key", "Auto Increament"});
     auto* typeDelegate = new TListDelegate(true, "Data Type", grdColumns_);
     grdColumns_->setItemDelegateForColumn(colDataType, typeDelegate);
-    grdColumns_->setColumnWidth(colFieldName, 170);
-    grdColumns_->setColumnWidth(colDataType, 140);
-    grdColumns_->setColumnWidth(colDefault, 100);
+    grdColumns_->setColumnWidth(colFieldName, 150);
+    grdColumns_->setColumnWidth(colDataType, 130);
+    grdColumns_->setColumnWidth(colDefault, 90);
+    // Each mark column as wide as its own caption.
     for (int c : {colNotNull, colPrimaryKey, colAutoIncrement})
-        grdColumns_->setColumnWidth(c, grdColumns_->fontMetrics().horizontalAdvance("Auto Increament") + 16);
+        grdColumns_->setColumnWidth(c, grdColumns_->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                           grdColumns_->horizontalHeaderItem(c)->text()) +
+                                           24);
     connect(grdColumns_, &QTableWidget::itemChanged, this, &TCreateTableDlg::OnColumnItemChanged);
     btnInsertColumn_ = NewButton(tabColumns_, "btnInsertColumn", "&Insert Column", "Insert Column");
     btnDeleteColumn_ = NewButton(tabColumns_, "btnDeleteColumn", "&Delete Column", "Delete Column");
@@ -247,7 +251,7 @@ void TCreateTableDlg::BuildLayout() {
     top->addWidget(cmbSchema_, 0, 1);
     top->addWidget(lblTableName, 0, 2);
     top->addWidget(edtTableName_, 0, 3);
-    top->addWidget(lblFieldType, 0, 4);
+    top->addWidget(lblFieldType_, 0, 4);
     top->addWidget(cmbFieldType_, 0, 5);
     top->setColumnStretch(3, 1);
     auto* bottom = new QHBoxLayout;
@@ -350,6 +354,7 @@ void TCreateTableDlg::AddColumnRow(int row, const std::string& name, const std::
     SetRowChecked(grdColumns_, row, autoIncrement, colAutoIncrement);
     for (int c : {colNotNull, colPrimaryKey, colAutoIncrement})
         grdColumns_->item(row, c)->setData(Qt::AccessibleTextRole, grdColumns_->horizontalHeaderItem(c)->text());
+    if (viewOnly_) SetRowEditable(grdColumns_, row, false);
 }
 
 void TCreateTableDlg::AddIndexRow(int row, const std::string& name, const std::string& columns,
@@ -358,6 +363,7 @@ void TCreateTableDlg::AddIndexRow(int row, const std::string& name, const std::s
     SetCellText(grdIndexes_, row, colIndexName, name, true);
     SetCellText(grdIndexes_, row, colIndexColumns, columns, true);
     SetCellText(grdIndexes_, row, colIndexType, type, true);
+    if (viewOnly_) SetRowEditable(grdIndexes_, row, false);
 }
 
 void TCreateTableDlg::SetInitialColumns(const TInitialColumns* columns) {
@@ -379,6 +385,7 @@ void TCreateTableDlg::LoadTableInfo(const TTableInfo& info) {
     if (schema >= 0) cmbSchema_->setCurrentIndex(schema);
     // The table's own name: it is shown, not made anew.
     edtTableName_->setText(Q(info.tableName));
+    UpdateTitle();
     grdColumns_->setRowCount(0);
     grdIndexes_->setRowCount(0);
     proposedTypes_.clear();
@@ -402,6 +409,60 @@ void TCreateTableDlg::SetViewOnly(bool viewOnly) {
     viewOnly_ = viewOnly;
     for (QPushButton* b : {btnInsertColumn_, btnDeleteColumn_, btnInsertIndex_, btnDeleteIndex_})
         b->setHidden(viewOnly);
+    // Showing a structure: nothing looks as if it could be changed, and the one button closes.
+    edtTableName_->setReadOnly(viewOnly);
+    edtTableName_->setFrame(!viewOnly);
+    QPalette palette = edtTableName_->palette();
+    palette.setBrush(QPalette::Base, viewOnly ? palette.brush(QPalette::Window) : QApplication::palette().base());
+    edtTableName_->setPalette(palette);
+    cmbSchema_->setEnabled(!viewOnly);
+    lblFieldType_->setHidden(viewOnly);
+    cmbFieldType_->setHidden(viewOnly);
+    btnOK_->setText(viewOnly ? "Cl&ose" : "OK");
+    btnOK_->setAccessibleName(viewOnly ? "Close" : "OK");
+    btnCancel_->setHidden(viewOnly);
+    // What is shown is read first; a focused name would show selected.
+    if (viewOnly) grdColumns_->setFocus();
+    else edtTableName_->setFocus();
+    const QAbstractItemView::EditTriggers triggers =
+        QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+        QAbstractItemView::AnyKeyPressed;
+    for (QTableWidget* grid : {grdColumns_, grdIndexes_}) {
+        grid->setEditTriggers(viewOnly ? QAbstractItemView::NoEditTriggers : triggers);
+        for (int row = 0; row < grid->rowCount(); ++row) SetRowEditable(grid, row, !viewOnly);
+    }
+    UpdateTitle();
+}
+
+void TCreateTableDlg::SetRowEditable(QTableWidget* grid, int row, bool editable) {
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        QTableWidgetItem* item = grid->item(row, c);
+        if (!item) continue;
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        // A mark is a check box; every other cell is text.
+        if (editable) flags |= item->data(Qt::CheckStateRole).isValid() ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+        item->setFlags(flags);
+    }
+}
+
+void TCreateTableDlg::UpdateTitle() {
+    setWindowTitle(viewOnly_ ? "Table Structure - " + edtTableName_->text() : QString("Create Table"));
+}
+
+void TCreateTableDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (fitted_) return;
+    fitted_ = true;
+    // At its first showing the window grows until every grid column shows whole (larger fonts).
+    // The grids share one page size; the hidden page is not laid out yet, so the shown one measures.
+    int missing = 0;
+    for (QTableWidget* grid : {grdColumns_, grdIndexes_}) {
+        int needed = 0;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (!grid->isColumnHidden(c)) needed += grid->columnWidth(c);
+        missing = std::max(missing, needed - grdColumns_->viewport()->width());
+    }
+    if (missing > 0) resize(width() + missing, height());
 }
 
 void TCreateTableDlg::ApplyFieldType(const QString& entry) {

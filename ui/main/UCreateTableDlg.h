@@ -72,8 +72,14 @@ public:
 
     TSqlMessageForm* SqlMessageForm() const { return sqlMessage_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildLayout();
+    // "Create Table", or the structure shown and its table.
+    void UpdateTitle();
+    static void SetRowEditable(QTableWidget* grid, int row, bool editable);
     void AddColumnRow(int row, const std::string& name, const std::string& type, const std::string& defaultText,
                       bool notNull, bool primaryKey, bool autoIncrement);
     void AddIndexRow(int row, const std::string& name, const std::string& columns, const std::string& type);
@@ -93,12 +99,14 @@ private:
     TSqlMessageForm* sqlMessage_ = nullptr;
     bool viewOnly_ = false;
     bool created_ = false;
+    bool fitted_ = false;
     // Read by the creator while it builds.
     TTableInfo info_;
 
     QLabel* lblSchema_;
     QComboBox* cmbSchema_;
     QLineEdit* edtTableName_;
+    QLabel* lblFieldType_;
     QComboBox* cmbFieldType_;
     QStackedWidget* stkView_;
     QTabWidget* pgcTable_;

@@ -7,10 +7,17 @@
 
 namespace mt::ui {
 
-bool TDBFacade::Logon() {
+bool TDBFacade::Logon(const std::string& proposedDatabase) {
     if (!factory_) return false;
     factory_->GetLogon().Logoff();
-    factory_->GetLogon().LogonWithDialog();
+    factory_->GetLogon().LogonWithDialog(proposedDatabase);
+    return IsConnected();
+}
+
+bool TDBFacade::LogonFromSession(const std::string& sessionFile) {
+    if (!factory_) return false;
+    factory_->GetLogon().Logoff();
+    factory_->GetLogon().LogonFromIni(sessionFile, "SourceDB");
     return IsConnected();
 }
 

@@ -13,8 +13,11 @@ class TDBFacade {
 public:
     explicit TDBFacade(TDBObjectFactory* factory) : factory_(factory) {}
 
-    // Logs off, then shows the logon dialog; true when the connection is then open.
-    bool Logon();
+    // Logs off, then shows the logon dialog (filled with proposedDatabase when given); true when the
+    // connection is then open.
+    bool Logon(const std::string& proposedDatabase = {});
+    // Logs off, then logs on with the SourceDB section of a session file; raises when that fails.
+    bool LogonFromSession(const std::string& sessionFile);
     // True when the connection is closed afterwards.
     bool Logoff();
     bool IsConnected() const;

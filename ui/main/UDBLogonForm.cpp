@@ -18,6 +18,7 @@
 #include "db/USSHConnection.h"
 #include "db/USqliteConnection.h"
 #include "ui/main/UUserGuide.h"
+#include "ui/wizard/UAccessibility.h"
 #include "ui/wizard/UMessages.h"
 
 namespace mt::ui {
@@ -76,7 +77,8 @@ void TDBLogonForm::SetFormUseMode(TFormUseMode mode) {
 void TDBLogonForm::ShowModal() { exec(); }
 
 void TDBLogonForm::ShowStatus(const QString& text, const QColor& color) {
-    lblConnect_->setText(text);
+    // Read aloud as it changes, under the label's fixed name.
+    SetStatusText(lblConnect_, text);
     QPalette p = lblConnect_->palette();
     p.setColor(QPalette::WindowText, color);
     lblConnect_->setPalette(p);

@@ -128,6 +128,10 @@ void TDBObjectView::PrepareTree() {
             treeMenu_->insertAction(before, action);
         }
         treeMenu_->insertSeparator(before);
+        if (mainMenu_) {
+            mainMenu_->addSeparator();
+            for (const TMenuItem& item : kMenuItems) mainMenu_->addAction(MenuItem(item.name));
+        }
         connect(MenuItem("actRefreshTree"), &QAction::triggered, this, &TDBObjectView::RefreshTree);
         connect(MenuItem("actCreateTable"), &QAction::triggered, this, &TDBObjectView::CreateTable);
         connect(MenuItem("actDropTable"), &QAction::triggered, this, &TDBObjectView::DropTable);

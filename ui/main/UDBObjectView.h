@@ -32,6 +32,9 @@ public:
                   std::function<void()> viewDataCommand, QObject* parent = nullptr);
     ~TDBObjectView() override;
 
+    // The tree's own commands are offered in this menu too, where the menu bar's keys and screen
+    // readers find them (a pop-up menu is out of their reach until it opens).
+    void AlsoOfferIn(QMenu* menu) { mainMenu_ = menu; }
     // After a successful logon.
     void SetFactory(TDBObjectFactory* factory);
     // After logoff.
@@ -60,6 +63,7 @@ private:
     QLabel* schemaLabel_;
     QComboBox* schemaList_;
     QMenu* treeMenu_;
+    QMenu* mainMenu_ = nullptr;
     std::function<void()> viewDataCommand_;
     TDBObjectFactory* factory_ = nullptr;
     TDBDictionary* dictionary_ = nullptr;

@@ -23,14 +23,18 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "app/UApp.h"
 #include "app/UDBConvertApp.h"
 #include "base/UAppConfig.h"
 #include "base/UErrors.h"
 #include "base/UFolders.h"
+#include "base/UMyIniFile.h"
 #include "base/URegistry.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
@@ -45,8 +49,10 @@
 #include "ui/main/USqlForm.h"
 #include "ui/main/UUserGuide.h"
 #include "ui/main/UWorkspace.h"
+#include "ui/wizard/UAccessibility.h"
 #include "ui/wizard/UFileNameEdit.h"
 #include "ui/wizard/ULogonBatchFileCreateDlg.h"
+#include "ui/wizard/UMessages.h"
 
 namespace mt::ui {
 
@@ -153,6 +159,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     objectView_ =
         std::make_unique<TDBObjectView>(tvObjects_, lblSchema_, cbbSchema_, pmObjects_, [this] { ViewTableData(); });
+    objectView_->AlsoOfferIn(findChild<QMenu*>("mnuDatabase"));
     connect(&formManager_->Pager(), &TMDIPager::childCountChanged, this, &TMainForm::UpdateWindowCommands);
     lblStatus_ = new QLabel(statusBar());
     lblStatus_->setObjectName("lblStatus");
@@ -393,7 +400,10 @@ void TMainForm::ShowToolsMenu() {
 }
 
 void TMainForm::Logon() {
-    if (!facade_->Logon()) return;
+    if (facade_->Logon()) ShowLoggedOn();
+}
+
+void TMainForm::ShowLoggedOn() {
     SetLoggedOn(true);
     dictionary_ = &facade_->Factory()->GetDictionary();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -542,6 +552,10 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FirstShown() {
+    if (!fileToOpen_.empty()) {
+        const std::string file = std::exchange(fileToOpen_, {});
+        return OpenFile(file);
+    }
     if (!facade_->IsConnected()) Logon();
     if (facade_->IsConnected()) dialogFactory_->ShowStartTaskOnce();
 }
@@ -551,6 +565,40 @@ void TMainForm::ShowChildStatus(QMdiSubWindow* frame) {
     auto* sql = frame ? qobject_cast<TSqlForm*>(frame->widget()) : nullptr;
     lblStatus_->setText(sql ? sql->StatusText() : QString());
     if (sql) statusLink_ = connect(sql, &TSqlForm::statusChanged, lblStatus_, &QLabel::setText);
+}
+
+void TMainForm::OpenFile(const std::string& fileName) {
+    std::error_code ec;
+    const std::string file = std::filesystem::absolute(fileName, ec).lexically_normal().string();
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        ShowError(this, "The file \"" + file + "\" does not exist or is not a file.");
+        if (!facade_->IsConnected()) Logon();
+        return;
+    }
+    // A session file: its kind by its extension, as the command line knows them.
+    const std::string ext =
+        QString::fromStdString(std::filesystem::path(file).extension().string()).toLower().toStdString();
+    const TExportKind* kind = nullptr;
+    for (const TExportKind& k : ExportKinds())
+        if (ext == std::string(".") + k.defaultExt) kind = &k;
+    if (!kind) {
+        // Any other file is taken for a database: the logon dialog shows it, for its password.
+        if (facade_->Logon(file)) {
+            ShowLoggedOn();
+            dialogFactory_->ShowStartTaskOnce();
+        }
+        return;
+    }
+    if (TMyIniFile(file).SectionExists("SourceDB")) {
+        try {
+            if (facade_->LogonFromSession(file)) ShowLoggedOn();
+        } catch (const std::exception& e) {
+            // The saved logon no longer opens: the user may choose the database instead.
+            ShowError(this, e.what());
+        }
+    }
+    if (!facade_->IsConnected()) Logon();
+    if (facade_->IsConnected()) OpenSession(kind->convertType, file);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -577,17 +625,61 @@ void TMainForm::SaveGeometry() {
     }
 }
 
+namespace {
+
+std::string& NoDisplayMessage() {
+    static std::string text;
+    return text;
+}
+
+std::string& FileToOpen() {
+    static std::string file;
+    return file;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+// While the application object is made, a fatal message means its display could not be reached
+// (a stale DISPLAY, no platform plugin): the program ends as when there is no display at all.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg && !NoDisplayMessage().empty()) {
+        std::fputs(NoDisplayMessage().c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(2);
+    }
+    if (previousHandler) previousHandler(type, context, text);
+    else std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, text).toLocal8Bit().constData());
+}
+
+}  // namespace
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QString(":/icons/%1x%1/apps/marrowtab.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+void SetNoDisplayMessage(const std::string& text) { NoDisplayMessage() = text; }
+void SetFileToOpen(const std::string& fileName) { FileToOpen() = fileName; }
+
 std::unique_ptr<QApplication> NewGuiApplication() {
     static std::string program = ProcessProgramPath().empty() ? std::string("marrowtab") : ProcessProgramPath();
     static char* argv[] = {program.data(), nullptr};
     static int argc = 1;
+    previousHandler = qInstallMessageHandler(StartupMessageHandler);
     auto app = std::make_unique<TGuiApplication>(argc, argv);
+    qInstallMessageHandler(previousHandler);
     // The window framework adopts the user's locale; numbers we write keep "." whatever it is.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(kTitle);
     // Set, but empty: the platform then adds nothing to window titles (it would append the
     // display name after an em dash); PlatformTitle names the product once, in one form.
     QApplication::setApplicationDisplayName(QString());
+    // The desktop entry's name, where Wayland looks up the icon; the icon itself for the others.
+    QGuiApplication::setDesktopFileName("marrowtab");
+    QApplication::setWindowIcon(ProgramIcon());
+    InstallAccessibleInterfaces();
     return app;
 }
 
@@ -595,6 +687,7 @@ int RunMainWindow(const std::function<void(TMainForm&)>& onShown) {
     std::unique_ptr<QApplication> app;
     if (!QApplication::instance()) app = NewGuiApplication();
     TMainForm form;
+    if (!FileToOpen().empty()) form.OpenOnStart(std::exchange(FileToOpen(), {}));
     form.show();
     if (onShown) QTimer::singleShot(0, &form, [&] { onShown(form); });
     // At most about once a day, in the background; a notice shows only when there is news.

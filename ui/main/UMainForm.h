@@ -53,6 +53,11 @@ public:
     void WriteSupportEmail();
 
     bool IsLoggedOn() const { return loggedOn_; }
+    // Opened when the window is first shown, instead of the usual logon: a session file opens its
+    // wizard at the summary, logged on from its SourceDB section (or the logon dialog); any other
+    // file is taken for a database and fills the logon dialog.
+    void OpenOnStart(const std::string& fileName) { fileToOpen_ = fileName; }
+    void OpenFile(const std::string& fileName);
 
     // What "Create Batch File" and "Scheduled Tasks" run: the batch file dialog and the task list
     // unless replaced (tests); a command with nothing installed is hidden.
@@ -88,6 +93,8 @@ private:
     // The status bar follows the active child window's status line.
     void ShowChildStatus(QMdiSubWindow* frame);
     void FirstShown();
+    // The logged-on state, the tree and the title, once the database is open.
+    void ShowLoggedOn();
     QString ChooseFile(const QString& title, const std::string& filter, const std::string& defaultExt);
     void OpenLocalFile(const std::string& fileName);
     void RestoreGeometry();
@@ -97,6 +104,7 @@ private:
     TDBDictionary* dictionary_ = nullptr;
     bool loggedOn_ = false;
     bool firstShown_ = false;
+    std::string fileToOpen_;
 
     QTreeWidget* tvObjects_ = nullptr;
     QLabel* lblSchema_ = nullptr;
@@ -124,11 +132,17 @@ private:
 
 // The window framework's application object, whose event dispatch hands exceptions escaping
 // event handlers to the application's exception hook, and gives every window the title
-// PlatformTitle makes of its own.
+// PlatformTitle makes of its own. When no display can be reached, the no-display message (if set)
+// is printed and the process ends with status 2.
 std::unique_ptr<QApplication> NewGuiApplication();
+void SetNoDisplayMessage(const std::string& text);
 // What the window manager shows for a window's own title: the product's name once, at the end
 // ("Database Information - Marrowtab") unless the title names it already ("Marrowtab -- shop.db").
 QString PlatformTitle(const QString& title);
+// The program's icon in the sizes it ships (16 to 256 pixels).
+QIcon ProgramIcon();
+// The file the window opens when it is first shown ("--open FILE"); see TMainForm::OpenOnStart.
+void SetFileToOpen(const std::string& fileName);
 
 // Shows the main form and runs the message loop until the form closes, creating the application
 // object (titled "Marrowtab") when there is none yet. onShown runs once the loop has started.

@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <fstream>
 #include <sstream>
@@ -142,6 +143,8 @@ TSqlForm::TSqlForm(QWidget* parent)
         if (!*name) bar->addSeparator();
         else bar->addAction(findChild<QAction*>(name));
     }
+    // Qt's button for the commands a narrow window cannot show has no name of its own.
+    if (auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button")) more->setAccessibleName("More Commands");
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

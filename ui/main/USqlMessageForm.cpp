@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/wizard/UAccessibility.h"
+
 namespace mt::ui {
 
 TSqlMessageForm::TSqlMessageForm(QWidget* parent) : QDialog(parent) {
@@ -48,7 +50,8 @@ void TSqlMessageForm::SetSql(const std::string& text) {
 
 void TSqlMessageForm::SetMessage(const std::string& text, bool isError) {
     isError_ = isError;
-    lblMessage_->setText(QString::fromStdString(text));
+    // Read aloud under the label's fixed name.
+    SetStatusText(lblMessage_, QString::fromStdString(text));
     QPalette palette = lblMessage_->palette();
     palette.setColor(QPalette::WindowText, isError ? Qt::red : Qt::black);
     lblMessage_->setPalette(palette);

@@ -61,6 +61,19 @@ void TSqliteLogonForm::FillFromOption(TDBLogonOption& option) {
     ui_->chkSavePassword->setChecked(o.savePassword);
 }
 
+void TSqliteLogonForm::ProposeDatabase(const std::string& file) {
+    // A file used before comes back with its saved settings; another one with none.
+    const int saved = ui_->cbbRecentDatabases->findText(QString::fromStdString(file));
+    if (saved >= 0) {
+        ui_->cbbRecentDatabases->setCurrentIndex(saved);
+        if (ui_->edtSqliteFile->text().toStdString() == file) return;
+    }
+    ui_->edtSqliteFile->setText(QString::fromStdString(file));
+    ui_->edtPassword->clear();
+    ui_->chkSavePassword->setChecked(false);
+    ui_->edtPassword->setFocus();
+}
+
 void TSqliteLogonForm::FillOption(TDBLogonOption& option) {
     TSqliteDBLogonOption& o = SqliteOption(option);
     o.database = ui_->edtSqliteFile->text().trimmed().toStdString();

@@ -17,6 +17,7 @@ public:
     explicit TSqliteLogonForm(QWidget* parent = nullptr);
     ~TSqliteLogonForm() override;
     std::string ClassName() const override { return "TSqliteLogonForm"; }
+    void ProposeDatabase(const std::string& file) override;
 
 protected:
     void AfterSetConnection() override;

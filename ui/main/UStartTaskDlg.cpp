@@ -58,7 +58,8 @@ TStartTaskDlg::TStartTaskDlg(TStartTaskCommands commands, QWidget* parent)
 
         auto* link = new QCommandLinkButton(caption, grpExport);
         link->setObjectName("lnkExport" + ObjectSuffix(kind));
-        link->setAccessibleName(caption);
+        // The same captions stand in both groups: the group tells a screen reader which is which.
+        link->setAccessibleName(grpExport->title() + ": " + caption);
         link->setIcon(KindIcon(style(), index));
         link->setAutoDefault(false);
         connect(link, &QCommandLinkButton::clicked, this, [this, type] {
@@ -72,7 +73,8 @@ TStartTaskDlg::TStartTaskDlg(TStartTaskCommands commands, QWidget* parent)
         auto* button = new QToolButton(grpSession);
         button->setObjectName("btnSession" + ObjectSuffix(kind));
         button->setText(caption);
-        button->setAccessibleName(caption);
+        button->setAccessibleName(grpSession->title() + ": " + caption);
+        button->setAccessibleDescription("Opens a saved session of this kind; its menu lists the recent ones");
         button->setIcon(openIcon);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setPopupMode(QToolButton::MenuButtonPopup);

@@ -88,5 +88,6 @@ void TConvertSessionViewConfiguration::Init(TConvertSession& session, TConvertUI
 bool TConvertSessionViewConfiguration::Execute() { return execute_->Execute(); }
 void TConvertSessionViewConfiguration::Stop() { execute_->Stop(); }
 void TConvertSessionViewConfiguration::ViewResult() { destSet_->ViewResult(); }
+void TConvertSessionViewConfiguration::OpenResultFolder() { destSet_->OpenResultFolder(); }
 
 }  // namespace mt::ui

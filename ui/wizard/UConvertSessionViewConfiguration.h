@@ -37,6 +37,7 @@ public:
     bool Execute();
     void Stop();
     void ViewResult();
+    void OpenResultFolder();
     bool CloseQuery() { return agent_->CloseQuery(); }
     bool SaveSession() { return agent_->Save(); }
     void LoadSession(const std::string& fileName) { agent_->Load(fileName); }

@@ -83,6 +83,7 @@ void TConvertWizard::Init(std::unique_ptr<TConvertTypeOptions> typeOptions, TCon
     runPage_->SetOnSaveSession([this] { viewConfiguration_->SaveSession(); });
     runPage_->SetOnCloseQuery([this](bool& allow) { allow = viewConfiguration_->CloseQuery(); });
     runPage_->SetOnView([this] { viewConfiguration_->ViewResult(); });
+    runPage_->SetOnOpenFolder([this] { viewConfiguration_->OpenResultFolder(); });
 
     package_ = As<TConvertUIPackage>(factory.NewConvertUIPackage(t), "TObject");
     package_->Build(t, factory);

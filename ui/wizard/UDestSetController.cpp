@@ -16,14 +16,52 @@
 #include "excel/UExcelExportOptions.h"
 #include "session/UFileDestOptions.h"
 #include "ui/wizard/UFileDestUIPackage.h"
+#include "ui/wizard/UMessages.h"
 #include "ui/wizard/UNItemDestSetUIPackage.h"
 #include "ui/wizard/USourceController.h"
 #include "ui/wizard/UWizardServices.h"
 
 namespace mt::ui {
 
-void OpenWithDesktop(const std::string& path) {
-    if (!path.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+namespace {
+
+std::function<bool(const std::string&)>& DesktopOpener() {
+    static std::function<bool(const std::string&)> opener;
+    return opener;
+}
+
+// The result as the user should read it: a full path.
+std::string FullPath(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+
+}  // namespace
+
+bool OpenWithDesktop(const std::string& path) {
+    if (DesktopOpener()) return DesktopOpener()(path);
+    // False when no launcher is found; Qt says so only on standard error.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+void SetDesktopOpener(std::function<bool(const std::string&)> opener) { DesktopOpener() = std::move(opener); }
+
+void TDestSetController::ViewResult() {
+    if (ResultPath().empty()) return;
+    const std::string path = FullPath(ResultPath());
+    if (!OpenWithDesktop(path))
+        ShowMessage(nullptr, "No program is set up to open \"" + path +
+                                 "\".\nUse Open Folder to see where it is, or set up a program for this kind of file.");
+}
+
+void TDestSetController::OpenResultFolder() {
+    if (ResultPath().empty()) return;
+    const std::filesystem::path result = FullPath(ResultPath());
+    std::error_code ec;
+    const std::string folder =
+        std::filesystem::is_directory(result, ec) ? result.string() : result.parent_path().string();
+    if (!OpenWithDesktop(folder)) ShowMessage(nullptr, "No program is set up to open the folder \"" + folder + "\".");
 }
 
 namespace {
@@ -152,8 +190,9 @@ void TFileDestController::SetOptions(TDataConvertModel* options) {
     export_->SetOptions(dest ? dest->ExportOptions() : nullptr);
 }
 
-void TFileDestController::ViewResult() {
-    if (auto* dest = OptionsIfSet<TFileDestOptions>()) OpenWithDesktop(dest->DestFileName());
+std::string TFileDestController::ResultPath() const {
+    auto* dest = OptionsIfSet<TFileDestOptions>();
+    return dest ? dest->DestFileName() : std::string();
 }
 
 void TFileDestController::SourceChanged(const std::string& sourceName) {
@@ -186,9 +225,10 @@ void T1ItemDestSetController::SetOptions(TDataConvertModel* options) {
     dest_->SetOptions(set ? set->CurrentDestOptions() : nullptr);
 }
 
-void T1ItemDestSetController::ViewResult() {
+std::string T1ItemDestSetController::ResultPath() const {
     // Only a file destination has a result to open.
-    if (auto* file = dynamic_cast<TFileDestController*>(dest_.get())) file->ViewResult();
+    auto* file = dynamic_cast<TFileDestController*>(dest_.get());
+    return file ? file->ResultPath() : std::string();
 }
 
 void TNItemDestSetController::SetRoleType(const std::string& type, const std::string& setKind) {
@@ -209,13 +249,13 @@ void TNItemDestSetController::SetOptions(TDataConvertModel* options) {
     contain_->SetOptions(set ? set->Container() : nullptr);
 }
 
-void TNItemDestSetController::ViewResult() {
+std::string TNItemDestSetController::ResultPath() const {
     auto* set = OptionsIfSet<TNItemDestSetOptions>();
     // A plain folder container has no store type to tell folder from workbook.
     auto* contain = set ? dynamic_cast<TExcelDestSetContainOptions*>(set->Container()) : nullptr;
-    if (!contain) return;
+    if (!contain) return {};
     // A workbook per table: their folder; a sheet per table: the one workbook.
-    OpenWithDesktop(contain->storeType == "1 Table 1 File" ? contain->destFolder : contain->destFile);
+    return contain->storeType == "1 Table 1 File" ? contain->destFolder : contain->destFile;
 }
 
 }  // namespace mt::ui

@@ -44,8 +44,8 @@ public:
     void SetRoleType(const std::string& type, const std::string& setKind) override;
     void InitUIForSubControllers() override;
     void SetOptions(TDataConvertModel* options) override;
-    // Opens what the run produced with the desktop's program for it.
-    void ViewResult();
+    // The file the run writes.
+    std::string ResultPath() const;
     // The source's name becomes the suggested file and the offered sheet.
     void SourceChanged(const std::string& sourceName);
     TDestFileController* File() const { return file_.get(); }
@@ -63,7 +63,12 @@ public:
     void SetRoleType(const std::string& type, const std::string&) override { destType_ = type; }
     // The source set, whose item names the destination offers.
     void SetSourceSetOptions(TDataConvertModel* sourceSet) { sourceSet_ = sourceSet; }
-    virtual void ViewResult() {}
+    // The file or folder the run writes; empty when there is none.
+    virtual std::string ResultPath() const { return {}; }
+    // Opens the result with the desktop's program for it, or says that there is none.
+    void ViewResult();
+    // Shows the folder that holds the result (a folder result itself).
+    void OpenResultFolder();
     // The source changed: the page offers names from it.
     virtual void SourceChanged() {}
 
@@ -78,7 +83,7 @@ public:
     void SetRoleType(const std::string& type, const std::string& setKind) override;
     void InitUIForSubControllers() override;
     void SetOptions(TDataConvertModel* options) override;
-    void ViewResult() override;
+    std::string ResultPath() const override;
     void SourceChanged() override;
     TDataConvertController* Dest() const { return dest_.get(); }
 
@@ -92,14 +97,16 @@ public:
     void SetRoleType(const std::string& type, const std::string& setKind) override;
     void InitUIForSubControllers() override;
     void SetOptions(TDataConvertModel* options) override;
-    void ViewResult() override;
+    std::string ResultPath() const override;
     TDataConvertController* Contain() const { return contain_.get(); }
 
 private:
     std::unique_ptr<TDataConvertController> contain_;
 };
 
-// Opens a file or folder with the desktop's default program.
-void OpenWithDesktop(const std::string& path);
+// Opens a file or folder with the desktop's default program; false when the desktop has none.
+bool OpenWithDesktop(const std::string& path);
+// Stands in for the desktop while set (tests); an empty opener restores it.
+void SetDesktopOpener(std::function<bool(const std::string& path)> opener);
 
 }  // namespace mt::ui

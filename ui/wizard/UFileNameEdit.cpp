@@ -25,6 +25,14 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
     connect(browse_, &QToolButton::clicked, this, [this] { Browse(); });
 }
 
+void TFileNameEdit::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const QString name = accessibleName();
+    if (name.isEmpty()) return;
+    edit_->setAccessibleName(name);
+    browse_->setAccessibleName(tr("Browse for %1").arg(name));
+}
+
 std::string TFileNameEdit::FileName() const { return edit_->text().toStdString(); }
 
 void TFileNameEdit::SetFileName(const std::string& name) {

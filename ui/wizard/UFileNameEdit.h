@@ -36,6 +36,10 @@ public:
 signals:
     void changed();
 
+protected:
+    // The field and its button are named after the whole, as its label names it.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Browse();
 

@@ -57,7 +57,8 @@ TFileNameEdit* NewFileEdit(const char* name, const char* accessible, const std::
                            TFileNameEdit::TMode mode, QWidget* parent) {
     auto* edit = new TFileNameEdit(parent);
     edit->setObjectName(name);
-    edit->LineEdit()->setAccessibleName(accessible);
+    // Its field and browse button take their names from it when shown.
+    edit->setAccessibleName(accessible);
     edit->SetFilter(filter);
     edit->SetDefaultExt(ext);
     edit->SetMode(mode);

@@ -18,6 +18,8 @@
 #include <QWizardPage>
 #include <algorithm>
 
+#include "session/UBatchOptions.h"
+#include "ui/wizard/UFileNameEdit.h"
 #include "ui/wizard/UMessages.h"
 
 namespace mt::ui {
@@ -293,8 +295,9 @@ bool TNewTaskWizard::Commit() {
 }
 
 void TNewTaskWizard::Browse() {
+    // Our batch files are the platform's kind (shell scripts here).
     const QString file = QFileDialog::getOpenFileName(this, "Program to run", QFileInfo(program_->text()).path(),
-                                                      "Batch files (*.bat);;All files (*)");
+                                                      TFileNameEdit::ToQtFilter(kBatchFileFilter) + ";;All files (*)");
     if (!file.isEmpty()) program_->setText(file);
 }
 

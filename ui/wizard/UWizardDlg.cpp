@@ -121,8 +121,11 @@ TConvertDlg::TConvertDlg(const char* name, QWidget* parent) : TWizardDlg(name, f
     btnClose_ = AddButton("btnClose", tr("&Close"));
     btnSaveConfig_ = AddButton("btnSaveConfig", tr("Save Sess&ion"));
     btnView_ = AddButton("btnView", tr("&View"));
+    btnOpenFolder_ = AddButton("btnOpenFolder", tr("Open &Folder"));
     btnStop_->setEnabled(false);
     btnView_->setEnabled(false);
+    btnOpenFolder_->setEnabled(false);
+    btnOpenFolder_->setToolTip(tr("Show the folder that holds the exported file"));
     btnClose_->setToolTip(tr("Close wizard and see import results"));
     btnClose_->setDefault(true);
     connect(back, &QPushButton::clicked, this, [this] { RaiseBack(); });
@@ -134,11 +137,14 @@ TConvertDlg::TConvertDlg(const char* name, QWidget* parent) : TWizardDlg(name, f
     connect(btnView_, &QPushButton::clicked, this, [this] {
         if (onView_) onView_();
     });
+    connect(btnOpenFolder_, &QPushButton::clicked, this, [this] {
+        if (onOpenFolder_) onOpenFolder_();
+    });
 }
 
 void TConvertDlg::EnterRunning() {
     running_ = true;
-    for (const char* name : {"btnBack", "btnClose", "btnSaveConfig", "btnView"})
+    for (const char* name : {"btnBack", "btnClose", "btnSaveConfig", "btnView", "btnOpenFolder"})
         findChild<QPushButton*>(name)->setEnabled(false);
     btnStop_->setEnabled(true);
     // Esc and Enter reach Stop while the run lasts.
@@ -148,7 +154,7 @@ void TConvertDlg::EnterRunning() {
 
 void TConvertDlg::LeaveRunning() {
     running_ = false;
-    for (const char* name : {"btnBack", "btnClose", "btnSaveConfig", "btnView"})
+    for (const char* name : {"btnBack", "btnClose", "btnSaveConfig", "btnView", "btnOpenFolder"})
         findChild<QPushButton*>(name)->setEnabled(true);
     btnStop_->setEnabled(false);
     btnClose_->setDefault(true);

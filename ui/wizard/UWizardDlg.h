@@ -78,7 +78,7 @@ protected:
     using TWizardDlg::TWizardDlg;
 };
 
-// The run page base: Back, Stop, Close, Save Session and View, enabled by the run's state.
+// The run page base: Back, Stop, Close, Save Session, View and Open Folder, enabled by the run's state.
 class TConvertDlg : public TWizardDlg {
     Q_OBJECT
 public:
@@ -87,6 +87,7 @@ public:
     // Sets allow to false to keep the wizard open.
     void SetOnCloseQuery(std::function<void(bool& allow)> e) { onCloseQuery_ = std::move(e); }
     void SetOnView(std::function<void()> e) { onView_ = std::move(e); }
+    void SetOnOpenFolder(std::function<void()> e) { onOpenFolder_ = std::move(e); }
 
     virtual void EnterRunning();
     virtual void LeaveRunning();
@@ -96,6 +97,7 @@ public:
     QPushButton* CloseButton() const { return btnClose_; }
     QPushButton* SaveButton() const { return btnSaveConfig_; }
     QPushButton* ViewButton() const { return btnView_; }
+    QPushButton* OpenFolderButton() const { return btnOpenFolder_; }
 
 protected:
     TConvertDlg(const char* name, QWidget* parent = nullptr);
@@ -110,8 +112,9 @@ private:
     QPushButton* btnClose_;
     QPushButton* btnSaveConfig_;
     QPushButton* btnView_;
+    QPushButton* btnOpenFolder_;
     bool running_ = false;
-    std::function<void()> onStop_, onSaveSession_, onView_;
+    std::function<void()> onStop_, onSaveSession_, onView_, onOpenFolder_;
     std::function<void(bool&)> onCloseQuery_;
 };
 

@@ -26,6 +26,7 @@ public:
     void SetTunnel(TSSHConnection*) override {}
     void SetOption(TDBLogonOption*) override {}
     void SetFormUseMode(TFormUseMode) override {}
+    void ProposeDatabase(const std::string& file) override { ProposedDatabase() = file; }
     void ShowModal() override {
         if (LogonDatabase().empty()) return;
         connection_->database = LogonDatabase();
@@ -44,6 +45,11 @@ QApplication& GuiApp() {
 }
 
 void SetLogonDatabase(const std::string& file) { LogonDatabase() = file; }
+
+std::string& ProposedDatabase() {
+    static std::string file;
+    return file;
+}
 
 void RegisterTestLogonForm() {
     TClassRegistry::Register("USqliteLogonForm.TSqliteLogonForm", [] { return std::make_unique<TTestLogonForm>(); });

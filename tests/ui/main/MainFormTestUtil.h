@@ -14,6 +14,8 @@ QApplication& GuiApp();
 
 // The database the stand-in logon dialog opens; empty means the user cancels.
 void SetLogonDatabase(const std::string& file);
+// The database the stand-in was last asked to show (the desktop's "open with"); tests clear it.
+std::string& ProposedDatabase();
 // Registers the stand-in under the logon dialog's class name.
 void RegisterTestLogonForm();
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -624,6 +627,99 @@ TEST_F(CreateTableTest, ViewOnlyShowsAnExistingTableAndCreatesNothing) {
     auto tables = Tables();
     std::sort(tables.begin(), tables.end());
     EXPECT_EQ(tables, (std::vector<std::string>{"counters", "t"}));
+}
+
+TEST_F(CreateTableTest, ViewTableStructSaysWhatItShowsAndOffersNothingToEdit) {
+    test::MakeDatabase(dir_.File("c.db"),
+                       "create table orders (id INTEGER PRIMARY KEY, total REAL NOT NULL);"
+                       "create index ix_total on orders(total);");
+    bool seen = false;
+    test::OnModal<Dlg> look([&](Dlg* dlg) {
+        seen = true;
+        EXPECT_EQ(dlg->windowTitle().toStdString(), "Table Structure - orders");
+        auto* ok = dlg->findChild<QPushButton*>("btnOK");
+        EXPECT_EQ(Plain(ok->text()).toStdString(), "Close");
+        EXPECT_EQ(ok->accessibleName().toStdString(), "Close");
+        EXPECT_TRUE(ok->isVisible());
+        EXPECT_FALSE(dlg->findChild<QPushButton*>("btnCancel")->isVisible());
+        auto* name = dlg->findChild<QLineEdit*>("edtTableName");
+        EXPECT_EQ(name->text().toStdString(), "orders");
+        EXPECT_TRUE(name->isReadOnly());
+        EXPECT_FALSE(name->hasFrame());
+        // The columns have the first focus, not the name (which would show selected).
+        EXPECT_EQ(dlg->focusWidget(), Columns(*dlg));
+        // The type list would rewrite the grid: not offered.
+        EXPECT_FALSE(dlg->findChild<QComboBox*>("cmbFieldType")->isVisible());
+        for (QTableWidget* grid : {Columns(*dlg), Indexes(*dlg)}) {
+            ASSERT_GT(grid->rowCount(), 0) << grid->objectName().toStdString();
+            EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+            for (int row = 0; row < grid->rowCount(); ++row)
+                for (int c = 0; c < grid->columnCount(); ++c) {
+                    const Qt::ItemFlags flags = grid->item(row, c)->flags();
+                    EXPECT_FALSE(flags & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))
+                        << grid->objectName().toStdString() << " " << row << "," << c;
+                    EXPECT_TRUE(flags & Qt::ItemIsSelectable);
+                }
+        }
+        // The marks still show what the table has.
+        EXPECT_TRUE(RowChecked(Columns(*dlg), 0, Dlg::colPrimaryKey));
+        EXPECT_TRUE(RowChecked(Columns(*dlg), 1, Dlg::colNotNull));
+        ok->click();
+    });
+    ShowTableStruct(nullptr, *factory_, "", "orders");
+    EXPECT_TRUE(seen);
+
+    // The same dialog made editable again is the create dialog once more.
+    auto dlg = NewDlg();
+    dlg->SetViewOnly(true);
+    dlg->LoadTableInfo(*factory_->GetDictionary().GetTableInfo("", "orders"));
+    dlg->SetViewOnly(false);
+    EXPECT_EQ(dlg->windowTitle().toStdString(), "Create Table");
+    EXPECT_EQ(Plain(dlg->findChild<QPushButton*>("btnOK")->text()).toStdString(), "OK");
+    EXPECT_FALSE(dlg->findChild<QLineEdit*>("edtTableName")->isReadOnly());
+    EXPECT_TRUE(Columns(*dlg)->item(0, Dlg::colFieldName)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(Columns(*dlg)->item(0, Dlg::colNotNull)->flags() & Qt::ItemIsUserCheckable);
+}
+
+TEST_F(CreateTableTest, EveryGridColumnShowsWholeAtTheDefaultSize) {
+    const QFont normal = QApplication::font();
+    // A larger font widens the captions: the window grows to keep them whole.
+    for (const auto& [viewOnly, points] : {std::pair{false, 0}, {true, 0}, {false, 3}}) {
+        SCOPED_TRACE((viewOnly ? "view only +" : "create +") + std::to_string(points));
+        QFont font = normal;
+        font.setPointSizeF(normal.pointSizeF() + points);
+        QApplication::setFont(font);
+        auto dlg = NewDlg();
+        QApplication::setFont(normal);
+        dlg->SetViewOnly(viewOnly);
+        dlg->show();
+        QApplication::processEvents();
+        for (QTableWidget* grid : {Columns(*dlg), Indexes(*dlg)}) {
+            dlg->findChild<QTabWidget*>("pgcTable")->setCurrentWidget(grid->parentWidget());
+            QApplication::processEvents();
+            const QHeaderView* header = grid->horizontalHeader();
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if (grid->isColumnHidden(c)) continue;
+                const QString text = grid->horizontalHeaderItem(c)->text();
+                SCOPED_TRACE(text.toStdString());
+                EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), grid->viewport()->width());
+                EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(text) + 8);
+            }
+        }
+    }
+}
+
+TEST_F(CreateTableTest, TheSqlMessageIsReadByAScreenReader) {
+    TSqlMessageForm form;
+    QLabel* label = form.findChild<QLabel*>("lblMessage");
+    ASSERT_NE(label, nullptr);
+    for (const char* message : {"Table created.", "Table create failed."}) {
+        form.SetMessage(message, false);
+        const QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+        EXPECT_EQ(a->text(QAccessible::Name).toStdString(), "Message");
+        EXPECT_EQ(a->text(QAccessible::Description).toStdString(), message);
+        EXPECT_EQ(form.Message(), message);
+    }
 }
 
 TEST_F(CreateTableTest, TreeCommandsOpenTheDialogModally) {

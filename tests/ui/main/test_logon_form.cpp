@@ -357,6 +357,27 @@ TEST_F(LogonFormTest, KeyboardAndAccessibility) {
     }
 }
 
+TEST_F(LogonFormTest, TheConnectionStatusReachesAScreenReaderAsItChanges) {
+    const std::string db = dir_.File("ok.db");
+    test::MakeDatabase(db, "CREATE TABLE t(v);");
+    auto form = NewForm(TFormUseMode::fumTest);
+    QLabel* label = Control<QLabel>(*form, "lblConnect");
+    const auto read = [&] {
+        const QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+        return a->text(QAccessible::Name).toStdString() + " | " + a->text(QAccessible::Description).toStdString();
+    };
+    // Each state the label shows, read where a screen reader reads it, under the label's own name.
+    form->SetFormUseMode(TFormUseMode::fumSingleLogon);
+    EXPECT_EQ(read(), "Connection status | Not Connected.");
+    Fill(*form, dir_.File("none.db"), "");
+    Control<QPushButton>(*form, "btnConnect")->click();
+    EXPECT_EQ(read(), "Connection status | Cannot Connect.");
+    form->SetFormUseMode(TFormUseMode::fumTest);
+    Fill(*form, db, "");
+    Control<QPushButton>(*form, "btnConnect")->click();
+    EXPECT_EQ(read(), "Connection status | Successful!");
+}
+
 TEST_F(LogonFormTest, NothingIsCutAtNormalAndLargeFonts) {
     for (const double scale : {1.0, 1.5}) {
         SCOPED_TRACE(scale);

@@ -2,10 +2,12 @@
 // window's rows, and the commands that open files and addresses.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -27,18 +29,31 @@
 #include <set>
 
 #include "MainFormTestUtil.h"
+#include "app/UDBConvertApp.h"
 #include "app/UMarrowtab.h"
 #include "base/UAppConfig.h"
 #include "base/UFolders.h"
 #include "db/DbTestUtil.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
+#include "db/ULogonOption.h"
+#include "db/UTableCreator.h"
 #include "support/TestEnv.h"
 #include "support/ThirdParty.h"
+#include "support/UMessageBoxes.h"
+#include "ui/Accessibility.h"
+#include "ui/OnModal.h"
+#include "ui/main/UCreateTableDlg.h"
+#include "ui/main/UDBInfoDlg.h"
 #include "ui/main/UDialogFactory.h"
 #include "ui/main/UExportKinds.h"
 #include "ui/main/UFormManager.h"
+#include "ui/main/ULogForm.h"
 #include "ui/main/UMainForm.h"
 #include "ui/main/UQueryResultModel.h"
 #include "ui/main/USqlForm.h"
+#include "ui/main/USqlMessageForm.h"
+#include "ui/main/UStartTaskDlg.h"
 #include "ui/main/UTabRenameDlg.h"
 #include "ui/wizard/UFileNameEdit.h"
 #include "ui/wizard/UMessages.h"
@@ -611,3 +626,168 @@ TEST(AppConfigTest, SupportAddressesComeFromConfigIni) {
 }
 
 #include "test_main_window.moc"
+TEST_F(MainWindowTest, EveryInputOfEveryWindowIsNamedForAScreenReader) {
+    TMainForm form;
+    Show(form);
+    LogOn(form);
+    auto creator = TDBObjectFactory::CreateTableCreator("Sqlite");
+    TDBDictionary& dictionary = TDBConvertApp::DBInstance().SourceDBFactory()->GetDictionary();
+    auto info = dictionary.GetTableInfo("", "t");
+    const auto createTable = [&](bool viewOnly) {
+        auto dlg = std::make_unique<TCreateTableDlg>();
+        dlg->SetViewOnly(viewOnly);
+        dlg->SetCreator(creator.get());
+        dlg->SetDictionary(&dictionary);
+        if (viewOnly) dlg->LoadTableInfo(*info);
+        return dlg;
+    };
+    const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> windows[] = {
+        {"start dialog", [] { return std::make_unique<TStartTaskDlg>(TStartTaskCommands{}); }},
+        {"create table", [&] { return createTable(false); }},
+        {"table structure", [&] { return createTable(true); }},
+        {"sql message",
+         [] {
+             auto form = std::make_unique<TSqlMessageForm>();
+             form->SetMessage("Table created.", false);
+             form->SetSql("create table a(x)");
+             return form;
+         }},
+        {"sql window", [] { return std::make_unique<TSqlForm>(); }},
+        {"database information", [] { return std::make_unique<TDBInfoDlg>(); }},
+        {"rename tab", [] { return std::make_unique<TTabRenameDlg>(); }},
+        {"log", [] { return std::make_unique<TLogForm>(); }},
+    };
+    EXPECT_EQ(test::AccessibilityFaults(&form), std::vector<std::string>{}) << "main window";
+    for (const auto& [what, make] : windows) {
+        std::unique_ptr<QWidget> window = make();
+        window->show();
+        EXPECT_EQ(test::AccessibilityFaults(window.get()), std::vector<std::string>{}) << what;
+    }
+}
+
+TEST_F(MainWindowTest, TheTreesMenuCommandsAreReachableThroughTheAccessibilityInterface) {
+    TMainForm form;
+    Show(form);
+    LogOn(form);
+    // A screen reader's walk from the application down: the tree's commands are in a menu there too.
+    std::map<QString, QAccessibleInterface*> items;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
+        if (!node || depth > 30) return;
+        if (node->role() == QAccessible::MenuItem) items.emplace(node->text(QAccessible::Name), node);
+        for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(qApp), 0);
+    // Enabled as in the tree: the table commands only with a table selected.
+    const std::pair<const char*, bool> commands[] = {{"Refresh", true},
+                                                     {"Create Table", true},
+                                                     {"Drop Table", false},
+                                                     {"View Table Struct", false},
+                                                     {"View Table Data", true}};
+    for (const auto& [name, enabled] : commands) {
+        ASSERT_TRUE(items.count(name)) << name;
+        EXPECT_EQ(!items[name]->state().disabled, enabled) << name;
+    }
+    // Chosen there, a command runs as from the tree: with nothing selected it asks for a table.
+    std::vector<std::string> messages;
+    const support::TMessageHook before = support::SetMessageHook([&](const support::TMessageRequest& box) {
+        messages.push_back(box.text);
+        return support::TMessageReply{};
+    });
+    {
+        test::OnModal<QMessageBox> answer([&](QMessageBox* box) {
+            messages.push_back(box->text().toStdString());
+            box->close();
+        });
+        ASSERT_NE(items["View Table Data"]->actionInterface(), nullptr);
+        items["View Table Data"]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    support::SetMessageHook(before);
+    EXPECT_EQ(messages, std::vector<std::string>{"Please select a table or view."});
+    auto* tree = form.findChild<QTreeWidget*>("tvObjects");
+    const auto found = tree->findItems("t", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    tree->setCurrentItem(found.front());
+    for (const char* name : {"Drop Table", "View Table Struct"}) EXPECT_FALSE(items[name]->state().disabled) << name;
+}
+
+TEST_F(MainWindowTest, AFileOpenedFromTheDesktopOpensItsWizardOrTheLogonDialog) {
+    const std::string withLogon = dir_.File("orders.uld");
+    const std::string withoutLogon = dir_.File("report.ULQ");
+    test::WriteText(withLogon, "[Unload]\nConvertType=TableToExcel\n");
+    test::WriteText(withoutLogon, "[Unload]\nConvertType=QueryToExcel\n");
+    TSqliteDBLogonOption saved;
+    saved.database = db_;
+    saved.SaveToIni(withLogon, "SourceDB");
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string dialogOpens;  // the database the logon dialog connects to; empty: cancelled
+        bool loggedOn;
+        std::vector<std::pair<std::string, std::string>> wizards;
+        std::string proposed;  // the database the dialog was filled with
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"a session logs on from its SourceDB section, no dialog",
+         withLogon,
+         "",
+         true,
+         {{"TableToExcel", withLogon}},
+         "",
+         {}},
+        {"a session without one asks for the database",
+         withoutLogon,
+         db_,
+         true,
+         {{"QueryToExcel", withoutLogon}},
+         "",
+         {}},
+        {"a session whose database is not chosen opens nothing", withoutLogon, "", false, {}, "", {}},
+        {"a database fills the logon dialog", db_, db_, true, {}, db_, {}},
+        {"a missing file says so",
+         dir_.File("gone.db"),
+         db_,
+         true,
+         {},
+         "",
+         {"The file \"" + dir_.File("gone.db") + "\" does not exist or is not a file."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMainForm form;
+        std::vector<std::pair<std::string, std::string>> wizards;
+        form.FormManager().SetWizardStarter(
+            [&](const std::string& type, const std::string& file) { wizards.emplace_back(type, file); });
+        std::vector<std::string> messages;
+        const support::TMessageHook before = support::SetMessageHook([&](const support::TMessageRequest& box) {
+            messages.push_back(box.text);
+            return support::TMessageReply{};
+        });
+        test::SetLogonDatabase(c.dialogOpens);
+        test::ProposedDatabase().clear();
+        form.OpenFile(c.file);
+        support::SetMessageHook(before);
+        EXPECT_EQ(form.IsLoggedOn(), c.loggedOn);
+        EXPECT_EQ(wizards, c.wizards);
+        EXPECT_EQ(test::ProposedDatabase(), c.proposed);
+        EXPECT_EQ(messages, c.messages);
+        if (c.loggedOn) {
+            EXPECT_EQ(form.windowTitle().toStdString(), "Marrowtab -- " + db_);
+        }
+        form.Logoff();
+    }
+}
+
+TEST_F(MainWindowTest, TheWindowsShowTheProgramsIconInEverySizeItShips) {
+    TMainForm form;
+    const QIcon icon = form.windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    QList<int> sizes;
+    for (const QSize& size : icon.availableSizes()) sizes << size.width();
+    EXPECT_EQ(sizes, QList<int>({16, 22, 24, 32, 48, 64, 128, 256}));
+    const QImage image = icon.pixmap(QSize(48, 48)).toImage();
+    ASSERT_EQ(image.size(), QSize(48, 48));
+    // Drawn, not blank: the middle of the picture is not transparent.
+    EXPECT_GT(qAlpha(image.pixel(24, 24)), 0);
+    EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), "marrowtab");
+}

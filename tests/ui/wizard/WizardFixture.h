@@ -16,6 +16,7 @@
 #include "db/UDBObjectFactory.h"
 #include "support/TestEnv.h"
 #include "support/UMessageBoxes.h"
+#include "ui/wizard/UAccessibility.h"
 #include "ui/wizard/UMessages.h"
 
 namespace mt::test {
@@ -27,6 +28,7 @@ protected:
         static char name[] = "test_ui_wizard";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance()) new QApplication(argc, argv);
+        ui::InstallAccessibleInterfaces();
     }
 
     void SetUp() override {

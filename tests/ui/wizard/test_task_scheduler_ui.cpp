@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,7 +26,9 @@
 #include "session/UTaskScheduler.h"
 #include "support/TestEnv.h"
 #include "support/UMessageBoxes.h"
+#include "ui/Accessibility.h"
 #include "ui/OnModal.h"
+#include "ui/wizard/UAccessibility.h"
 #include "ui/wizard/UMessages.h"
 #include "ui/wizard/UNewTaskWizard.h"
 #include "ui/wizard/UTaskListForm.h"
@@ -55,6 +58,7 @@ protected:
         static char name[] = "test_ui_tasks";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance()) new QApplication(argc, argv);
+        InstallAccessibleInterfaces();
     }
 
     void SetUp() override {
@@ -303,6 +307,40 @@ TEST_F(TaskSchedulerUi, WizardRefusesBadInputAndStaysOnThePage) {
         EXPECT_EQ(messages, std::vector<std::string>({c.message}));
     }
     EXPECT_EQ(test::ReadText(store), kForeign + TTaskScheduler::CronLine(nightly) + "\n");
+}
+
+TEST_F(TaskSchedulerUi, BrowseOffersTheShellScriptsThatBatchFilesAre) {
+    const std::string script = dir + "/report.sh";
+    test::WriteText(script, "#!/bin/sh\ntrue\n");
+    TNewTaskWizard wizard(scheduler);
+    wizard.show();
+    Child<QLineEdit>(&wizard, "edtProgram")->setText(QString::fromStdString(dir + "/other.sh"));
+    QStringList filters;
+    test::OnModal<QFileDialog> choose([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        dialog->selectFile(QString::fromStdString(script));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    Child<QPushButton>(&wizard, "btnBrowse")->click();
+    ASSERT_EQ(choose.Seen(), 1);
+    EXPECT_EQ(filters.join(";;").toStdString(), "Shell scripts (*.sh);;All files (*)");
+    EXPECT_EQ(Child<QLineEdit>(&wizard, "edtProgram")->text().toStdString(), script);
+}
+
+TEST_F(TaskSchedulerUi, EveryInputOfTheListAndTheWizardIsNamedForAScreenReader) {
+    Install({nightly, boot});
+    TTaskListForm form(scheduler);
+    form.show();
+    EXPECT_EQ(test::AccessibilityFaults(&form), std::vector<std::string>{}) << "task list";
+    TNewTaskWizard wizard(scheduler);
+    wizard.show();
+    Child<QLineEdit>(&wizard, "edtProgram")->setText(QString::fromStdString(nightly.program));
+    Child<QLineEdit>(&wizard, "edtName")->setText("x");
+    for (int page = 0; page < 4 && wizard.currentPage(); ++page) {
+        EXPECT_EQ(test::AccessibilityFaults(&wizard), std::vector<std::string>{}) << "wizard page " << page;
+        if (page == 1) Child<QRadioButton>(&wizard, "rbWeekly")->click();
+        Next(&wizard);
+    }
 }
 
 TEST_F(TaskSchedulerUi, PropertiesChangesTheTaskInPlace) {

@@ -19,13 +19,17 @@
 
 #include "WizardFixture.h"
 #include "base/UAppServices.h"
+#include "db/ULogonOption.h"
 #include "engine/UConvertSession.h"
 #include "excel/UExcelExportOptions.h"
 #include "session/UFileDestOptions.h"
 #include "support/ThirdParty.h"
+#include "ui/Accessibility.h"
 #include "ui/wizard/UConvertSessionViewConfiguration.h"
 #include "ui/wizard/UConvertWizard.h"
+#include "ui/wizard/UDestSetController.h"
 #include "ui/wizard/UFileNameEdit.h"
+#include "ui/wizard/ULogonBatchFileCreateDlg.h"
 #include "ui/wizard/URadioGroup.h"
 #include "ui/wizard/USessionSaveDlg.h"
 #include "ui/wizard/UWizardDlg.h"
@@ -603,6 +607,68 @@ TEST_F(WizardTest, TheFilePageStartsInTheDocumentsFolderAndTicksReplaceOnlyForAF
     fresh->Pages()[2]->close();
 }
 
+TEST_F(WizardTest, ViewSaysWhenTheDesktopHasNoProgramAndOpenFolderShowsWhereTheResultIs) {
+    const std::string folder = dir.File("out files");
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* convertType;
+        std::function<void(TWizardDlg* dest)> choose;
+        std::string result;  // what View opens
+        std::string shown;   // what Open Folder opens
+    } cases[] = {
+        {"TableToExcel",
+         [&](TWizardDlg* dest) { Control<TFileNameEdit>(dest, "edtDataFile")->SetFileName(folder + "/people.xlsx"); },
+         folder + "/people.xlsx", folder},
+        // A workbook per table: the folder is the result and is itself shown.
+        {"TableSetToExcelSet",
+         [&](TWizardDlg* dest) { Control<TFileNameEdit>(dest, "edtDataFolder")->SetFileName(folder); }, folder, folder},
+        {"TableSetToExcelSet",
+         [&](TWizardDlg* dest) {
+             dest->findChild<TRadioGroup*>("rgStoreType")->SetItemIndex(1);
+             Control<TFileNameEdit>(dest, "edtDataFile")->SetFileName(folder + "/all.xls");
+         },
+         folder + "/all.xls", folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.convertType + (" " + c.result));
+        auto wizard = NewConvertWizard(c.convertType);
+        GoTo(*wizard, 1);
+        c.choose(wizard->Pages()[1]);
+        wizard->ViewConfiguration().SaveAll();
+        auto* run = dynamic_cast<TConvertDlg*>(wizard->Pages().back());
+        ASSERT_NE(run, nullptr);
+        // Open Folder sits beside View and follows it.
+        QPushButton* openFolder = run->findChild<QPushButton*>("btnOpenFolder");
+        ASSERT_NE(openFolder, nullptr);
+        EXPECT_EQ(openFolder->accessibleName().toStdString(), "Open Folder");
+        EXPECT_FALSE(openFolder->isEnabled());
+        run->LeaveRunning();
+        EXPECT_TRUE(openFolder->isEnabled());
+
+        std::vector<std::string> opened;
+        bool desktopHasProgram = false;
+        SetDesktopOpener([&](const std::string& path) {
+            opened.push_back(path);
+            return desktopHasProgram;
+        });
+        messages.clear();
+        run->ViewButton()->click();
+        EXPECT_EQ(opened, std::vector<std::string>{c.result});
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("No program is set up to open \"" + c.result + "\""), std::string::npos)
+            << messages[0];
+        opened.clear();
+        messages.clear();
+        desktopHasProgram = true;
+        run->ViewButton()->click();
+        openFolder->click();
+        SetDesktopOpener({});
+        EXPECT_EQ(opened, (std::vector<std::string>{c.result, c.shown}));
+        EXPECT_TRUE(messages.empty());
+        run->close();
+    }
+}
+
 TEST_F(WizardTest, StopEndsTheRunAfterTheCurrentRowAndKeepsWhatWasWritten) {
     const std::string big = dir.File("big.db");
     test::MakeDatabase(big,
@@ -1002,4 +1068,50 @@ TEST_F(WizardTest, EveryPageOpensWhereAndAsLargeAsTheOneBeforeWithNothingCutAndO
         EXPECT_EQ(Control<QLabel>(pages.back(), "lblPercent")->text().toStdString(), "100 %");
         pages.back()->close();
     }
+}
+
+TEST_F(WizardTest, EveryInputOfEveryPageIsNamedForAScreenReader) {
+    // Each page as the user reaches it, with the source chosen, so that the boxes hold values;
+    // tables of other columns are taken into one sheet all the same.
+    answerYes = true;
+    for (const KindCase& kind : kKinds) {
+        const std::size_t pages = NewConvertWizard(kind.convertType)->Pages().size();
+        for (std::size_t i = 0; i + 1 < pages; ++i) {
+            auto wizard = NewConvertWizard(kind.convertType);
+            auto& all = wizard->Pages();
+            all[0]->show();
+            if (auto* table = all[0]->findChild<QComboBox*>("cbbSourceTable")) table->setCurrentText("people");
+            if (auto* sql = all[0]->findChild<QPlainTextEdit*>("edtSql")) {
+                sql->setPlainText("select id, name from people");
+                // The target lists a query's fields once they have been read.
+                Control<QPushButton>(all[0], "btnGetFields")->click();
+            }
+            for (std::size_t next = 0; next < i; ++next) {
+                // A query offers no sheet name of its own.
+                if (auto* sheet = all[next]->findChild<QComboBox*>("cbbSheetName");
+                    sheet && sheet->currentText().isEmpty())
+                    sheet->setEditText("Data");
+                all[next]->NextButton()->click();
+            }
+            TWizardDlg* page = all[i];
+            ASSERT_TRUE(page->isVisible())
+                << kind.convertType << " " << i << " " << (messages.empty() ? "" : messages.back());
+            EXPECT_EQ(test::AccessibilityFaults(page), std::vector<std::string>{})
+                << kind.convertType << " " << page->objectName().toStdString();
+            page->hide();
+        }
+        auto wizard = NewConvertWizard(kind.convertType);
+        TWizardDlg* run = wizard->Pages().back();
+        run->show();
+        EXPECT_EQ(test::AccessibilityFaults(run), std::vector<std::string>{})
+            << kind.convertType << " " << run->objectName().toStdString();
+        TSessionSaveDlg save(wizard->Session());
+        save.show();
+        EXPECT_EQ(test::AccessibilityFaults(&save), std::vector<std::string>{}) << kind.convertType << " save";
+        run->close();
+    }
+    TLogonBatchFileCreateDlg batch(TDBConvertApp::DBInstance().GetSourceLogonOption(), nullptr);
+    batch.SetSessionFile(dir.File("a.uld"));
+    batch.show();
+    EXPECT_EQ(test::AccessibilityFaults(&batch), std::vector<std::string>{}) << "batch file";
 }
