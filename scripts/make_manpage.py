@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Builds the marrowtab(1) man page: docs/marrowtab.1.md with the session-file reference of
-README.md (between its session-files markers) put in, turned into roff by pandoc.
+"""Builds a man page from its markdown source (docs/marrowtab.1.md, docs/marrowtab-session.5.md)
+with pandoc, and tidies pandoc's roff so that mandoc -Tlint and groff take it without a warning.
 
-The reference is written once, in README.md; until README.md has the markers the man page keeps
-the short text between its own readme:session-files markers.
+A page whose source has the readme:session-files markers gets the session-file reference of
+README.md (between its session-files markers) put in there: the reference is written once, in
+README.md. Without README.md the page keeps the short text between its own markers.
 
-  make_manpage.py --source docs/marrowtab.1.md --readme README.md --version 0.1.0.1 \
-      --output build/marrowtab.1 [--gzip build/marrowtab.1.gz] [--pandoc pandoc] [--markdown FILE]
+  make_manpage.py --source docs/marrowtab-session.5.md --readme README.md --version 0.1.0.1 \
+      --changelog packaging/changelog --output build/marrowtab-session.5 \
+      [--gzip build/marrowtab-session.5.gz] [--pandoc pandoc] [--markdown FILE]
 """
 import argparse
+import email.utils
 import gzip
 import re
 import subprocess
@@ -49,6 +52,10 @@ end
 """
 FENCE = re.compile(r"^(```|~~~)")
 HEADING = re.compile(r"^(#{1,6})\s+(.*?)\s*#*\s*$")
+# Pandoc's fonts for code: C (pandoc 2) and V, a font it defines with groff's .ftr. Neither is a
+# font of mandoc, and V exists only for groff; man pages set literal text in bold anyway.
+CODE_FONTS = {"C": "B", "CB": "B", "CI": "BI", "CBI": "BI", "V": "B", "VB": "B", "VI": "BI", "VBI": "BI"}
+CODE_FONT = re.compile(r"\\f\[(" + "|".join(sorted(CODE_FONTS, key=len, reverse=True)) + r")\]")
 
 
 def between(lines, begin, end):
@@ -92,18 +99,65 @@ def readme_section(readme_lines):
     return section
 
 
-def build_markdown(source_text, readme_text, version):
+def changelog_date(changelog_text):
+    """The date of the newest changelog entry, as YYYY-MM-DD (a date mandoc and groff both take)."""
+    m = re.search(r"^ -- .*?>  (.+)$", changelog_text, re.M)
+    if not m:
+        sys.exit("make_manpage: no ' -- NAME <ADDRESS>  DATE' line in the changelog")
+    return email.utils.parsedate_to_datetime(m.group(1).strip()).date().isoformat()
+
+
+def build_markdown(source_text, readme_text, version, date=None):
     lines = source_text.splitlines()
     if lines and lines[0].startswith("% "):
-        # Title block: "% MARROWTAB(1) Marrowtab VERSION | User Commands".
+        # Title block: "% MARROWTAB(1) Marrowtab VERSION | User Commands", authors, date.
         lines[0] = re.sub(r"(Marrowtab )\S+", lambda m: m.group(1) + version, lines[0], count=1)
+        if date and len(lines) > 2 and lines[2].startswith("% "):
+            lines[2] = "% " + date
     span = between(lines, PAGE_BEGIN, PAGE_END)
     if span is None:
-        sys.exit(f"make_manpage: {PAGE_BEGIN} ... {PAGE_END} not found in the man page source")
+        if any(line.strip() in (PAGE_BEGIN, PAGE_END) for line in lines):
+            sys.exit(f"make_manpage: {PAGE_BEGIN} ... {PAGE_END} are not one pair in the man page source")
+        return "\n".join(lines) + "\n"
     section = readme_section(readme_text.splitlines()) if readme_text is not None else None
     if section is None:
         section = lines[span[0] + 1:span[1]]
     return "\n".join(lines[:span[0]] + [""] + section + [""] + lines[span[1] + 1:]) + "\n"
+
+
+def tidy_roff(roff):
+    """Pandoc's man output without what mandoc -Tlint warns about: the groff-only definition of
+    the V font, the code fonts, a paragraph macro right after a section heading (the heading
+    starts a paragraph already)."""
+    lines = roff.split("\n")
+    out = []
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        # The ".ie ... .ftr V ... .el ... .\}" block that defines V, and its comment.
+        if line.startswith(".\\\" Define V font") or line.startswith(".\\\" that render this"):
+            i += 1
+            continue
+        if line.startswith(".ie \"\\f[CB]x\\f[]\"x\""):
+            closed = 0
+            while i < len(lines) and closed < 2:
+                if lines[i] == ".\\}":
+                    closed += 1
+                i += 1
+            continue
+        # A code block: ".nf", "\f[C]", the lines, "\f[R]", ".fi"; no-fill mode is enough.
+        if line in ("\\f[C]", "\\f[V]") and out and out[-1] == ".nf":
+            i += 1
+            continue
+        if line == "\\f[R]" and i + 1 < len(lines) and lines[i + 1] == ".fi":
+            i += 1
+            continue
+        if line in (".PP", ".LP", ".P") and out and re.match(r"\.S[HS]\b", out[-1]):
+            i += 1
+            continue
+        out.append(CODE_FONT.sub(lambda m: "\\f[" + CODE_FONTS[m.group(1)] + "]", line))
+        i += 1
+    return "\n".join(out)
 
 
 def main():
@@ -111,6 +165,7 @@ def main():
     ap.add_argument("--source", required=True)
     ap.add_argument("--readme", required=True)
     ap.add_argument("--version", required=True)
+    ap.add_argument("--changelog", help="the page's date is that of the changelog's newest entry")
     ap.add_argument("--output", required=True)
     ap.add_argument("--gzip")
     ap.add_argument("--pandoc", default="pandoc")
@@ -124,7 +179,11 @@ def main():
             readme_text = f.read()
     except FileNotFoundError:
         readme_text = None
-    markdown = build_markdown(source_text, readme_text, args.version)
+    date = None
+    if args.changelog:
+        with open(args.changelog, encoding="utf-8") as f:
+            date = changelog_date(f.read())
+    markdown = build_markdown(source_text, readme_text, args.version, date)
     if args.markdown:
         with open(args.markdown, "w", encoding="utf-8") as f:
             f.write(markdown)
@@ -135,6 +194,7 @@ def main():
         roff = subprocess.run(
             [args.pandoc, "--standalone", "--from", "markdown", "--to", "man", "--lua-filter", lua.name],
             input=markdown.encode("utf-8"), stdout=subprocess.PIPE, check=True).stdout
+    roff = tidy_roff(roff.decode("utf-8")).encode("utf-8")
     with open(args.output, "wb") as f:
         f.write(roff)
     if args.gzip:
