@@ -503,32 +503,38 @@ bool MayRunAnExport(const std::vector<std::string>& args) {
 }
 
 std::string CommandLineUsage(const std::string& programName) {
+    // Every line within 80 columns; the man pages hold the rest.
     return "Usage: " + programName + " name=value ...\n" + "       " + programName + " SESSIONFILE [name=value ...]\n" +
            "       " + programName +
            " --open FILE\n"
            "Runs Marrowtab without windows. Arguments:\n"
-           "  session=FILE         run a session file (.uld, .ulq, .uls, .ula); its SourceDB section logs on;\n"
-           "                       a lone SESSIONFILE argument does the same\n"
-           "  workspace=FILE       run the session files named in FILE, one per line, until one\n"
-           "                       fails to run; a workspace logs on from the command line only:\n"
-           "                       give database=FILE with it\n"
-           "  source_sql=FILE      run an SQL script on the database (sql=FILE does the same)\n"
-           "  logfile=FILE         write the run's log to FILE; - is standard error\n"
-           "  sqlite_database=FILE log on to this SQLite file (database=FILE as well)\n"
-           "  sqlite_password=TEXT its password, when it is encrypted (password=TEXT as well);\n"
-           "                       other users can see it in the process list\n"
-           "  password_file=FILE   read the password from the first line of FILE, which only its\n"
-           "                       owner may read (chmod 600)\n"
-           "  sqlite_unicode=BOOL  text handling flag of the connection\n"
-           "The password is taken from, in this order: a password argument (with database=),\n"
-           "password_file=, the environment variable MARROWTAB_PASSWORD, the session's SourceDB.\n"
-           "A file name starting with ~/ is in the home folder. On a terminal each item shows a progress\n"
-           "line on standard error. Without arguments the main window opens; --open FILE opens it with\n"
-           "FILE: a session file's wizard at its summary, or a database in the logon dialog (the desktop\n"
-           "opens files this way). -h or --help shows this text, -V or --version the version, wherever\n"
-           "they stand; nothing else runs then.\n"
-           "Exit status: 0 all ran and every item succeeded; 1 an item failed or was only partly\n"
-           "converted, or a script failed; 2 the run could not start.\n";
+           "  session=FILE          run a session file (.uld, .ulq, .uls, .ula); its\n"
+           "                        SourceDB section logs on; a lone SESSIONFILE argument\n"
+           "                        does the same\n"
+           "  workspace=FILE        run the session files named in FILE, one per line, until\n"
+           "                        one fails to run; a workspace logs on from the command\n"
+           "                        line only: give database=FILE with it\n"
+           "  source_sql=FILE       run an SQL script on the database (sql=FILE as well)\n"
+           "  logfile=FILE          write the run's log to FILE; - is standard error\n"
+           "  sqlite_database=FILE  log on to this SQLite file (database=FILE as well)\n"
+           "  sqlite_password=TEXT  its password, when it is encrypted (password=TEXT as\n"
+           "                        well); other users can see it in the process list\n"
+           "  password_file=FILE    read the password from the first line of FILE, which\n"
+           "                        only its owner may read (chmod 600)\n"
+           "  sqlite_unicode=BOOL   text handling flag of the connection\n"
+           "The password is taken from, in this order: a password argument (with\n"
+           "database=), password_file=, the environment variable MARROWTAB_PASSWORD, the\n"
+           "session's SourceDB.\n"
+           "A file name starting with ~/ is in the home folder. On a terminal each item\n"
+           "shows a progress line on standard error. Without arguments the main window\n"
+           "opens; --open FILE opens it with FILE: a session file's wizard at its summary,\n"
+           "or a database in the logon dialog (the desktop opens files this way).\n"
+           "-h or --help shows this text, -V or --version the version, wherever they\n"
+           "stand; nothing else runs then.\n"
+           "Exit status: 0 all ran and every item succeeded; 1 an item failed or was only\n"
+           "partly converted, or a script failed; 2 the run could not start.\n"
+           "See man marrowtab for the whole command line (environment, files, signals,\n"
+           "examples) and man marrowtab-session for the session files.\n";
 }
 
 }  // namespace mt

@@ -108,30 +108,39 @@ if(NOT MT_METAINFO_SCREENSHOTS STREQUAL "")
 endif()
 configure_file("${MT_PACKAGING_DIR}/${MT_METAINFO_ID}.metainfo.xml.in" "${MT_GEN_DIR}/${MT_METAINFO_ID}.metainfo.xml" @ONLY)
 
-# The man page: docs/marrowtab.1.md plus README.md's session-file reference, through pandoc.
-# Without pandoc the build goes on without a man page.
+# The man pages, through pandoc: marrowtab(1) from docs/marrowtab.1.md, marrowtab-session(5) from
+# docs/marrowtab-session.5.md with README.md's session-file reference; dated by the changelog.
+# Without pandoc the build goes on without man pages.
 find_program(MARROWTAB_PANDOC pandoc)
 if(MARROWTAB_PANDOC AND MARROWTAB_PYTHON3)
-  add_custom_command(
-    OUTPUT "${MT_GEN_DIR}/marrowtab.1" "${MT_GEN_DIR}/marrowtab.1.gz"
-    COMMAND "${MARROWTAB_PYTHON3}" "${PROJECT_SOURCE_DIR}/scripts/make_manpage.py"
-            --source "${PROJECT_SOURCE_DIR}/docs/marrowtab.1.md"
-            --readme "${PROJECT_SOURCE_DIR}/README.md"
-            --version "${PROJECT_VERSION}"
-            --pandoc "${MARROWTAB_PANDOC}"
-            --output "${MT_GEN_DIR}/marrowtab.1"
-            --gzip "${MT_GEN_DIR}/marrowtab.1.gz"
-    DEPENDS "${PROJECT_SOURCE_DIR}/docs/marrowtab.1.md" "${PROJECT_SOURCE_DIR}/README.md"
-            "${PROJECT_SOURCE_DIR}/scripts/make_manpage.py"
-    COMMENT "Making the marrowtab(1) man page"
-    VERBATIM)
-  add_custom_target(marrowtab_manpage ALL DEPENDS "${MT_GEN_DIR}/marrowtab.1.gz")
-  # OPTIONAL: an install right after configuring, before a build, still succeeds.
-  install(FILES "${MT_GEN_DIR}/marrowtab.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" OPTIONAL)
+  set(mt_man_pages "")
+  foreach(mt_page marrowtab.1 marrowtab-session.5)
+    string(REGEX MATCH "[0-9]$" mt_man_section "${mt_page}")
+    add_custom_command(
+      OUTPUT "${MT_GEN_DIR}/${mt_page}" "${MT_GEN_DIR}/${mt_page}.gz"
+      COMMAND "${MARROWTAB_PYTHON3}" "${PROJECT_SOURCE_DIR}/scripts/make_manpage.py"
+              --source "${PROJECT_SOURCE_DIR}/docs/${mt_page}.md"
+              --readme "${PROJECT_SOURCE_DIR}/README.md"
+              --version "${PROJECT_VERSION}"
+              --changelog "${MT_PACKAGING_DIR}/changelog"
+              --pandoc "${MARROWTAB_PANDOC}"
+              --output "${MT_GEN_DIR}/${mt_page}"
+              --gzip "${MT_GEN_DIR}/${mt_page}.gz"
+      DEPENDS "${PROJECT_SOURCE_DIR}/docs/${mt_page}.md" "${PROJECT_SOURCE_DIR}/README.md"
+              "${MT_PACKAGING_DIR}/changelog" "${PROJECT_SOURCE_DIR}/scripts/make_manpage.py"
+      COMMENT "Making the ${mt_page} man page"
+      VERBATIM)
+    list(APPEND mt_man_pages "${MT_GEN_DIR}/${mt_page}.gz")
+    # OPTIONAL: an install right after configuring, before a build, still succeeds.
+    install(FILES "${MT_GEN_DIR}/${mt_page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man${mt_man_section}" OPTIONAL)
+  endforeach()
+  add_custom_target(marrowtab_manpage ALL DEPENDS ${mt_man_pages})
 else()
-  message(WARNING "pandoc or python3 not found: the marrowtab(1) man page is neither built nor installed "
+  message(WARNING "pandoc or python3 not found: the man pages are neither built nor installed "
                   "(apt-get install pandoc, or bash scripts/setup.sh)")
 endif()
+# The session-file examples of marrowtab-session(5) export from the database this script makes.
+install(FILES "${PROJECT_SOURCE_DIR}/scripts/make_sample_db.py" DESTINATION "${MT_DOC_DIR}/examples")
 
 # The Debian package: cpack -G DEB in the build folder (scripts/package.sh).
 set(CPACK_PACKAGE_NAME "marrowtab")

@@ -30,7 +30,7 @@ APT_PACKAGES=(
   python3-openpyxl python3-xlrd python3-xlsxwriter python3-olefile python3-xlwt
   clang clang-format libclang-rt-14-dev sqlcipher locales
   cron
-  pandoc dpkg-dev file lintian desktop-file-utils appstream
+  pandoc mandoc dpkg-dev file lintian desktop-file-utils appstream
 )
 # A LibreOffice already installed (the desktop one, say) serves as it is: the headless package
 # would replace it.

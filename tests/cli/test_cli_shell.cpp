@@ -52,6 +52,17 @@ TEST_F(CliShellTest, HelpFormsAgree) {
     EXPECT_EQ(h.output, help.output);
     EXPECT_TRUE(Contains(h.output, "Usage: marrowtab name=value ...")) << h.output;
     EXPECT_TRUE(Contains(h.output, "SESSIONFILE")) << h.output;
+    // An 80-column terminal shows it unwrapped, and it leads on to the man pages.
+    std::size_t lines = 0;
+    for (std::size_t p = 0, e; p < h.output.size(); p = e + 1, ++lines) {
+        e = h.output.find('\n', p);
+        if (e == std::string::npos) e = h.output.size();
+        EXPECT_LE(e - p, 80u) << "line " << lines + 1 << ": " << h.output.substr(p, e - p);
+    }
+    EXPECT_GT(lines, 10u);
+    EXPECT_EQ(h.output.back(), '\n');
+    EXPECT_TRUE(Contains(h.output, "man marrowtab ")) << h.output;
+    EXPECT_TRUE(Contains(h.output, "man marrowtab-session ")) << h.output;
 }
 
 TEST_F(CliShellTest, HelpAndVersionAnywherePrintAndRunNothing) {

@@ -2,7 +2,7 @@
 # The Debian package as scripts/package.sh builds it (the tree MARROWTAB_PACKAGE_TREE names, else
 # its own, build/deb; both with the hardening flags of dpkg-buildflags): control fields, the hardened executable, an install of that tree
 # after building only the program, the unpacked program runs --version and one export, the man
-# page, desktop entry and metainfo are in it and valid, the home page and screenshots settings,
+# pages (clean under groff and mandoc -Tlint), desktop entry and metainfo are in it and valid, the home page and screenshots settings,
 # and lintian (-I -E --pedantic) reports nothing but the tags accepted below. With
 # MARROWTAB_TEST_SYSTEM_INSTALL=1, as root, it is also installed and removed with apt.
 #   package_test.sh     (CMAKE_BUILD_PARALLEL_LEVEL limits the build's jobs)
@@ -47,7 +47,8 @@ echo "== unpacked"
 root="$tmp/root"
 dpkg-deb -x "$deb" "$root"
 (cd "$root" && find . -type f | sort)
-for f in usr/bin/marrowtab usr/share/man/man1/marrowtab.1.gz usr/share/doc/marrowtab/copyright \
+for f in usr/bin/marrowtab usr/share/man/man1/marrowtab.1.gz usr/share/man/man5/marrowtab-session.5.gz \
+  usr/share/doc/marrowtab/examples/make_sample_db.py usr/share/doc/marrowtab/copyright \
   usr/share/doc/marrowtab/changelog.gz usr/share/doc/marrowtab/user-guide.md \
   usr/share/doc/marrowtab/README.md usr/share/doc/marrowtab/LICENSE usr/share/doc/marrowtab/THIRD-PARTY.md; do
   [ -f "$root/$f" ] || fail "$f is not in the package"
@@ -75,15 +76,15 @@ if command -v hardening-check >/dev/null; then
 fi
 
 echo "== install after building only the program"
-# A tree in which only the program was built has neither the changelog nor the man page; the
+# A tree in which only the program was built has neither the changelog nor the man pages; the
 # README's install command still succeeds and strips the program.
 mkdir -p "$tmp/aside"
-for f in "$build/packaging/changelog.gz" "$build/packaging/marrowtab.1.gz"; do
+for f in "$build/packaging/changelog.gz" "$build/packaging/marrowtab.1.gz" "$build/packaging/marrowtab-session.5.gz"; do
   restore+=("$f")
   mv "$f" "$tmp/aside/"
 done
 DESTDIR="$tmp/staged" cmake --install "$build" --prefix /usr/local --strip >"$tmp/install.log" 2>&1 ||
-  { cat "$tmp/install.log" >&2; fail "cmake --install without the changelog and the man page"; }
+  { cat "$tmp/install.log" >&2; fail "cmake --install without the changelog and the man pages"; }
 for f in "${restore[@]}"; do mv "$tmp/aside/$(basename "$f")" "$f"; done
 restore=()
 [ -f "$tmp/staged/usr/local/bin/marrowtab" ] || fail "the install has no program"
@@ -95,11 +96,18 @@ out=$("$root/usr/bin/marrowtab" --version)
 echo "$out"
 [ "$out" = "Marrowtab $version" ] || fail "--version printed '$out'"
 
-echo "== man page"
+echo "== man pages"
 grep -q '^\.SH EXIT STATUS' <<<"$(zcat "$root/usr/share/man/man1/marrowtab.1.gz")" || fail "man page lacks EXIT STATUS"
-LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$root/usr/share/man/man1/marrowtab.1.gz" \
-  >/dev/null 2>"$tmp/man.err"
-[ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err" >&2; fail "groff warns about the man page"; }
+grep -q '^\.SS Keys of \[SourceDB\]' <<<"$(zcat "$root/usr/share/man/man5/marrowtab-session.5.gz")" ||
+  fail "marrowtab-session(5) lacks the keys of [SourceDB]"
+for page in man1/marrowtab.1.gz man5/marrowtab-session.5.gz; do
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$root/usr/share/man/$page" \
+    >/dev/null 2>"$tmp/man.err"
+  [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err" >&2; fail "groff warns about $page"; }
+  # mandoc reads the gzipped page itself; -Tlint prints nothing for a clean page.
+  mandoc -Tlint "$root/usr/share/man/$page" >"$tmp/mandoc.txt" 2>&1 || true
+  [ ! -s "$tmp/mandoc.txt" ] || { cat "$tmp/mandoc.txt" >&2; fail "mandoc -Tlint warns about $page"; }
+done
 
 if [ "$windows" != OFF ]; then
   echo "== desktop entry, icon, metainfo"
@@ -247,6 +255,7 @@ if [ "$(id -u)" = 0 ] && [ "${MARROWTAB_TEST_SYSTEM_INSTALL:-0}" = 1 ]; then
   out=$(/usr/bin/marrowtab --version)
   [ "$out" = "Marrowtab $version" ] || fail "installed --version printed '$out'"
   man -w marrowtab >/dev/null || fail "man cannot find marrowtab(1)"
+  man -w 5 marrowtab-session >/dev/null || fail "man cannot find marrowtab-session(5)"
   DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq marrowtab >>"$tmp/apt.log" 2>&1 ||
     { cat "$tmp/apt.log" >&2; fail "apt-get remove"; }
   while read -r f; do
