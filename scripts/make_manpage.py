@@ -52,6 +52,7 @@ end
 """
 FENCE = re.compile(r"^(```|~~~)")
 HEADING = re.compile(r"^(#{1,6})\s+(.*?)\s*#*\s*$")
+LOCAL_LINK = re.compile(r"\[([^\]]+)\]\(#([^)\s]+)\)")
 # Pandoc's fonts for code: C (pandoc 2) and V, a font it defines with groff's .ftr. Neither is a
 # font of mandoc, and V exists only for groff; man pages set literal text in bold anyway.
 CODE_FONTS = {"C": "B", "CB": "B", "CI": "BI", "CBI": "BI", "V": "B", "VB": "B", "VI": "BI", "VBI": "BI"}
@@ -96,7 +97,18 @@ def readme_section(readme_lines):
         shift = TOP_LEVEL - min(level for _, level, _ in found)
         for i, level, text in found:
             section[i] = "#" * min(6, max(1, level + shift)) + " " + text
-    return section
+    # A link to a part of README.md the page does not hold would name nothing there.
+    anchors = {anchor(text) for _, _, text in found}
+
+    def outside(m):
+        return m.group(0) if m.group(2) in anchors else m.group(1) + " in *README.md*"
+    return [LOCAL_LINK.sub(outside, line) for line in section]
+
+
+def anchor(heading):
+    """The identifier pandoc and GitHub give a heading."""
+    text = re.sub(r"[^\w\- ]", "", heading.strip().lower())
+    return text.replace(" ", "-")
 
 
 def changelog_date(changelog_text):
