@@ -3,6 +3,7 @@
 // creator makes of it and creates it; in view-only mode it shows an existing table's structure.
 #include <QDialog>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,16 +11,12 @@
 #include "db/UDBDictionary.h"
 #include "db/UTableDesign.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QStackedWidget;
-class QTabWidget;
 class QTableWidget;
 class QTableWidgetItem;
-class QToolButton;
+
+namespace Ui {
+class CreateTableDlg;
+}
 
 namespace mt {
 class TTableCreator;
@@ -76,7 +73,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void BuildLayout();
+    // What the form cannot say: the grids' widths and editors, the View menu, the commands.
+    void SetUpControls();
     // "Create Table", or the structure shown and its table.
     void UpdateTitle();
     static void SetRowEditable(QTableWidget* grid, int row, bool editable);
@@ -103,25 +101,7 @@ private:
     // Read by the creator while it builds.
     TTableInfo info_;
 
-    QLabel* lblSchema_;
-    QComboBox* cmbSchema_;
-    QLineEdit* edtTableName_;
-    QLabel* lblFieldType_;
-    QComboBox* cmbFieldType_;
-    QStackedWidget* stkView_;
-    QTabWidget* pgcTable_;
-    QWidget* tabColumns_;
-    QWidget* tabIndexes_;
-    QTableWidget* grdColumns_;
-    QTableWidget* grdIndexes_;
-    QPushButton* btnInsertColumn_;
-    QPushButton* btnDeleteColumn_;
-    QPushButton* btnInsertIndex_;
-    QPushButton* btnDeleteIndex_;
-    QPlainTextEdit* memSql_;
-    QToolButton* btnView_;
-    QPushButton* btnOK_;
-    QPushButton* btnCancel_;
+    std::unique_ptr<::Ui::CreateTableDlg> ui_;
 };
 
 }  // namespace mt::ui

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,7 +19,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <QWindow>
 #include <clocale>
 #include <cstdio>
@@ -53,6 +51,7 @@
 #include "ui/wizard/UFileNameEdit.h"
 #include "ui/wizard/ULogonBatchFileCreateDlg.h"
 #include "ui/wizard/UMessages.h"
+#include "ui_UMainForm.h"
 
 namespace mt::ui {
 
@@ -106,23 +105,14 @@ std::string GeometryKey() { return std::string(kAppRegKey) + "\\MainForm"; }
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
-    setObjectName("MainForm");
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<::Ui::MainForm>()) {
     TDBObjectFactory* destFactory = nullptr;
     if (TApp::Current()) {
         factory_ = TDBConvertApp::DBInstance().SourceDBFactory();
         destFactory = TDBConvertApp::DBInstance().DestDBFactory();
     }
 
-    setCentralWidget(new QWidget(this));
-    tabWindows_ = new QTabBar;
-    tabWindows_->setObjectName("tabWindows");
-    tabWindows_->setAccessibleName("Windows");
-    tabWindows_->setDocumentMode(true);
-    tabWindows_->setExpanding(false);
-    tabWindows_->setUsesScrollButtons(true);
-    mdiArea_ = new QMdiArea;
-    mdiArea_->setObjectName("mdiArea");
+    ui_->setupUi(this);
 
     TStartTaskCommands commands;
     commands.exportCommand = [this](const std::string& type) { ExportCommand(type); };
@@ -130,45 +120,27 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     commands.openSession = [this](const std::string& type, const std::string& file) { OpenSession(type, file); };
     dialogFactory_ = std::make_unique<TDialogFactory>(this, commands);
     facade_ = std::make_unique<TDBFacade>(factory_ ? factory_ : destFactory);
-    formManager_ = std::make_unique<TDBConvertFormManager>(this, tabWindows_, mdiArea_, factory_, destFactory);
+    formManager_ = std::make_unique<TDBConvertFormManager>(this, ui_->tabWindows, ui_->mdiArea, factory_, destFactory);
     workspace_ = std::make_unique<TWorkspace>(*formManager_);
 
     CreateActions();
     CreateMenus();
     CreateToolBar();
 
-    auto* right = new QWidget;
-    right->setObjectName("pnlWindows");
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(0);
-    rightLayout->addWidget(tabWindows_);
-    rightLayout->addWidget(mdiArea_, 1);
-
+    SetUpLeftPanel();
     // The tab strip spans the window's width less the left panel's, as the splitter keeps it.
-    auto* splitter = new QSplitter(Qt::Horizontal);
-    splitter->setObjectName("splMain");
-    splitter->setChildrenCollapsible(false);
-    splitter->addWidget(CreateLeftPanel());
-    splitter->addWidget(right);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({kLeftPanelWidth, 1000 - kLeftPanelWidth});
-    auto* central = new QHBoxLayout(centralWidget());
-    central->setContentsMargins(0, 0, 0, 0);
-    central->addWidget(splitter);
+    ui_->splMain->setSizes({kLeftPanelWidth, 1000 - kLeftPanelWidth});
 
-    objectView_ =
-        std::make_unique<TDBObjectView>(tvObjects_, lblSchema_, cbbSchema_, pmObjects_, [this] { ViewTableData(); });
+    objectView_ = std::make_unique<TDBObjectView>(ui_->tvObjects, ui_->lblSchema, ui_->cbbSchema, pmObjects_,
+                                                  [this] { ViewTableData(); });
     objectView_->AlsoOfferIn(findChild<QMenu*>("mnuDatabase"));
     connect(&formManager_->Pager(), &TMDIPager::childCountChanged, this, &TMainForm::UpdateWindowCommands);
     lblStatus_ = new QLabel(statusBar());
     lblStatus_->setObjectName("lblStatus");
     statusBar()->addWidget(lblStatus_, 1);
-    connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TMainForm::ShowChildStatus);
+    connect(ui_->mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::ShowChildStatus);
 
     SetTitle(kTitle);
-    setMinimumSize(640, 420);
-    resize(1000, 700);
     RestoreGeometry();
     SetLoggedOn(false);
     UpdateWindowCommands(0);
@@ -328,36 +300,11 @@ void TMainForm::CreateToolBar() {
     bar->addAction(act("actSelectTask"));
 }
 
-QWidget* TMainForm::CreateLeftPanel() {
-    auto* panel = new QWidget;
-    panel->setObjectName("pnlLeft");
-    panel->setMinimumWidth(120);
-    lblSchema_ = new QLabel("&Schema", panel);
-    lblSchema_->setObjectName("lblSchema");
-    cbbSchema_ = new QComboBox(panel);
-    cbbSchema_->setObjectName("cbbSchema");
-    cbbSchema_->setAccessibleName("Schema");
-    cbbSchema_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    lblSchema_->setBuddy(cbbSchema_);
-    tvObjects_ = new QTreeWidget(panel);
-    tvObjects_->setObjectName("tvObjects");
-    tvObjects_->setAccessibleName("Database Objects");
-    tvObjects_->setHeaderHidden(true);
-    // Several tables can be chosen for the table-set exports.
-    tvObjects_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    pmObjects_ = new QMenu(tvObjects_);
+void TMainForm::SetUpLeftPanel() {
+    pmObjects_ = new QMenu(ui_->tvObjects);
     pmObjects_->setObjectName("pmObjects");
     for (const TExportKind& kind : ExportKinds())
         pmObjects_->addAction(findChild<QAction*>(kind.exportAction, Qt::FindDirectChildrenOnly));
-
-    auto* schemaRow = new QHBoxLayout;
-    schemaRow->addWidget(lblSchema_);
-    schemaRow->addWidget(cbbSchema_, 1);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(schemaRow);
-    layout->addWidget(tvObjects_, 1);
-    return panel;
 }
 
 void TMainForm::SetLoggedOn(bool loggedOn) {
@@ -603,7 +550,7 @@ void TMainForm::OpenFile(const std::string& fileName) {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     // Unsaved SQL first: Cancel in any window keeps the program open.
-    for (QMdiSubWindow* frame : mdiArea_->subWindowList())
+    for (QMdiSubWindow* frame : ui_->mdiArea->subWindowList())
         if (auto* sql = qobject_cast<TSqlForm*>(frame->widget()); sql && !sql->CanClose()) {
             event->ignore();
             return;

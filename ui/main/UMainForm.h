@@ -7,14 +7,14 @@
 #include <string>
 
 class QApplication;
-class QComboBox;
 class QLabel;
-class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QTabBar;
 class QToolButton;
-class QTreeWidget;
+
+namespace Ui {
+class MainForm;
+}
 
 namespace mt {
 class TDBObjectFactory;
@@ -87,7 +87,8 @@ private:
     void ShowToolsMenu();
     void CreateMenus();
     void CreateToolBar();
-    QWidget* CreateLeftPanel();
+    // The object tree's pop-up menu: the export commands.
+    void SetUpLeftPanel();
     void SetLoggedOn(bool loggedOn);
     void UpdateWindowCommands(int childCount);
     // The status bar follows the active child window's status line.
@@ -100,18 +101,14 @@ private:
     void RestoreGeometry();
     void SaveGeometry();
 
+    std::unique_ptr<::Ui::MainForm> ui_;
     TDBObjectFactory* factory_ = nullptr;
     TDBDictionary* dictionary_ = nullptr;
     bool loggedOn_ = false;
     bool firstShown_ = false;
     std::string fileToOpen_;
 
-    QTreeWidget* tvObjects_ = nullptr;
-    QLabel* lblSchema_ = nullptr;
-    QComboBox* cbbSchema_ = nullptr;
     QMenu* pmObjects_ = nullptr;
-    QTabBar* tabWindows_ = nullptr;
-    QMdiArea* mdiArea_ = nullptr;
     QLabel* lblStatus_ = nullptr;
     QMetaObject::Connection statusLink_;
     QMenu* mnuOpenSession_ = nullptr;

@@ -12,14 +12,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QSplitter>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <fstream>
 #include <sstream>
 
@@ -38,6 +35,7 @@
 #include "ui/main/UTextViewForm.h"
 #include "ui/wizard/UFileNameEdit.h"
 #include "ui/wizard/UMessages.h"
+#include "ui_USqlForm.h"
 
 namespace mt::ui {
 
@@ -59,101 +57,56 @@ std::string AskValue(const std::string& name) {
 }
 
 TSqlForm::TSqlForm(QWidget* parent)
-    : QWidget(parent), mruList_(std::make_unique<TSqlMruList>()), textView_(std::make_unique<TTextViewForm>(this)) {
-    setObjectName("SqlForm");
-    edtSql_ = new QPlainTextEdit(this);
-    edtSql_->setObjectName("edtSql");
-    edtSql_->setAccessibleName("SQL");
+    : QWidget(parent),
+      ui_(std::make_unique<::Ui::SqlForm>()),
+      mruList_(std::make_unique<TSqlMruList>()),
+      textView_(std::make_unique<TTextViewForm>(this)) {
+    ui_->setupUi(this);
+    QPlainTextEdit* editor = ui_->edtSql;
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(13);
-    edtSql_->setFont(font);
-    edtSql_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    edtSql_->setTabStopDistance(4 * edtSql_->fontMetrics().horizontalAdvance(' '));
-    highlighter_ = new TSqlHighlighter(edtSql_->document());
-    connect(edtSql_, &QPlainTextEdit::cursorPositionChanged, this, &TSqlForm::HighlightBrackets);
+    editor->setFont(font);
+    editor->setTabStopDistance(4 * editor->fontMetrics().horizontalAdvance(' '));
+    highlighter_ = new TSqlHighlighter(editor->document());
+    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &TSqlForm::HighlightBrackets);
 
     model_ = new TQueryResultModel(this);
-    grdResult_ = new TPanDBGrid(this);
-    grdResult_->setObjectName("grdResult");
-    grdResult_->setAccessibleName("Result");
-    grdResult_->SetResult(model_);
+    ui_->grdResult->SetResult(model_);
     connect(model_, &TQueryResultModel::fetchFailed, this, [this](const QString& message) {
         AddMessage(message, true);
-        memMessage_->show();
+        ui_->memMessage->show();
     });
     connect(model_, &TQueryResultModel::pendingUpdatesChanged, this, &TSqlForm::UpdateNavigator);
     // Rows read on their own thread: the window shows it and Stop (Esc) ends it.
     connect(model_, &TQueryResultModel::readingChanged, this, [this](bool reading) {
         actStop_->setEnabled(running_ || reading);
-        prgRead_->setVisible(reading);
+        ui_->prgRead->setVisible(reading);
         if (!running_ && model_->HasQuery()) ShowStatus();
     });
     connect(model_, &TQueryResultModel::recordCountChanged, this, [this] {
         if (!running_ && model_->HasQuery()) ShowStatus();
     });
-    connect(grdResult_, &TPanDBGrid::largeValueClicked, this, &TSqlForm::ShowLargeValue);
-
-    memMessage_ = new QTextEdit(this);
-    memMessage_->setObjectName("memMessage");
-    memMessage_->setAccessibleName("Messages");
-    memMessage_->setReadOnly(true);
+    connect(ui_->grdResult, &TPanDBGrid::largeValueClicked, this, &TSqlForm::ShowLargeValue);
 
     CreateActions();
+    // The grid makes its navigator; it heads the result panel.
     navigator_ = CreateNavigator();
-    pnlResult_ = new QWidget(this);
-    pnlResult_->setObjectName("pnlResult");
-    auto* resultLayout = new QVBoxLayout(pnlResult_);
-    resultLayout->setContentsMargins(0, 0, 0, 0);
-    resultLayout->setSpacing(0);
-    resultLayout->addWidget(navigator_);
-    resultLayout->addWidget(grdResult_, 1);
-    pnlResult_->hide();
-    memMessage_->hide();
+    ui_->layResult->insertWidget(0, navigator_);
 
-    auto* results = new QSplitter(Qt::Vertical, this);
-    results->addWidget(pnlResult_);
-    results->addWidget(memMessage_);
-    results->setStretchFactor(0, 3);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName("splSql");
-    splitter->setChildrenCollapsible(false);
-    splitter->addWidget(edtSql_);
-    splitter->addWidget(results);
-    splitter->setStretchFactor(1, 2);
+    // A form cannot place widgets in a status bar's sections.
+    ui_->stbSql->addWidget(ui_->stbPanel, 1);
+    ui_->stbSql->addPermanentWidget(ui_->prgRead);
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName("stbSql");
-    status->setSizeGripEnabled(false);
-    stbPanel_ = new QLabel(status);
-    stbPanel_->setObjectName("stbPanel");
-    status->addWidget(stbPanel_, 1);
-    prgRead_ = new QProgressBar(status);
-    prgRead_->setObjectName("prgRead");
-    prgRead_->setAccessibleName("Reading rows");
-    prgRead_->setRange(0, 0);
-    prgRead_->setMaximumWidth(120);
-    prgRead_->setMaximumHeight(14);
-    prgRead_->hide();
-    status->addPermanentWidget(prgRead_);
-
-    auto* bar = new QToolBar(this);
-    bar->setObjectName("tbSql");
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     for (const char* name : {"actOpenSql", "actSaveSql", "actClear", "", "actRun", "actStop", "", "actWordWrap"}) {
-        if (!*name) bar->addSeparator();
-        else bar->addAction(findChild<QAction*>(name));
+        if (!*name) ui_->tbSql->addSeparator();
+        else ui_->tbSql->addAction(findChild<QAction*>(name));
     }
     // Qt's button for the commands a narrow window cannot show has no name of its own.
-    if (auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button")) more->setAccessibleName("More Commands");
+    if (auto* more = ui_->tbSql->findChild<QToolButton*>("qt_toolbar_ext_button"))
+        more->setAccessibleName("More Commands");
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(splitter, 1);
-    layout->addWidget(status);
     setWindowIcon(QIcon::fromTheme("text-x-script", style()->standardIcon(QStyle::SP_FileIcon)));
-    setFocusProxy(edtSql_);
+    setFocusProxy(editor);
 }
 
 TSqlForm::~TSqlForm() { runner_.Stop(); }
@@ -182,12 +135,12 @@ void TSqlForm::CreateActions() {
         })
         ->setShortcut(QKeySequence::Open);
     add("actSaveSql", "&Save Sql", "Save Sql", ThemeIcon(this, "document-save", QStyle::SP_DialogSaveButton), [this] {
-        if (edtSql_->toPlainText().isEmpty()) return;
+        if (ui_->edtSql->toPlainText().isEmpty()) return;
         const QString file = ChooseSqlFile(true);
         if (!file.isEmpty()) SaveSqlFile(file.toStdString());
     })->setShortcut(QKeySequence::Save);
     add("actClear", "C&lear", "Clear Text", ThemeIcon(this, "edit-clear", QStyle::SP_LineEditClearButton),
-        [this] { edtSql_->clear(); });
+        [this] { ui_->edtSql->clear(); });
     actRun_ = add("actRun", "&Run", "Execute (F5, F8, Ctrl+Enter)",
                   ThemeIcon(this, "media-playback-start", QStyle::SP_MediaPlay), [this] { Run(); });
     actRun_->setShortcuts(
@@ -198,8 +151,8 @@ void TSqlForm::CreateActions() {
     actStop_->setEnabled(false);
     QAction* wrap = add(
         "actWordWrap", "&Word Wrap", "Word Wrap", ThemeIcon(this, "format-text-wrap", QStyle::SP_ArrowRight), [this] {
-            edtSql_->setLineWrapMode(findChild<QAction*>("actWordWrap")->isChecked() ? QPlainTextEdit::WidgetWidth
-                                                                                     : QPlainTextEdit::NoWrap);
+            ui_->edtSql->setLineWrapMode(findChild<QAction*>("actWordWrap")->isChecked() ? QPlainTextEdit::WidgetWidth
+                                                                                         : QPlainTextEdit::NoWrap);
         });
     wrap->setCheckable(true);
 
@@ -208,29 +161,29 @@ void TSqlForm::CreateActions() {
     menu->setObjectName("pmGrid");
     QAction* font = menu->addAction("&Font...", this, [this] {
         bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, grdResult_->font(), this);
-        if (ok) grdResult_->setFont(chosen);
+        const QFont chosen = QFontDialog::getFont(&ok, ui_->grdResult->font(), this);
+        if (ok) ui_->grdResult->setFont(chosen);
     });
     font->setObjectName("actGridFont");
-    QAction* copy = menu->addAction("&Copy", this, [this] { grdResult_->Copy(); });
+    QAction* copy = menu->addAction("&Copy", this, [this] { ui_->grdResult->Copy(); });
     copy->setObjectName("actGridCopy");
     copy->setToolTip("Copy From Grid");
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
-    QAction* paste = menu->addAction("&Paste", this, [this] { grdResult_->Paste(); });
+    QAction* paste = menu->addAction("&Paste", this, [this] { ui_->grdResult->Paste(); });
     paste->setObjectName("actGridPaste");
     paste->setToolTip("Paste To Grid");
     paste->setShortcut(QKeySequence::Paste);
     paste->setShortcutContext(Qt::WidgetShortcut);
-    grdResult_->addAction(copy);
-    grdResult_->addAction(paste);
-    grdResult_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grdResult_, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& pos) { menu->popup(grdResult_->viewport()->mapToGlobal(pos)); });
+    ui_->grdResult->addAction(copy);
+    ui_->grdResult->addAction(paste);
+    ui_->grdResult->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui_->grdResult, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& pos) { menu->popup(ui_->grdResult->viewport()->mapToGlobal(pos)); });
 }
 
 QToolBar* TSqlForm::CreateNavigator() {
-    QToolBar* bar = grdResult_->NewNavigator(this);
+    QToolBar* bar = ui_->grdResult->NewNavigator(this);
     bar->setObjectName("navResult");
     auto add = [&](const char* name, const QString& hint, const char* icon, QStyle::StandardPixmap fallback,
                    const std::function<void()>& run) {
@@ -241,11 +194,11 @@ QToolBar* TSqlForm::CreateNavigator() {
     };
     bar->addSeparator();
     add("navInsert", "Insert record", "list-add", QStyle::SP_FileDialogNewFolder, [this] {
-        const int row = model_->InsertRow(grdResult_->currentIndex().row());
-        if (row >= 0) grdResult_->setCurrentIndex(model_->index(row, 0));
+        const int row = model_->InsertRow(ui_->grdResult->currentIndex().row());
+        if (row >= 0) ui_->grdResult->setCurrentIndex(model_->index(row, 0));
     });
     add("navDelete", "Delete record", "list-remove", QStyle::SP_TrashIcon,
-        [this] { model_->DeleteRow(grdResult_->currentIndex().row()); });
+        [this] { model_->DeleteRow(ui_->grdResult->currentIndex().row()); });
     add("navPost", "Post edit", "dialog-ok-apply", QStyle::SP_DialogApplyButton, [this] { Post(); });
     add("navCancel", "Cancel edit", "dialog-cancel", QStyle::SP_DialogCancelButton,
         [this] { model_->CancelUpdates(); });
@@ -277,8 +230,8 @@ void TSqlForm::LoadSqlFile(const std::string& fileName) {
     if (!in) throw Exception("Cannot open \"" + fileName + "\"");
     std::ostringstream text;
     text << in.rdbuf();
-    edtSql_->setPlainText(QString::fromStdString(text.str()));
-    edtSql_->document()->setModified(false);
+    ui_->edtSql->setPlainText(QString::fromStdString(text.str()));
+    ui_->edtSql->document()->setModified(false);
     fileName_ = fileName;
     mruList_->AddFile(fileName);
 }
@@ -294,18 +247,18 @@ void TSqlForm::SaveSqlFile(const std::string& fileName) {
         return;
     }
     fileName_ = fileName;
-    edtSql_->document()->setModified(false);
+    ui_->edtSql->document()->setModified(false);
     mruList_->AddFile(fileName);
     ShowMessage(this, "Sql File \"" + fileName + "\" Saved");
 }
 
 void TSqlForm::SetSqlText(const std::string& sql) {
-    edtSql_->setPlainText(QString::fromStdString(sql));
-    edtSql_->document()->setModified(false);
+    ui_->edtSql->setPlainText(QString::fromStdString(sql));
+    ui_->edtSql->document()->setModified(false);
 }
 
 bool TSqlForm::IsModified() const {
-    return edtSql_->document()->isModified() && !edtSql_->toPlainText().trimmed().isEmpty();
+    return ui_->edtSql->document()->isModified() && !ui_->edtSql->toPlainText().trimmed().isEmpty();
 }
 
 bool TSqlForm::CanClose() {
@@ -316,28 +269,32 @@ bool TSqlForm::CanClose() {
     switch (answer) {
         case QMessageBox::Discard:
             // Asked once: closing the program after closing the tab does not ask again.
-            edtSql_->document()->setModified(false);
+            ui_->edtSql->document()->setModified(false);
             return true;
         case QMessageBox::Save: {
             const QString file = fileName_.empty() ? ChooseSqlFile(true) : QString::fromStdString(fileName_);
             if (file.isEmpty()) return false;
             SaveSqlFile(file.toStdString());
-            return !edtSql_->document()->isModified();
+            return !ui_->edtSql->document()->isModified();
         }
         default: return false;
     }
 }
 
-std::string TSqlForm::SqlText() const { return edtSql_->toPlainText().toStdString(); }
+std::string TSqlForm::SqlText() const { return ui_->edtSql->toPlainText().toStdString(); }
 
 QString TSqlForm::MessageText() const {
-    if (memMessage_->isHidden()) return {};
+    if (ui_->memMessage->isHidden()) return {};
     QStringList lines;
     for (const auto& [line, error] : messages_) lines << line;
     return lines.join('\n');
 }
 
-QString TSqlForm::StatusText() const { return stbPanel_->text(); }
+QString TSqlForm::StatusText() const { return ui_->stbPanel->text(); }
+
+TPanDBGrid& TSqlForm::Grid() const { return *ui_->grdResult; }
+
+QPlainTextEdit& TSqlForm::Editor() const { return *ui_->edtSql; }
 
 void TSqlForm::AddMessage(const QString& text, bool error) {
     messages_.emplace_back(text, error);
@@ -351,7 +308,7 @@ void TSqlForm::ShowMessages() {
         html +=
             (error ? "<div style=\"color:#c00000\">" : "<div>") + (escaped.isEmpty() ? "&nbsp;" : escaped) + "</div>";
     }
-    memMessage_->setHtml(html);
+    ui_->memMessage->setHtml(html);
 }
 
 bool TSqlForm::IsRunning() const { return running_; }
@@ -360,14 +317,14 @@ void TSqlForm::SetRunning(bool running) {
     running_ = running;
     actRun_->setEnabled(!running);
     actStop_->setEnabled(running || model_->IsReading());
-    edtSql_->setReadOnly(running);
-    edtSql_->viewport()->setCursor(running ? Qt::WaitCursor : Qt::IBeamCursor);
+    ui_->edtSql->setReadOnly(running);
+    ui_->edtSql->viewport()->setCursor(running ? Qt::WaitCursor : Qt::IBeamCursor);
     UpdateNavigator();
 }
 
 void TSqlForm::Run() {
     if (running_) return;
-    stbPanel_->clear();
+    ui_->stbPanel->clear();
     messages_.clear();
     AddMessage("Executing...", false);
     model_->Clear();
@@ -375,18 +332,18 @@ void TSqlForm::Run() {
     if (!factory_ || !factory_->GetConnection().Connected()) {
         messages_.clear();
         AddMessage("Not logged on to a database.", true);
-        pnlResult_->hide();
-        memMessage_->show();
+        ui_->pnlResult->hide();
+        ui_->memMessage->show();
         return;
     }
-    const QTextCursor cursor = edtSql_->textCursor();
+    const QTextCursor cursor = ui_->edtSql->textCursor();
     // A selection's paragraph separators are line breaks to the database.
     std::string text =
         cursor.hasSelection() ? cursor.selectedText().replace(QChar(0x2029), '\n').toStdString() : SqlText();
     countRecords_ = factory_->GetDictionary().WantRecordCount(text);
     TLog::Global().Debug(MaskSqlKeys(text));
-    pnlResult_->hide();
-    memMessage_->show();
+    ui_->pnlResult->hide();
+    ui_->memMessage->show();
 
     parser_.SetText(text);
     parser_.CollectDefines();
@@ -446,21 +403,21 @@ void TSqlForm::Finish(TSqlRunOutcome outcome) {
             model_->SetWindow(factory_->GetConnection(), outcome.statement, std::move(outcome.query),
                               std::move(outcome.firstRows), outcome.recordCount);
         else model_->SetQuery(std::move(outcome.query), std::move(outcome.firstRows), true);
-        pnlResult_->show();
-        memMessage_->setVisible(!messages_.empty());
-        grdResult_->NarrowColumns(kMaxColumnWidth);
+        ui_->pnlResult->show();
+        ui_->memMessage->setVisible(!messages_.empty());
+        ui_->grdResult->NarrowColumns(kMaxColumnWidth);
         elapsed_ = Seconds(started_);
         ShowStatus();
         if (outcome.affected > 0) AddMessage(QString::number(outcome.affected) + " Affected", false);
     } else {
-        pnlResult_->hide();
-        memMessage_->show();
+        ui_->pnlResult->hide();
+        ui_->memMessage->show();
         // A failed run says so; a count of changed rows only when there is one to tell.
         if (!failed || outcome.affected > 0) AddMessage(QString::number(outcome.affected) + " Affected", false);
         if (failed) AddMessage(outcome.cancelled ? "Cancelled" : "Failed", true);
         AddMessage(Seconds(started_) + " seconds. ", false);
         elapsed_ = Seconds(started_);
-        stbPanel_->setText(failed ? "Failed  " + elapsed_ + " second(s)" : elapsed_ + " second(s)");
+        ui_->stbPanel->setText(failed ? "Failed  " + elapsed_ + " second(s)" : elapsed_ + " second(s)");
         emit statusChanged(StatusText());
     }
     ShowMessages();
@@ -482,8 +439,8 @@ void TSqlForm::ShowStatus() {
     QString status;
     const std::int64_t rows = model_->RecordCount();
     if (countRecords_ && rows >= 0) status = QString::number(rows) + " record(s)  ";
-    stbPanel_->setText(status + elapsed_ + " second(s)");
-    if (model_->IsReading()) stbPanel_->setText(stbPanel_->text() + "  Reading rows...");
+    ui_->stbPanel->setText(status + elapsed_ + " second(s)");
+    if (model_->IsReading()) ui_->stbPanel->setText(ui_->stbPanel->text() + "  Reading rows...");
     emit statusChanged(StatusText());
 }
 
@@ -503,7 +460,7 @@ void TSqlForm::Post() {
     } catch (const std::exception& e) {
         AddMessage(QString::fromStdString(e.what()), true);
         AddMessage({}, true);
-        memMessage_->show();
+        ui_->memMessage->show();
     }
 }
 
@@ -516,8 +473,8 @@ void TSqlForm::ShowLargeValue(const QModelIndex& index) {
 
 void TSqlForm::HighlightBrackets() {
     QList<QTextEdit::ExtraSelection> selections;
-    const QString text = edtSql_->toPlainText();
-    const int pos = edtSql_->textCursor().position();
+    const QString text = ui_->edtSql->toPlainText();
+    const int pos = ui_->edtSql->textCursor().position();
     static const QString open = "([{", close = ")]}";
     // The bracket before or after the cursor and its partner.
     for (int at : {pos - 1, pos}) {
@@ -537,7 +494,7 @@ void TSqlForm::HighlightBrackets() {
         for (int p : {at, match}) {
             if (p < 0) continue;
             QTextEdit::ExtraSelection s;
-            s.cursor = QTextCursor(edtSql_->document());
+            s.cursor = QTextCursor(ui_->edtSql->document());
             s.cursor.setPosition(p);
             s.cursor.setPosition(p + 1, QTextCursor::KeepAnchor);
             s.format.setBackground(match < 0 ? QColor(255, 200, 200) : QColor(200, 230, 255));
@@ -545,7 +502,7 @@ void TSqlForm::HighlightBrackets() {
         }
         break;
     }
-    edtSql_->setExtraSelections(selections);
+    ui_->edtSql->setExtraSelections(selections);
 }
 
 void TSqlForm::closeEvent(QCloseEvent* event) {

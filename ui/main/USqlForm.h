@@ -15,12 +15,12 @@
 #include "ui/main/USqlRunner.h"
 
 class QAction;
-class QLabel;
 class QPlainTextEdit;
-class QProgressBar;
-class QSplitter;
-class QTextEdit;
 class QToolBar;
+
+namespace Ui {
+class SqlForm;
+}
 
 namespace mt {
 class TDBObjectFactory;
@@ -65,8 +65,8 @@ public:
     QString MessageText() const;
     QString StatusText() const;
     TQueryResultModel& Result() const { return *model_; }
-    TPanDBGrid& Grid() const { return *grdResult_; }
-    QPlainTextEdit& Editor() const { return *edtSql_; }
+    TPanDBGrid& Grid() const;
+    QPlainTextEdit& Editor() const;
 
 signals:
     void runFinished();
@@ -90,16 +90,11 @@ private:
     void HighlightBrackets();
     QString ChooseSqlFile(bool save);
 
+    std::unique_ptr<::Ui::SqlForm> ui_;
     TDBObjectFactory* factory_ = nullptr;
     std::string fileName_;
-    QPlainTextEdit* edtSql_;
     TSqlHighlighter* highlighter_;
-    TPanDBGrid* grdResult_;
     TQueryResultModel* model_;
-    QWidget* pnlResult_;
-    QTextEdit* memMessage_;
-    QLabel* stbPanel_;
-    QProgressBar* prgRead_;
     QString elapsed_;  // seconds the last run took
     QToolBar* navigator_;
     QAction* actRun_ = nullptr;

@@ -1,59 +1,36 @@
 #include "ui/main/UTabRenameDlg.h"
 
 #include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+#include "ui_UTabRenameDlg.h"
 
 namespace mt::ui {
 
-TTabRenameDlg::TTabRenameDlg(QWidget* parent) : QDialog(parent) {
-    setObjectName("TabRenameDlg");
-    setWindowTitle("Rename Tab Name");
-    edtCurrentName_ = new QLineEdit(this);
-    edtCurrentName_->setObjectName("edtCurrentName");
-    edtCurrentName_->setReadOnly(true);
-    edtCurrentName_->setAccessibleName("Current Tab name");
-    edtNewName_ = new QLineEdit(this);
-    edtNewName_->setObjectName("edtNewName");
-    edtNewName_->setAccessibleName("New Tab name");
-
-    auto* lblCurrent = new QLabel("&Current Tab name: ", this);
-    lblCurrent->setObjectName("lblCurrentName");
-    lblCurrent->setBuddy(edtCurrentName_);
-    auto* lblNew = new QLabel("&New Tab name: ", this);
-    lblNew->setObjectName("lblNewName");
-    lblNew->setBuddy(edtNewName_);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("btnOK");
-    buttons->button(QDialogButtonBox::Ok)->setAccessibleName("OK");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("btnCancel");
-    buttons->button(QDialogButtonBox::Cancel)->setAccessibleName("Cancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* form = new QFormLayout;
-    form->addRow(lblCurrent, edtCurrentName_);
-    form->addRow(lblNew, edtNewName_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
-    setMinimumWidth(360);
-    setTabOrder(edtNewName_, buttons);
-    setTabOrder(buttons, edtCurrentName_);
+TTabRenameDlg::TTabRenameDlg(QWidget* parent) : QDialog(parent), ui_(std::make_unique<::Ui::TabRenameDlg>()) {
+    ui_->setupUi(this);
+    // A form cannot name a button box's standard buttons.
+    QPushButton* ok = ui_->bbxButtons->button(QDialogButtonBox::Ok);
+    ok->setObjectName("btnOK");
+    ok->setAccessibleName("OK");
+    QPushButton* cancel = ui_->bbxButtons->button(QDialogButtonBox::Cancel);
+    cancel->setObjectName("btnCancel");
+    cancel->setAccessibleName("Cancel");
+    connect(ui_->bbxButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui_->bbxButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
+
+TTabRenameDlg::~TTabRenameDlg() = default;
 
 void TTabRenameDlg::SetCurrentName(const QString& name) {
-    edtCurrentName_->setText(name);
-    edtNewName_->setText(name);
-    edtNewName_->selectAll();
-    edtNewName_->setFocus();
+    ui_->edtCurrentName->setText(name);
+    ui_->edtNewName->setText(name);
+    ui_->edtNewName->selectAll();
+    ui_->edtNewName->setFocus();
 }
 
-QString TTabRenameDlg::CurrentName() const { return edtCurrentName_->text(); }
-QString TTabRenameDlg::NewName() const { return edtNewName_->text(); }
+QString TTabRenameDlg::CurrentName() const { return ui_->edtCurrentName->text(); }
+QString TTabRenameDlg::NewName() const { return ui_->edtNewName->text(); }
 
 }  // namespace mt::ui

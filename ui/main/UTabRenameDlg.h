@@ -1,9 +1,11 @@
 #pragma once
 // "Rename Tab Name": shows the current caption and asks for a new one.
 #include <QDialog>
+#include <memory>
 
-class QLabel;
-class QLineEdit;
+namespace Ui {
+class TabRenameDlg;
+}
 
 namespace mt::ui {
 
@@ -11,6 +13,7 @@ class TTabRenameDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TTabRenameDlg(QWidget* parent = nullptr);
+    ~TTabRenameDlg() override;
 
     // Fills both fields with the caption before the dialog is shown.
     void SetCurrentName(const QString& name);
@@ -18,8 +21,7 @@ public:
     QString NewName() const;
 
 private:
-    QLineEdit* edtCurrentName_;
-    QLineEdit* edtNewName_;
+    std::unique_ptr<::Ui::TabRenameDlg> ui_;
 };
 
 }  // namespace mt::ui

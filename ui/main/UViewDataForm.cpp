@@ -1,13 +1,8 @@
 #include "ui/main/UViewDataForm.h"
 
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 #include "base/UErrors.h"
 #include "base/UStrUtils.h"
@@ -20,67 +15,40 @@
 #include "ui/main/USqlRunner.h"
 #include "ui/wizard/UMessages.h"
 #include "ui/wizard/UWizardServices.h"
+#include "ui_UViewDataForm.h"
 
 namespace mt::ui {
 
-TViewDataForm::TViewDataForm(QWidget* parent) : QDialog(parent) {
-    setObjectName("ViewDataForm");
-    setWindowTitle("View Data");
+TViewDataForm::TViewDataForm(QWidget* parent) : QDialog(parent), ui_(std::make_unique<::Ui::ViewDataForm>()) {
+    ui_->setupUi(this);
     model_ = new TQueryResultModel(this);
     model_->SetBlockSize(kFetchRows);
-    grdData_ = new TPanDBGrid(this);
-    grdData_->setObjectName("grdData");
-    grdData_->setAccessibleName("Data");
-    grdData_->SetResult(model_);
-    grdData_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-
-    QToolBar* navigator = grdData_->NewNavigator(this);
+    ui_->grdData->SetResult(model_);
+    // The grid makes its own navigator; it leads the top row.
+    QToolBar* navigator = ui_->grdData->NewNavigator(this);
     navigator->setObjectName("navData");
-    lblCount_ = new QLabel(this);
-    lblCount_->setObjectName("lblCount");
-    // Shown while rows are counted or read: a busy bar and Stop.
-    pnlReading_ = new QWidget(this);
-    pnlReading_->setObjectName("pnlReading");
-    auto* reading = new QHBoxLayout(pnlReading_);
-    reading->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QProgressBar(pnlReading_);
-    bar->setObjectName("prgRead");
-    bar->setRange(0, 0);
-    bar->setMaximumSize(100, 14);
-    auto* stop = new QPushButton("Stop", pnlReading_);
-    stop->setObjectName("btnStop");
-    connect(stop, &QPushButton::clicked, model_, &TQueryResultModel::StopReading);
-    reading->addWidget(bar);
-    reading->addWidget(stop);
-    pnlReading_->hide();
-    connect(model_, &TQueryResultModel::readingChanged, pnlReading_, &QWidget::setVisible);
-    auto* top = new QHBoxLayout;
-    top->addWidget(navigator);
-    top->addStretch(1);
-    top->addWidget(pnlReading_);
-    top->addWidget(lblCount_);
+    ui_->layTop->insertWidget(0, navigator);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setObjectName("btnClose");
+    // Shown while rows are counted or read: a busy bar and Stop.
+    connect(ui_->btnStop, &QPushButton::clicked, model_, &TQueryResultModel::StopReading);
+    connect(model_, &TQueryResultModel::readingChanged, ui_->pnlReading, &QWidget::setVisible);
+    QPushButton* btnClose = ui_->bbxButtons->button(QDialogButtonBox::Close);
+    btnClose->setObjectName("btnClose");
+    setTabOrder(ui_->btnStop, btnClose);
     // Close closes, whatever is being read; Esc stops the reading first (reject).
-    connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(QDialog::Rejected); });
+    connect(ui_->bbxButtons, &QDialogButtonBox::rejected, this, [this] { done(QDialog::Rejected); });
     connect(model_, &TQueryResultModel::recordCountChanged, this, [this](qint64 rows) {
-        if (showCount_ && rows >= 0) lblCount_->setText(QString::number(rows) + " Records");
+        if (showCount_ && rows >= 0) ui_->lblCount->setText(QString::number(rows) + " Records");
     });
     connect(model_, &TQueryResultModel::fetchFailed, this,
             [this](const QString& m) { ShowError(this, m.toStdString()); });
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(grdData_, 1);
-    layout->addWidget(buttons);
-    resize(760, 480);
 }
 
 TViewDataForm::~TViewDataForm() = default;
 
 void TViewDataForm::OpenData(const std::string& statement) {
     model_->Clear();
-    lblCount_->clear();
+    ui_->lblCount->clear();
     if (!factory_) throw Exception("Not logged on to a database.");
     TSqliteConnection& connection = factory_->GetConnection();
     showCount_ = factory_->GetDictionary().WantRecordCount(statement);
@@ -98,15 +66,15 @@ void TViewDataForm::OpenData(const std::string& statement) {
             try {
                 TSqliteQuery count(connection);
                 count.Open(RecordCountSQL(statement));
-                lblCount_->setText(QString::number(count.AsInteger(0)) + " Records");
+                ui_->lblCount->setText(QString::number(count.AsInteger(0)) + " Records");
             } catch (const std::exception&) {
-                lblCount_->clear();
+                ui_->lblCount->clear();
             }
         }
         showCount_ = false;
         model_->SetQuery(std::move(query));
     }
-    grdData_->NarrowColumns(200);
+    ui_->grdData->NarrowColumns(200);
 }
 
 bool TViewDataForm::ShowData(const std::string& statement) {
@@ -116,7 +84,9 @@ bool TViewDataForm::ShowData(const std::string& statement) {
     return true;
 }
 
-QString TViewDataForm::RecordCountText() const { return lblCount_->text(); }
+QString TViewDataForm::RecordCountText() const { return ui_->lblCount->text(); }
+
+TPanDBGrid& TViewDataForm::Grid() const { return *ui_->grdData; }
 
 void TViewDataForm::reject() {
     if (model_->IsReading()) {

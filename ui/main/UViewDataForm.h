@@ -2,9 +2,12 @@
 // "View Data": a table's rows in a modal window, read in small blocks as the grid scrolls, with
 // the record count from a count statement; both on a reading thread, which Stop and Esc end.
 #include <QDialog>
+#include <memory>
 #include <string>
 
-class QLabel;
+namespace Ui {
+class ViewDataForm;
+}
 
 namespace mt {
 class TDBObjectFactory;
@@ -34,14 +37,12 @@ public:
     // Esc stops rows being read first, and closes the window only when none are.
     void reject() override;
     TQueryResultModel& Result() const { return *model_; }
-    TPanDBGrid& Grid() const { return *grdData_; }
+    TPanDBGrid& Grid() const;
 
 private:
     TDBObjectFactory* factory_ = nullptr;
-    TPanDBGrid* grdData_;
     TQueryResultModel* model_;
-    QLabel* lblCount_;
-    QWidget* pnlReading_;
+    std::unique_ptr<::Ui::ViewDataForm> ui_;
     bool showCount_ = false;  // the record count is shown once known
 };
 

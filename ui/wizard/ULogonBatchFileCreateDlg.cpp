@@ -3,13 +3,9 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "app/UDBConvertApp.h"
 #include "db/UDBObjectFactory.h"
@@ -20,6 +16,7 @@
 #include "ui/wizard/UFileNameEdit.h"
 #include "ui/wizard/UMessages.h"
 #include "ui/wizard/UTaskListForm.h"
+#include "ui_ULogonBatchFileCreateDlg.h"
 
 namespace mt::ui {
 
@@ -45,25 +42,12 @@ void OpenInEditor(const std::string& file) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
 }
 
-QLabel* NewLabel(const char* name, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
-TFileNameEdit* NewFileEdit(const char* name, const char* accessible, const std::string& filter, const char* ext,
-                           TFileNameEdit::TMode mode, QWidget* parent) {
-    auto* edit = new TFileNameEdit(parent);
-    edit->setObjectName(name);
-    // Its field and browse button take their names from it when shown.
-    edit->setAccessibleName(accessible);
+void SetUpFileEdit(TFileNameEdit* edit, const std::string& filter, const char* ext, TFileNameEdit::TMode mode) {
     edit->SetFilter(filter);
     edit->SetDefaultExt(ext);
     edit->SetMode(mode);
-    edit->SetDialogTitle(accessible);
-    return edit;
+    // Its field and browse button take their names from its own when shown.
+    edit->SetDialogTitle(edit->accessibleName());
 }
 
 // One database's panel: its type and its logon settings with the password hidden.
@@ -87,56 +71,32 @@ void TLogonBatchFileCreateDlg::SetSchedulerFactory(std::function<std::shared_ptr
 }
 
 TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(TLogonOption* source, TLogonOption* target, QWidget* parent)
-    : QDialog(parent), options_(std::make_unique<TLogonBatchOptions>()) {
-    setObjectName("LogonBatchFileCreateDlg");
-    setWindowTitle("Create Batch File");
+    : QDialog(parent),
+      options_(std::make_unique<TLogonBatchOptions>()),
+      ui_(std::make_unique<::Ui::LogonBatchFileCreateDlg>()) {
+    ui_->setupUi(this);
     options_->sourceOption = source;
     options_->targetOption = target;
+    ShowOption(source, " (Source DB)", ui_->lblSourceDBType, ui_->lblSourceDBOptionString);
+    ShowOption(target, " (Target DB)", ui_->lblDestDBType, ui_->lblDestDBOptionString);
 
-    auto* databases = new QGroupBox("Database", this);
-    databases->setObjectName("gbDatabases");
-    auto* dbLayout = new QVBoxLayout(databases);
-    lblSourceDBType_ = NewLabel("lblSourceDBType", databases);
-    lblSourceDBOptionString_ = NewLabel("lblSourceDBOptionString", databases);
-    lblDestDBType_ = NewLabel("lblDestDBType", databases);
-    lblDestDBOptionString_ = NewLabel("lblDestDBOptionString", databases);
-    for (QLabel* l : {lblSourceDBType_, lblSourceDBOptionString_, lblDestDBType_, lblDestDBOptionString_})
-        dbLayout->addWidget(l);
-    QFont bold = lblSourceDBType_->font();
-    bold.setBold(true);
-    lblSourceDBType_->setFont(bold);
-    lblDestDBType_->setFont(bold);
-    ShowOption(source, " (Source DB)", lblSourceDBType_, lblSourceDBOptionString_);
-    ShowOption(target, " (Target DB)", lblDestDBType_, lblDestDBOptionString_);
-
-    edtSessionFile_ =
-        NewFileEdit("edtSessionFile", "Session File", "Session files (*.uld;*.ulq;*.uls;*.ula)|*.uld;*.ulq;*.uls;*.ula",
-                    "", TFileNameEdit::TMode::fmOpen, this);
-    edtLogFile_ =
-        NewFileEdit("edtLogFile", "Log File", "Log files (*.log)|*.log", "log", TFileNameEdit::TMode::fmSave, this);
-    edtBatchFile_ =
-        NewFileEdit("edtBatchFile", "Batch File", kBatchFileFilter, kBatchFileExt, TFileNameEdit::TMode::fmSave, this);
-    auto* files = new QFormLayout;
-    auto addRow = [&](const char* caption, TFileNameEdit* edit) {
-        auto* label = new QLabel(caption, this);
-        label->setBuddy(edit->LineEdit());
-        files->addRow(label, edit);
-    };
-    addRow("&Session File", edtSessionFile_);
-    addRow("&Log File", edtLogFile_);
-    addRow("&Batch File", edtBatchFile_);
+    SetUpFileEdit(ui_->edtSessionFile, "Session files (*.uld;*.ulq;*.uls;*.ula)|*.uld;*.ulq;*.uls;*.ula", "",
+                  TFileNameEdit::TMode::fmOpen);
+    SetUpFileEdit(ui_->edtLogFile, "Log files (*.log)|*.log", "log", TFileNameEdit::TMode::fmSave);
+    SetUpFileEdit(ui_->edtBatchFile, kBatchFileFilter, kBatchFileExt, TFileNameEdit::TMode::fmSave);
     // Instead of the saved password in the session file: a file only the user can read, which
     // the script names.
-    chkPasswordFile_ = new QCheckBox("&Read the password from a file", this);
-    chkPasswordFile_->setObjectName("chkPasswordFile");
-    edtPasswordFile_ = NewFileEdit("edtPasswordFile", "Password File", "Password files (*.password)|*.password",
-                                   "password", TFileNameEdit::TMode::fmSave, this);
-    edtPasswordFile_->setEnabled(false);
-    connect(chkPasswordFile_, &QCheckBox::toggled, edtPasswordFile_, &QWidget::setEnabled);
-    files->addRow(chkPasswordFile_);
-    addRow("&Password File", edtPasswordFile_);
+    SetUpFileEdit(ui_->edtPasswordFile, "Password files (*.password)|*.password", "password",
+                  TFileNameEdit::TMode::fmSave);
+    connect(ui_->chkPasswordFile, &QCheckBox::toggled, ui_->edtPasswordFile, &QWidget::setEnabled);
+    // A label's mnemonic goes to the field inside the file edit, which the form does not hold.
+    ui_->lblSessionFile->setBuddy(ui_->edtSessionFile->LineEdit());
+    ui_->lblLogFile->setBuddy(ui_->edtLogFile->LineEdit());
+    ui_->lblBatchFile->setBuddy(ui_->edtBatchFile->LineEdit());
+    ui_->lblPasswordFile->setBuddy(ui_->edtPasswordFile->LineEdit());
 
-    auto* buttons = new QDialogButtonBox(this);
+    // Captions of their own, which a form's button box cannot give.
+    QDialogButtonBox* buttons = ui_->bbxButtons;
     auto* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
     ok->setObjectName("btnOK");
     ok->setDefault(true);
@@ -150,14 +110,6 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(TLogonOption* source, TLogonO
         succeeded_ = false;
         reject();
     });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(databases);
-    layout->addLayout(files);
-    layout->addStretch(1);
-    layout->addWidget(buttons);
-    setMinimumSize(460, 367);
-    resize(560, 367);
 }
 
 TLogonBatchFileCreateDlg::~TLogonBatchFileCreateDlg() = default;
@@ -165,19 +117,19 @@ TLogonBatchFileCreateDlg::~TLogonBatchFileCreateDlg() = default;
 void TLogonBatchFileCreateDlg::SetSessionFile(const std::string& sessionFile) {
     std::string log, batch;
     TBatchOptions::DeriveNames(sessionFile, log, batch);
-    edtSessionFile_->SetFileName(sessionFile);
+    ui_->edtSessionFile->SetFileName(sessionFile);
     if (sessionFile.empty()) return;
-    edtLogFile_->SetFileName(log);
-    edtBatchFile_->SetFileName(batch);
-    edtPasswordFile_->SetFileName(TBatchOptions::DerivePasswordFileName(sessionFile));
+    ui_->edtLogFile->SetFileName(log);
+    ui_->edtBatchFile->SetFileName(batch);
+    ui_->edtPasswordFile->SetFileName(TBatchOptions::DerivePasswordFileName(sessionFile));
 }
 
 bool TLogonBatchFileCreateDlg::CopyAndCreate() {
-    options_->sessionFileName = edtSessionFile_->FileName();
-    options_->logFileName = edtLogFile_->FileName();
-    options_->batchFileName = edtBatchFile_->FileName();
-    options_->passwordFileName = chkPasswordFile_->isChecked() ? edtPasswordFile_->FileName() : std::string();
-    if (chkPasswordFile_->isChecked() && options_->passwordFileName.empty()) {
+    options_->sessionFileName = ui_->edtSessionFile->FileName();
+    options_->logFileName = ui_->edtLogFile->FileName();
+    options_->batchFileName = ui_->edtBatchFile->FileName();
+    options_->passwordFileName = ui_->chkPasswordFile->isChecked() ? ui_->edtPasswordFile->FileName() : std::string();
+    if (ui_->chkPasswordFile->isChecked() && options_->passwordFileName.empty()) {
         ShowMessage(this, "Please enter password file name.");
         return false;
     }

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-class QCheckBox;
-class QLabel;
-class QPushButton;
+namespace Ui {
+class LogonBatchFileCreateDlg;
+}
 
 namespace mt {
 class TLogonOption;
@@ -17,8 +17,6 @@ class TTaskScheduler;
 }  // namespace mt
 
 namespace mt::ui {
-
-class TFileNameEdit;
 
 class TLogonBatchFileCreateDlg : public QDialog {
     Q_OBJECT
@@ -44,16 +42,9 @@ private:
     bool CopyAndCreate();
 
     std::unique_ptr<TLogonBatchOptions> options_;
-    QLabel* lblSourceDBType_;
-    QLabel* lblSourceDBOptionString_;
-    QLabel* lblDestDBType_;
-    QLabel* lblDestDBOptionString_;
-    TFileNameEdit* edtSessionFile_;
-    TFileNameEdit* edtLogFile_;
-    TFileNameEdit* edtBatchFile_;
-    // Off by default: the password then goes into the session file in its saved form.
-    QCheckBox* chkPasswordFile_;
-    TFileNameEdit* edtPasswordFile_;
+    // The password file is off by default: the password then goes into the session file in its
+    // saved form.
+    std::unique_ptr<::Ui::LogonBatchFileCreateDlg> ui_;
     bool succeeded_ = false;
 };
 

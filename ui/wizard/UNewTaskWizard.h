@@ -10,12 +10,10 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
-class QTimeEdit;
+
+namespace Ui {
+class NewTaskWizard;
+}
 
 namespace mt::ui {
 
@@ -28,6 +26,7 @@ public:
     enum { kProgramPage, kTriggerPage, kDetailsPage, kSummaryPage };
 
     explicit TNewTaskWizard(std::shared_ptr<TTaskScheduler> scheduler, QWidget* parent = nullptr);
+    ~TNewTaskWizard() override;
 
     // The batch file to run, shown read-only; the task name follows it.
     void SetPresetProgram(const std::string& program);
@@ -54,20 +53,10 @@ private:
     std::shared_ptr<TTaskScheduler> scheduler_;
     std::string replacing_;
     bool nameTouched_ = false;
-    QLineEdit* program_ = nullptr;
-    QPushButton* browse_ = nullptr;
-    QLineEdit* name_ = nullptr;
     QButtonGroup* kinds_ = nullptr;
-    QLabel* timeLabel_ = nullptr;
-    QTimeEdit* time_ = nullptr;
-    QLabel* dateLabel_ = nullptr;
-    QDateEdit* date_ = nullptr;
-    QWidget* weekBox_ = nullptr;
+    // By cron's day number.
     QCheckBox* weekdays_[7] = {};
-    QLabel* dayLabel_ = nullptr;
-    QSpinBox* day_ = nullptr;
-    QLabel* dayNote_ = nullptr;
-    QLabel* summary_ = nullptr;
+    std::unique_ptr<::Ui::NewTaskWizard> ui_;
 };
 
 }  // namespace mt::ui

@@ -1,20 +1,18 @@
 #include "ui/wizard/UTaskListForm.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
-#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSysInfo>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include <set>
 
 #include "base/UPlatform.h"
 #include "ui/wizard/UMessages.h"
 #include "ui/wizard/UNewTaskWizard.h"
+#include "ui_UTaskListForm.h"
 
 namespace mt::ui {
 
@@ -38,74 +36,41 @@ bool StartDetached(const std::string& program) {
 void TTaskListForm::SetRunner(TRunner runner) { Runner() = std::move(runner); }
 
 TTaskListForm::TTaskListForm(std::shared_ptr<TTaskScheduler> scheduler, QWidget* parent)
-    : QDialog(parent), scheduler_(std::move(scheduler)) {
-    setObjectName("TaskListForm");
-    setWindowTitle("Task Scheduler");
-    resize(820, 400);
+    : QDialog(parent), scheduler_(std::move(scheduler)), ui_(std::make_unique<::Ui::TaskListForm>()) {
+    ui_->setupUi(this);
+    ui_->lblTitle->setText(Q(" Scheduled tasks on " + QSysInfo::machineHostName().toStdString()));
+    ui_->lblCronMissing->setText(TTaskScheduler::kCronMissing);
 
-    title_ = new QLabel(Q(" Scheduled tasks on " + QSysInfo::machineHostName().toStdString()));
-    title_->setObjectName("lblTitle");
+    QTreeWidget* list = ui_->lstTasks;
+    list->sortByColumn(kName, Qt::AscendingOrder);
+    list->header()->resizeSection(kName, 170);
+    list->header()->resizeSection(kSchedule, 230);
+    list->header()->resizeSection(kNextRun, 120);
+    list->header()->resizeSection(kLastRun, 130);
+    connect(list, &QTreeWidget::itemSelectionChanged, this, &TTaskListForm::UpdateActions);
+    connect(list, &QTreeWidget::itemDoubleClicked, this, &TTaskListForm::EditTask);
 
-    list_ = new QTreeWidget;
-    list_->setObjectName("lstTasks");
-    list_->setAccessibleName("Scheduled tasks");
-    list_->setHeaderLabels({"Name", "Schedule", "Next Run Time", "Last Run Time", "Status", "Creator"});
-    list_->setRootIsDecorated(false);
-    list_->setUniformRowHeights(true);
-    list_->setAllColumnsShowFocus(true);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setSortingEnabled(true);
-    list_->sortByColumn(kName, Qt::AscendingOrder);
-    list_->header()->resizeSection(kName, 170);
-    list_->header()->resizeSection(kSchedule, 230);
-    list_->header()->resizeSection(kNextRun, 120);
-    list_->header()->resizeSection(kLastRun, 130);
-    connect(list_, &QTreeWidget::itemSelectionChanged, this, &TTaskListForm::UpdateActions);
-    connect(list_, &QTreeWidget::itemDoubleClicked, this, &TTaskListForm::EditTask);
-
-    missing_ = new QLabel(TTaskScheduler::kCronMissing);
-    missing_->setObjectName("lblCronMissing");
-    missing_->setWordWrap(true);
-    missing_->setAlignment(Qt::AlignCenter);
-    missing_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-
-    auto* buttons = new QHBoxLayout;
-    const auto add = [&](QPushButton*& button, const char* text, const char* name, void (TTaskListForm::*slot)()) {
-        button = new QPushButton(text);
-        button->setObjectName(name);
-        connect(button, &QPushButton::clicked, this, slot);
-        buttons->addWidget(button);
-    };
-    add(new_, "&New Task", "btnNewTask", &TTaskListForm::NewTask);
-    add(run_, "&Run", "btnRun", &TTaskListForm::RunTasks);
-    add(delete_, "&Delete", "btnDelete", &TTaskListForm::DeleteTasks);
-    add(properties_, "&Properties", "btnProperties", &TTaskListForm::EditTask);
-    add(refresh_, "Re&fresh", "btnRefresh", &TTaskListForm::Refresh);
-    buttons->addStretch();
-    close_ = new QPushButton("&Close");
-    close_->setObjectName("btnClose");
-    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(close_);
-    // Enter on the list opens the selected task.
-    properties_->setDefault(true);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title_);
-    layout->addWidget(list_, 1);
-    layout->addWidget(missing_, 1);
-    layout->addLayout(buttons);
+    connect(ui_->btnNewTask, &QPushButton::clicked, this, &TTaskListForm::NewTask);
+    connect(ui_->btnRun, &QPushButton::clicked, this, &TTaskListForm::RunTasks);
+    connect(ui_->btnDelete, &QPushButton::clicked, this, &TTaskListForm::DeleteTasks);
+    // The default button: Enter on the list opens the selected task.
+    connect(ui_->btnProperties, &QPushButton::clicked, this, &TTaskListForm::EditTask);
+    connect(ui_->btnRefresh, &QPushButton::clicked, this, &TTaskListForm::Refresh);
+    connect(ui_->btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     const auto shortcut = [this](QKeySequence key, QPushButton* button) {
         connect(new QShortcut(key, this), &QShortcut::activated, button, [button] {
             if (button->isEnabled()) button->click();
         });
     };
-    shortcut(QKeySequence(Qt::Key_Delete), delete_);
-    shortcut(QKeySequence(Qt::Key_F5), refresh_);
+    shortcut(QKeySequence(Qt::Key_Delete), ui_->btnDelete);
+    shortcut(QKeySequence(Qt::Key_F5), ui_->btnRefresh);
 
     Refresh();
-    list_->setFocus();
+    list->setFocus();
 }
+
+TTaskListForm::~TTaskListForm() = default;
 
 void TTaskListForm::SetPresetProgram(const std::string& batchFile) { presetProgram_ = batchFile; }
 
@@ -114,8 +79,8 @@ void TTaskListForm::Refresh() {
     for (const TScheduledTask& task : Selected()) keep.insert(task.name);
 
     available_ = scheduler_->Available();
-    list_->setVisible(available_);
-    missing_->setVisible(!available_);
+    ui_->lstTasks->setVisible(available_);
+    ui_->lblCronMissing->setVisible(!available_);
     tasks_.clear();
     if (available_) {
         try {
@@ -126,24 +91,24 @@ void TTaskListForm::Refresh() {
     }
 
     const QString creator = Q(CurrentUserName());
-    list_->setSortingEnabled(false);
-    list_->clear();
+    ui_->lstTasks->setSortingEnabled(false);
+    ui_->lstTasks->clear();
     for (const TScheduledTask& task : tasks_) {
         const TTaskRunInfo last = TTaskScheduler::LastRun(task);
-        auto* item =
-            new QTreeWidgetItem(list_, {Q(task.name), Q(TTaskScheduler::Describe(task.trigger)),
-                                        Q(NextRunText(task.trigger)), Q(last.lastRun), Q(last.status), creator});
+        auto* item = new QTreeWidgetItem(
+            ui_->lstTasks, {Q(task.name), Q(TTaskScheduler::Describe(task.trigger)), Q(NextRunText(task.trigger)),
+                            Q(last.lastRun), Q(last.status), creator});
         item->setData(kName, Qt::UserRole, Q(task.name));
         item->setToolTip(kName, Q(task.program));
         if (keep.count(task.name)) item->setSelected(true);
     }
-    list_->setSortingEnabled(true);
+    ui_->lstTasks->setSortingEnabled(true);
     UpdateActions();
 }
 
 std::vector<TScheduledTask> TTaskListForm::Selected() const {
     std::vector<TScheduledTask> selected;
-    for (const QTreeWidgetItem* item : list_->selectedItems()) {
+    for (const QTreeWidgetItem* item : ui_->lstTasks->selectedItems()) {
         const std::string name = item->data(kName, Qt::UserRole).toString().toStdString();
         for (const TScheduledTask& task : tasks_)
             if (task.name == name) selected.push_back(task);
@@ -152,12 +117,12 @@ std::vector<TScheduledTask> TTaskListForm::Selected() const {
 }
 
 void TTaskListForm::UpdateActions() {
-    const bool any = available_ && !list_->selectedItems().isEmpty();
-    new_->setEnabled(available_);
-    refresh_->setEnabled(available_);
-    run_->setEnabled(any);
-    delete_->setEnabled(any);
-    properties_->setEnabled(any);
+    const bool any = available_ && !ui_->lstTasks->selectedItems().isEmpty();
+    ui_->btnNewTask->setEnabled(available_);
+    ui_->btnRefresh->setEnabled(available_);
+    ui_->btnRun->setEnabled(any);
+    ui_->btnDelete->setEnabled(any);
+    ui_->btnProperties->setEnabled(any);
 }
 
 void TTaskListForm::NewTask() {
@@ -167,9 +132,9 @@ void TTaskListForm::NewTask() {
     const bool created = wizard.exec() == QDialog::Accepted;
     Refresh();
     if (!created) return;
-    list_->clearSelection();
-    for (QTreeWidgetItem* item : list_->findItems(Q(wizard.Task().name), Qt::MatchExactly, kName))
-        list_->setCurrentItem(item);
+    ui_->lstTasks->clearSelection();
+    for (QTreeWidgetItem* item : ui_->lstTasks->findItems(Q(wizard.Task().name), Qt::MatchExactly, kName))
+        ui_->lstTasks->setCurrentItem(item);
 }
 
 void TTaskListForm::EditTask() {
@@ -177,16 +142,16 @@ void TTaskListForm::EditTask() {
     if (selected.empty()) return;
     // The current row wins when several are selected.
     TScheduledTask task = selected.front();
-    if (const QTreeWidgetItem* current = list_->currentItem(); current && current->isSelected())
+    if (const QTreeWidgetItem* current = ui_->lstTasks->currentItem(); current && current->isSelected())
         for (const TScheduledTask& t : selected)
             if (Q(t.name) == current->data(kName, Qt::UserRole).toString()) task = t;
     TNewTaskWizard wizard(scheduler_, this);
     wizard.EditTask(task);
     if (wizard.exec() != QDialog::Accepted) return;
-    list_->clearSelection();
+    ui_->lstTasks->clearSelection();
     Refresh();
-    for (QTreeWidgetItem* item : list_->findItems(Q(wizard.Task().name), Qt::MatchExactly, kName))
-        list_->setCurrentItem(item);
+    for (QTreeWidgetItem* item : ui_->lstTasks->findItems(Q(wizard.Task().name), Qt::MatchExactly, kName))
+        ui_->lstTasks->setCurrentItem(item);
 }
 
 void TTaskListForm::RunTasks() {

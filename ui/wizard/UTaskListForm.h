@@ -9,9 +9,9 @@
 
 #include "session/UTaskScheduler.h"
 
-class QLabel;
-class QPushButton;
-class QTreeWidget;
+namespace Ui {
+class TaskListForm;
+}
 
 namespace mt::ui {
 
@@ -22,6 +22,7 @@ public:
 
     explicit TTaskListForm(std::shared_ptr<TTaskScheduler> scheduler = std::make_shared<TTaskScheduler>(),
                            QWidget* parent = nullptr);
+    ~TTaskListForm() override;
 
     // The program the next NewTask starts with (a batch file just written).
     void SetPresetProgram(const std::string& batchFile);
@@ -45,15 +46,7 @@ private:
     std::vector<TScheduledTask> tasks_;
     std::string presetProgram_;
     bool available_ = false;
-    QLabel* title_ = nullptr;
-    QTreeWidget* list_ = nullptr;
-    QLabel* missing_ = nullptr;
-    QPushButton* new_ = nullptr;
-    QPushButton* run_ = nullptr;
-    QPushButton* delete_ = nullptr;
-    QPushButton* properties_ = nullptr;
-    QPushButton* refresh_ = nullptr;
-    QPushButton* close_ = nullptr;
+    std::unique_ptr<::Ui::TaskListForm> ui_;
 };
 
 }  // namespace mt::ui
