@@ -1,9 +1,11 @@
 // The export wizards: their pages and steps, moving between pages, closing, and one export run
 // from the pages to a workbook that another reader opens.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -224,6 +226,89 @@ TEST_F(WizardTest, AQueryOfBlanksIsRefused) {
     EXPECT_FALSE(wizard->Pages()[1]->isVisible());
 }
 
+TEST_F(WizardTest, ATypedQueryIsReadOnNextOrOnLeavingTheBoxAndItsErrorsAreThePagesOwn) {
+    int reports = 0;
+    SetApplicationExceptionHandler([&reports](const std::string&) { ++reports; });
+    auto wizard = NewConvertWizard("QueryToExcel");
+    TWizardDlg* source = wizard->Pages()[0];
+    TWizardDlg* dest = wizard->Pages()[1];
+    source->show();
+    auto* sql = Control<QPlainTextEdit>(source, "edtSql");
+    auto* data = Control<QTableWidget>(source, "grdData");
+    auto* fields = Control<QTableWidget>(dest, "grdFields");
+    const auto retype = [sql](const char* text) {
+        sql->clear();
+        QTest::keyClicks(sql, text);
+    };
+    const auto leaveBox = [sql] {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(sql, &out);
+    };
+    // The sample grid's column titles after the row numbers, and the field map's source names.
+    const auto titles = [data] {
+        std::vector<std::string> names;
+        for (int c = 1; c < data->columnCount(); ++c)
+            names.push_back(data->horizontalHeaderItem(c)->text().toStdString());
+        return names;
+    };
+    const auto sources = [fields] {
+        std::vector<std::string> names;
+        for (int r = 0; r < fields->rowCount(); ++r) names.push_back(fields->item(r, 1)->text().toStdString());
+        return names;
+    };
+
+    // Typed and Next, without Show Data: the target lists the query's fields.
+    retype("select id, name from people");
+    EXPECT_NO_THROW(source->NextButton()->click());
+    EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{dest});
+    ASSERT_EQ(fields->rowCount(), 2);
+    Control<TFileNameEdit>(dest, "edtDataFile")->SetFileName(dir.File("q.xlsx"));
+    Control<QComboBox>(dest, "cbbSheetName")->setEditText("Q");
+    // A field left out stays out while the query is the same.
+    fields->item(1, 0)->setCheckState(Qt::Unchecked);
+    dest->BackButton()->click();
+    source->NextButton()->click();
+    EXPECT_EQ(fields->item(1, 0)->checkState(), Qt::Unchecked);
+    dest->NextButton()->click();
+    EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{wizard->Pages()[2]});
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    wizard->Pages()[2]->BackButton()->click();
+    dest->BackButton()->click();
+
+    // Leaving the box shows the new query's rows; Next then lists its fields, all taken.
+    retype("select born, name, id from people");
+    leaveBox();
+    ASSERT_EQ(data->columnCount(), 4);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"born", "name", "id"}));
+    source->NextButton()->click();
+    ASSERT_EQ(fields->rowCount(), 3);
+    EXPECT_EQ(sources(), (std::vector<std::string>{"born", "name", "id"}));
+    EXPECT_EQ(fields->item(1, 0)->checkState(), Qt::Checked);
+    dest->BackButton()->click();
+
+    // A query the database refuses: leaving the box says nothing yet; Next and Show Data say
+    // what the database said, on the page, which stays.
+    retype("select nope from people");
+    leaveBox();
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    EXPECT_NO_THROW(source->NextButton()->click());
+    EXPECT_NO_THROW(Control<QPushButton>(source, "btnGetFields")->click());
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("no such column: nope"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[1], messages[0]);
+    EXPECT_EQ(kinds, (std::vector<support::TMessageKind>(2, support::TMessageKind::mkRefusal)));
+    EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{source});
+    EXPECT_EQ(reports, 0);
+    // Put right, the query goes through.
+    retype("select name from people");
+    source->NextButton()->click();
+    EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{dest});
+    EXPECT_EQ(sources(), std::vector<std::string>{"name"});
+    EXPECT_EQ(messages.size(), 2u);
+    SetApplicationExceptionHandler({});
+    dest->close();
+}
+
 TEST_F(WizardTest, AnExportRunFromThePagesWritesTheWorkbookAndItsSessionReopensAtTheSummary) {
     const std::string out = dir.File("people.xlsx");
     const std::string sessionFile = dir.File("people.uld");
@@ -300,11 +385,7 @@ void GoTo(TConvertWizard& wizard, std::size_t index) {
     auto& pages = wizard.Pages();
     pages[0]->show();
     if (auto* table = pages[0]->findChild<QComboBox*>("cbbSourceTable")) table->setCurrentText("people");
-    if (auto* sql = pages[0]->findChild<QPlainTextEdit*>("edtSql")) {
-        sql->setPlainText("select * from people");
-        // Its columns and sheet name come once its data is shown.
-        pages[0]->findChild<QPushButton*>("btnGetFields")->click();
-    }
+    if (auto* sql = pages[0]->findChild<QPlainTextEdit*>("edtSql")) sql->setPlainText("select * from people");
     for (std::size_t i = 0; i < index; ++i) {
         pages[i]->NextButton()->click();
         ASSERT_TRUE(pages[i + 1]->isVisible())
@@ -808,9 +889,11 @@ TEST_F(WizardTest, TheOtherKindsExportFromTheirPagesToWorkbooksOtherReadersOpen)
         pages[0]->show();
         Control<QPlainTextEdit>(pages[0], "edtSql")->setPlainText("select id, name from people where id < 3");
         pages[0]->NextButton()->click();
+        ASSERT_TRUE(pages[1]->isVisible());
         Control<TFileNameEdit>(pages[1], "edtDataFile")->SetFileName(folder + "/q.xlsx");
         Control<QComboBox>(pages[1], "cbbSheetName")->setEditText("Q");
         pages[1]->NextButton()->click();
+        ASSERT_TRUE(pages[2]->isVisible()) << (messages.empty() ? "" : messages.back());
         pages[2]->NextButton()->click();
         pages[3]->close();
         EXPECT_EQ(
@@ -1081,11 +1164,8 @@ TEST_F(WizardTest, EveryInputOfEveryPageIsNamedForAScreenReader) {
             auto& all = wizard->Pages();
             all[0]->show();
             if (auto* table = all[0]->findChild<QComboBox*>("cbbSourceTable")) table->setCurrentText("people");
-            if (auto* sql = all[0]->findChild<QPlainTextEdit*>("edtSql")) {
+            if (auto* sql = all[0]->findChild<QPlainTextEdit*>("edtSql"))
                 sql->setPlainText("select id, name from people");
-                // The target lists a query's fields once they have been read.
-                Control<QPushButton>(all[0], "btnGetFields")->click();
-            }
             for (std::size_t next = 0; next < i; ++next) {
                 // A query offers no sheet name of its own.
                 if (auto* sheet = all[next]->findChild<QComboBox*>("cbbSheetName");
