@@ -10,9 +10,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/UConvertSession.h"
 #include "ui/wizard/UWizardStepList.h"
@@ -23,6 +25,25 @@ namespace {
 
 // "&Table:" read aloud as "Table".
 QString Spoken(QString caption) { return caption.remove('&').trimmed().remove(QRegularExpression(":$")); }
+
+// A button of the bar keeps a character's room either side of its caption, whatever the style
+// measures (Fusion leaves a few pixels, tight at 150 %), also once the caption changes.
+class TBarButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return Roomy(QPushButton::sizeHint()); }
+    QSize minimumSizeHint() const override { return Roomy(QPushButton::minimumSizeHint()); }
+
+private:
+    QSize Roomy(QSize size) const {
+        const QFontMetrics metrics(font());
+        const QString caption = QString(text()).remove('&');
+        const int frame = std::max(1, style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this));
+        size.setWidth(
+            std::max(size.width(), metrics.horizontalAdvance(caption) + 2 * (metrics.averageCharWidth() + frame)));
+        return size;
+    }
+};
 
 }  // namespace
 
@@ -43,8 +64,11 @@ TWizardDlg::TWizardDlg(const char* name, bool standardButtons, QWidget* parent)
     line->setFrameShadow(QFrame::Sunken);
     right->addWidget(line);
     buttonBar_ = new QHBoxLayout;
-    // Apart, whatever the style's default spacing.
-    buttonBar_->setSpacing(fontMetrics().averageCharWidth());
+    // Apart by a character, and never closer than the style's spacing.
+    buttonBar_->setSpacing(std::max(
+        {fontMetrics().averageCharWidth(),
+         style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal, nullptr, this),
+         style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this)}));
     buttonBar_->addStretch(1);
     right->addLayout(buttonBar_);
     outer->addLayout(right, 1);
@@ -65,7 +89,7 @@ TWizardDlg::TWizardDlg(const char* name, bool standardButtons, QWidget* parent)
 TWizardDlg::~TWizardDlg() = default;
 
 QPushButton* TWizardDlg::AddButton(const char* name, const QString& text) {
-    auto* button = new QPushButton(text, this);
+    auto* button = new TBarButton(text, this);
     button->setObjectName(name);
     button->setAutoDefault(false);
     button->setAccessibleName(Spoken(text).remove('<').remove('>').trimmed());

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -1150,6 +1151,45 @@ TEST_F(WizardTest, EveryPageOpensWhereAndAsLargeAsTheOneBeforeWithNothingCutAndO
             EXPECT_FALSE(bar->isTextVisible()) << bar->objectName().toStdString();
         EXPECT_EQ(Control<QLabel>(pages.back(), "lblPercent")->text().toStdString(), "100 %");
         pages.back()->close();
+    }
+}
+
+// Also run at 150 % (QT_SCALE_FACTOR=1.5, a test of its own in CTest).
+TEST_F(WizardTest, TheButtonsAtTheFootOfEveryPageShowTheirCaptionsWithRoomAndStandApart) {
+    for (const KindCase& kind : kKinds) {
+        SCOPED_TRACE(kind.convertType);
+        auto wizard = NewConvertWizard(kind.convertType);
+        for (TWizardDlg* page : wizard->Pages()) {
+            SCOPED_TRACE(page->ClassName());
+            page->show();
+            QApplication::processEvents();
+            // The style's spacing between two push buttons, and its layouts' own.
+            const int spacing = std::max(page->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
+                                                                      Qt::Horizontal, nullptr, page),
+                                         page->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, page));
+            ASSERT_GT(spacing, 0);
+            // The bar's buttons are the page's own; the work area has its own layout.
+            std::vector<QPushButton*> buttons;
+            for (QPushButton* b : page->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+                if (b->isVisible()) buttons.push_back(b);
+            ASSERT_GE(buttons.size(), 2u);
+            std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+            for (std::size_t i = 0; i < buttons.size(); ++i) {
+                QPushButton* b = buttons[i];
+                const std::string name = b->objectName().toStdString();
+                // A character's room on either side of the caption, inside the page.
+                const QFontMetrics metrics(b->font());
+                const int text = metrics.horizontalAdvance(b->text().remove('&'));
+                EXPECT_GE(b->width() - text, 2 * metrics.averageCharWidth() + 2) << name << " " << b->width();
+                EXPECT_LE(b->x() + b->width(), page->width()) << name;
+                if (i == 0) continue;
+                EXPECT_EQ(b->y(), buttons[i - 1]->y()) << name;
+                EXPECT_GE(b->x() - (buttons[i - 1]->x() + buttons[i - 1]->width()), spacing) << name;
+            }
+            page->hide();
+        }
+        // One size for all the pages of the wizard.
+        for (TWizardDlg* page : wizard->Pages()) EXPECT_EQ(page->size(), wizard->Pages().front()->size());
     }
 }
 
