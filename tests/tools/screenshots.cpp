@@ -289,7 +289,8 @@ void ShootLargeTable(TMainForm& form, const std::string& database) {
     const bool reached = waitFor(
         [&] {
             const int last = rows.rowCount() - 1;
-            return rows.Counted() && last >= 0 && grid.currentIndex().row() == last && rows.IsLoaded(last);
+            return rows.Counted() && last >= 0 && grid.currentIndex().row() == last && rows.IsLoaded(last) &&
+                   !rows.IsReading();
         },
         60000);
     if (!reached)

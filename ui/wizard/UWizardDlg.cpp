@@ -56,19 +56,23 @@ TWizardDlg::TWizardDlg(const char* name, bool standardButtons, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(stepImage_);
+    // Apart by a character, and never closer than the style's spacing: the work area, the rule
+    // and the buttons (a nested layout would take the outer one's 0).
+    const int spacing = std::max(
+        {fontMetrics().averageCharWidth(),
+         style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal, nullptr, this),
+         style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this),
+         style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this)});
     auto* right = new QVBoxLayout;
     right->setContentsMargins(11, 11, 11, 11);
+    right->setSpacing(spacing);
     right->addWidget(workArea_, 1);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     right->addWidget(line);
     buttonBar_ = new QHBoxLayout;
-    // Apart by a character, and never closer than the style's spacing.
-    buttonBar_->setSpacing(std::max(
-        {fontMetrics().averageCharWidth(),
-         style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal, nullptr, this),
-         style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this)}));
+    buttonBar_->setSpacing(spacing);
     buttonBar_->addStretch(1);
     right->addLayout(buttonBar_);
     outer->addLayout(right, 1);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -1174,6 +1175,19 @@ TEST_F(WizardTest, TheButtonsAtTheFootOfEveryPageShowTheirCaptionsWithRoomAndSta
                 if (b->isVisible()) buttons.push_back(b);
             ASSERT_GE(buttons.size(), 2u);
             std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+            // The rule over the bar stands apart from the work area above and the buttons below.
+            QFrame* rule = nullptr;
+            for (QFrame* f : page->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+                if (f->frameShape() == QFrame::HLine) rule = f;
+            ASSERT_NE(rule, nullptr);
+            for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (w->isVisible() && w->x() >= rule->x() && w->y() < rule->y()) {
+                    EXPECT_GE(rule->y() - (w->y() + w->height()), spacing) << w->objectName().toStdString();
+                }
+            }
+            for (QPushButton* b : buttons) {
+                EXPECT_GE(b->y() - (rule->y() + rule->height()), spacing) << b->objectName().toStdString();
+            }
             for (std::size_t i = 0; i < buttons.size(); ++i) {
                 QPushButton* b = buttons[i];
                 const std::string name = b->objectName().toStdString();
