@@ -170,6 +170,15 @@ TConvertDlg::TConvertDlg(const char* name, QWidget* parent) : TWizardDlg(name, f
     });
 }
 
+void TConvertDlg::KeepPercentRoom() {
+    for (const char* name : {"lblPercent", "lblBatchPercent"})
+        if (auto* label = findChild<QLabel*>(name)) {
+            label->setMinimumWidth(label->fontMetrics().horizontalAdvance("100 %") +
+                                   label->fontMetrics().averageCharWidth());
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+}
+
 void TConvertDlg::EnterRunning() {
     running_ = true;
     for (const char* name : {"btnBack", "btnClose", "btnSaveConfig", "btnView", "btnOpenFolder"})

@@ -1202,6 +1202,17 @@ TEST_F(WizardTest, TheButtonsAtTheFootOfEveryPageShowTheirCaptionsWithRoomAndSta
             }
             page->hide();
         }
+        // The run page's bars end alike, also while the first table is half way and the set's
+        // percentage not written yet.
+        TWizardDlg* run = wizard->Pages().back();
+        run->show();
+        Control<QLabel>(run, "lblPercent")->setText("50 %");
+        QApplication::processEvents();
+        std::vector<int> ends;
+        for (QProgressBar* bar : run->findChildren<QProgressBar*>())
+            ends.push_back(bar->mapTo(run, QPoint(bar->width(), 0)).x());
+        run->hide();
+        EXPECT_EQ(std::count(ends.begin(), ends.end(), ends.front()), static_cast<long>(ends.size()));
         // One size for all the pages of the wizard.
         for (TWizardDlg* page : wizard->Pages()) EXPECT_EQ(page->size(), wizard->Pages().front()->size());
     }
