@@ -12,10 +12,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -1216,6 +1218,36 @@ TEST_F(WizardTest, TheButtonsAtTheFootOfEveryPageShowTheirCaptionsWithRoomAndSta
         // One size for all the pages of the wizard.
         for (TWizardDlg* page : wizard->Pages()) EXPECT_EQ(page->size(), wizard->Pages().front()->size());
     }
+}
+
+TEST_F(WizardTest, TheRunsLastOutputLineIsShownWhole) {
+    // Enough tables that the output runs past the memo's height.
+    std::string script;
+    for (int i = 0; i < 12; ++i)
+        script +=
+            "CREATE TABLE t" + std::to_string(i) + "(id INTEGER); INSERT INTO t" + std::to_string(i) + " VALUES(1);";
+    test::MakeDatabase(database, script);
+    auto wizard = NewConvertWizard("TableSetToExcelSet");
+    auto& pages = wizard->Pages();
+    pages[0]->show();
+    pages[0]->NextButton()->click();
+    Control<TFileNameEdit>(pages[1], "edtDataFolder")->SetFileName(dir.Path());
+    for (std::size_t i = 1; i + 1 < pages.size(); ++i) pages[i]->NextButton()->click();
+    TWizardDlg* run = pages.back();
+    ASSERT_TRUE(run->isVisible());
+    auto* memo = Control<QPlainTextEdit>(run, "memOutput");
+    // As the page settles, the lines wrap anew.
+    QApplication::processEvents();
+    ASSERT_GT(memo->verticalScrollBar()->maximum(), 0) << "the output fits; the case needs more lines";
+    QTextCursor end(memo->document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_EQ(end.block().text().toStdString(), "Failed (partly) 0 tables");
+    const QRect last = memo->cursorRect(end);
+    EXPECT_GE(last.top(), 0);
+    EXPECT_LE(last.bottom(), memo->viewport()->height())
+        << "viewport " << memo->viewport()->height() << " bar " << memo->verticalScrollBar()->value() << "/"
+        << memo->verticalScrollBar()->maximum();
+    run->close();
 }
 
 TEST_F(WizardTest, EveryInputOfEveryPageIsNamedForAScreenReader) {
