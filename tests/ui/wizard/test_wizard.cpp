@@ -1247,6 +1247,15 @@ TEST_F(WizardTest, TheRunsLastOutputLineIsShownWhole) {
     EXPECT_LE(last.bottom(), memo->viewport()->height())
         << "viewport " << memo->viewport()->height() << " bar " << memo->verticalScrollBar()->value() << "/"
         << memo->verticalScrollBar()->maximum();
+    // What the run wrote opens in another reader.
+    for (int i = 0; i < 12; ++i) {
+        const std::string table = "t" + std::to_string(i);
+        EXPECT_EQ(FirstTwoColumns(test::ReadXlsWithXlrd(dir.File(table + ".xls"))),
+                  (std::vector<std::string>{"SHEET " + table, "A1 'id'", "A2 1.0"}));
+    }
+    for (const char* table : {"people", "orders"})
+        EXPECT_EQ(FirstTwoColumns(test::ReadXlsWithXlrd(dir.File(std::string(table) + ".xls"))).front(),
+                  std::string("SHEET ") + table);
     run->close();
 }
 
