@@ -26,8 +26,16 @@ namespace {
 // "&Table:" read aloud as "Table".
 QString Spoken(QString caption) { return caption.remove('&').trimmed().remove(QRegularExpression(":$")); }
 
-// A button of the bar keeps a character's room either side of its caption, whatever the style
-// measures (Fusion leaves a few pixels, tight at 150 %), also once the caption changes.
+// The width that leaves a character's room either side of a button's caption, whatever the style
+// measures (Fusion leaves a few pixels, tight at 150 %).
+int RoomyWidth(const QPushButton& button) {
+    const QFontMetrics metrics(button.font());
+    const QString caption = QString(button.text()).remove('&');
+    const int frame = std::max(1, button.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button));
+    return metrics.horizontalAdvance(caption) + 2 * (metrics.averageCharWidth() + frame);
+}
+
+// A button of the bar keeps that room also once its caption changes ("View Last").
 class TBarButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
@@ -36,11 +44,7 @@ public:
 
 private:
     QSize Roomy(QSize size) const {
-        const QFontMetrics metrics(font());
-        const QString caption = QString(text()).remove('&');
-        const int frame = std::max(1, style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this));
-        size.setWidth(
-            std::max(size.width(), metrics.horizontalAdvance(caption) + 2 * (metrics.averageCharWidth() + frame)));
+        size.setWidth(std::max(size.width(), RoomyWidth(*this)));
         return size;
     }
 };
@@ -121,6 +125,9 @@ void TWizardDlg::NameControls() {
         QWidget* buddy = label->buddy();
         if (buddy && buddy->accessibleName().isEmpty()) buddy->setAccessibleName(Spoken(label->text()));
     }
+    // The work area's buttons keep their captions: their room is set once.
+    for (QPushButton* button : workArea_->findChildren<QPushButton*>())
+        if (!button->text().isEmpty()) button->setMinimumWidth(std::max(button->minimumWidth(), RoomyWidth(*button)));
     for (QAbstractButton* button : findChildren<QAbstractButton*>())
         if (button->accessibleName().isEmpty() && !button->text().isEmpty())
             button->setAccessibleName(Spoken(button->text()));

@@ -1177,6 +1177,14 @@ TEST_F(WizardTest, TheButtonsAtTheFootOfEveryPageShowTheirCaptionsWithRoomAndSta
                 if (b->isVisible()) buttons.push_back(b);
             ASSERT_GE(buttons.size(), 2u);
             std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+            // The work area's buttons too keep a character's room either side of their captions.
+            for (QPushButton* b : page->findChildren<QPushButton*>()) {
+                if (!b->isVisible() || b->parentWidget() == page || b->text().isEmpty()) continue;
+                const QFontMetrics metrics(b->font());
+                EXPECT_GE(b->width() - metrics.horizontalAdvance(b->text().remove('&')),
+                          2 * metrics.averageCharWidth() + 2)
+                    << b->objectName().toStdString() << " " << b->width();
+            }
             // The rule over the bar stands apart from the work area above and the buttons below.
             QFrame* rule = nullptr;
             for (QFrame* f : page->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
