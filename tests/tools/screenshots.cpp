@@ -1,12 +1,16 @@
 // Takes PNG pictures of the program's windows for a person to look at: the main window, the
-// logon and start dialogs and every page of the four export wizards, filled as a user would.
-// Usage: marrowtab_screenshots OUTPUT_DIR DATABASE
+// logon and start dialogs and every page of the four export wizards, filled as a user would, and
+// a data window at the end of a large table.
+// Usage: marrowtab_screenshots OUTPUT_DIR DATABASE [LARGE_DATABASE]
+// LARGE_DATABASE holds a table "big" of many rows.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -34,7 +38,10 @@
 #include "support/UNotifyUpdateDlg.h"
 #include "ui/main/UCreateTableCommand.h"
 #include "ui/main/UDBLogonForm.h"
+#include "ui/main/UFormManager.h"
 #include "ui/main/UMainForm.h"
+#include "ui/main/UPanDBGrid.h"
+#include "ui/main/UQueryResultModel.h"
 #include "ui/main/USqlForm.h"
 #include "ui/main/UStartTaskDlg.h"
 #include "ui/main/UViewDataForm.h"
@@ -87,6 +94,9 @@ void ShootWizard(const std::string& convertType, const std::string& outFile) {
             Control<QPushButton>(page, "btnGetFields")->click();
         }
         if (page->ClassName() == "TSaveExcelDlg") Control<TFileNameEdit>(page, "edtDataFile")->SetFileName(outFile);
+        // The workbook options, shown taken.
+        for (const char* option : {"chkDateCells", "chkHeaderStyle", "chkFitColumns"})
+            if (auto* box = Control<QCheckBox>(page, option)) box->setChecked(true);
         if (page->ClassName() == "TSaveExcelSetEnhanceDlg") {
             Control<TFileNameEdit>(page, "edtDataFolder")->SetFileName(outDir.toStdString());
             Control<TFileNameEdit>(page, "edtDataFile")->SetFileName(outFile);
@@ -240,11 +250,62 @@ void ShootMainWindow(TMainForm& form, const std::string& database) {
     }
 }
 
+// Logs on to the large database as a user would, opens its table in a data window and goes to
+// the last row with Ctrl+End: the picture once that row is read and shown.
+void ShootLargeTable(TMainForm& form, const std::string& database) {
+    form.Logoff();
+    QTimer timer;
+    timer.setInterval(100);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* logon = qobject_cast<ui::TDBLogonForm*>(QApplication::activeModalWidget())) {
+            timer.stop();
+            logon->findChild<QLineEdit*>("edtSqliteFile")->setText(QString::fromStdString(database));
+            logon->findChild<QAbstractButton*>("btnConnect")->click();
+        }
+    });
+    timer.start();
+    form.Logon();
+    timer.stop();
+    if (!form.IsLoggedOn()) {
+        std::fprintf(stderr, "could not log on to %s\n", database.c_str());
+        return;
+    }
+    TSqlForm* sql = form.FormManager().OpenDataWindow("select * from big", "");
+    const auto waitFor = [](const std::function<bool()>& done, int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        return done();
+    };
+    waitFor([sql] { return !sql->IsRunning(); }, 20000);
+    TPanDBGrid& grid = sql->Grid();
+    TQueryResultModel& rows = sql->Result();
+    grid.setFocus();
+    grid.setCurrentIndex(rows.index(0, 0));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&grid, &press);
+    QApplication::sendEvent(&grid, &release);
+    const bool reached = waitFor(
+        [&] {
+            const int last = rows.rowCount() - 1;
+            return rows.Counted() && last >= 0 && grid.currentIndex().row() == last && rows.IsLoaded(last) &&
+                   !rows.IsReading();
+        },
+        60000);
+    if (!reached)
+        std::fprintf(stderr, "the last row was not reached: row %d of %d\n", grid.currentIndex().row(),
+                     rows.rowCount());
+    Settle();
+    Save(&form, "sql-window-large-table-end");
+    form.FormManager().CloseAllForms();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR DATABASE\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR DATABASE [LARGE_DATABASE]\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
@@ -271,6 +332,7 @@ int main(int argc, char** argv) {
     ShootWizard("QueryToExcel", out + "/query.xlsx");
     ShootWizard("TableSetToExcelSet", out + "/all.xlsx");
     ShootWizard("TableSetToExcel", out + "/similar.xlsx");
+    if (argc == 4) ShootLargeTable(form, argv[3]);
     form.close();
     TApp::FreeInstance();
     FinalizeUnits();

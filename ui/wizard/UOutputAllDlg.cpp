@@ -7,6 +7,7 @@ namespace mt::ui {
 TOutputAllDlg::TOutputAllDlg(QWidget* parent)
     : TConvertDlg("OutputAllDlg", parent), ui_(std::make_unique<Ui::outputAllDlgArea>()) {
     ui_->setupUi(WorkArea());
+    KeepPercentRoom();
     NameControls();
 }
 

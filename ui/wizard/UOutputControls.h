@@ -38,9 +38,11 @@ private:
 
 class TQtTextList : public TTextListIntf {
 public:
-    explicit TQtTextList(QPlainTextEdit* memo) : memo_(memo) {}
-    void Add(const std::string& line) override { memo_->appendPlainText(QString::fromStdString(line)); }
-    void Clear() override { memo_->clear(); }
+    explicit TQtTextList(QPlainTextEdit* memo);
+    // The memo follows the run's output unless the user scrolled up to read.
+    void Add(const std::string& line) override;
+    // A new run's output is followed again.
+    void Clear() override;
 
 private:
     QPlainTextEdit* memo_;

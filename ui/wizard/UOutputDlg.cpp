@@ -6,6 +6,7 @@ namespace mt::ui {
 
 TOutputDlg::TOutputDlg(QWidget* parent) : TConvertDlg("OutputDlg", parent), ui_(std::make_unique<Ui::outputDlgArea>()) {
     ui_->setupUi(WorkArea());
+    KeepPercentRoom();
     NameControls();
 }
 

@@ -1,11 +1,13 @@
 #include "ui/wizard/USourceController.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
 
+#include "base/UErrors.h"
 #include "base/UStrUtils.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
@@ -256,20 +258,51 @@ void TTableSourceController::SetItemName(const std::string& name) {
 
 TSourceQueryView::TSourceQueryView(TSourceQueryUIPackage& package) : package_(package) {
     WatchEvent(package.edtSql);
+    // Typing runs nothing; leaving the box reads the new text's fields, as Next does.
+    package.edtSql->installEventFilter(this);
     if (package.btnGetFields) {
         WatchEvent(package.btnGetFields);
-        connect(package.btnGetFields, &QPushButton::clicked, this,
-                [this, &package] { DoChange(package.btnGetFields); });
+        connect(package.btnGetFields, &QPushButton::clicked, this, [this] { ReadFields(false); });
     }
 }
 
 bool TSourceQueryView::Validate() {
     if (Sql().find_first_not_of(" \t\r\n") == std::string::npos) return Refuse(package_.edtSql, "Please input query.");
+    if (readSql_ != Sql()) return ReadFields(false);
+    return true;
+}
+
+bool TSourceQueryView::eventFilter(QObject* watched, QEvent* event) {
+    // Quiet: a message box here would swallow the click that moved the focus (Cancel, say);
+    // Next says what is wrong.
+    if (watched == package_.edtSql && event->type() == QEvent::FocusOut && !Muted() && readSql_ != Sql() &&
+        Sql().find_first_not_of(" \t\r\n") != std::string::npos)
+        ReadFields(true);
+    return TDataConvertView::eventFilter(watched, event);
+}
+
+bool TSourceQueryView::ReadFields(bool quiet) {
+    const std::string sql = Sql();
+    try {
+        DoChange(package_.btnGetFields ? static_cast<QObject*>(package_.btnGetFields) : package_.edtSql);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The database's word on the text, not a fault of the program: no error report.
+        readSql_.reset();
+        if (!quiet) Refuse(package_.edtSql, e.what());
+        return false;
+    }
+    readSql_ = sql;
     return true;
 }
 
 std::string TSourceQueryView::Sql() const { return package_.edtSql->toPlainText().toStdString(); }
-void TSourceQueryView::SetSql(const std::string& sql) { package_.edtSql->setPlainText(QString::fromStdString(sql)); }
+
+void TSourceQueryView::SetSql(const std::string& sql) {
+    package_.edtSql->setPlainText(QString::fromStdString(sql));
+    readSql_ = Sql();
+}
 
 void TSourceQueryController::InitUI() {
     SetView(std::make_unique<TSourceQueryView>(PackageAs<TSourceQueryUIPackage>()));

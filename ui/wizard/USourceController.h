@@ -2,6 +2,7 @@
 // The source area's controllers: a table (schema and table parts), a query, and the page that
 // also shows the source's first rows.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,12 +112,21 @@ class TSourceQueryView : public TDataConvertView {
     Q_OBJECT
 public:
     explicit TSourceQueryView(TSourceQueryUIPackage& package);
+    // Also reads the query's fields when the text changed since they were last read.
     bool Validate() override;
     std::string Sql() const;
+    // A loaded session's text, whose fields the session read as it loaded.
     void SetSql(const std::string& sql);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Runs the query for its fields and first rows; a failure is the page's message unless quiet.
+    bool ReadFields(bool quiet);
+
     TSourceQueryUIPackage& package_;
+    std::optional<std::string> readSql_;  // the text the fields are of
 };
 
 class TSourceQueryController : public TDataConvertController {

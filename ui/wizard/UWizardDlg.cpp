@@ -10,9 +10,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/UConvertSession.h"
 #include "ui/wizard/UWizardStepList.h"
@@ -23,6 +25,29 @@ namespace {
 
 // "&Table:" read aloud as "Table".
 QString Spoken(QString caption) { return caption.remove('&').trimmed().remove(QRegularExpression(":$")); }
+
+// The width that leaves a character's room either side of a button's caption, whatever the style
+// measures (Fusion leaves a few pixels, tight at 150 %).
+int RoomyWidth(const QPushButton& button) {
+    const QFontMetrics metrics(button.font());
+    const QString caption = QString(button.text()).remove('&');
+    const int frame = std::max(1, button.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button));
+    return metrics.horizontalAdvance(caption) + 2 * (metrics.averageCharWidth() + frame);
+}
+
+// A button of the bar keeps that room also once its caption changes ("View Last").
+class TBarButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return Roomy(QPushButton::sizeHint()); }
+    QSize minimumSizeHint() const override { return Roomy(QPushButton::minimumSizeHint()); }
+
+private:
+    QSize Roomy(QSize size) const {
+        size.setWidth(std::max(size.width(), RoomyWidth(*this)));
+        return size;
+    }
+};
 
 }  // namespace
 
@@ -35,16 +60,23 @@ TWizardDlg::TWizardDlg(const char* name, bool standardButtons, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(stepImage_);
+    // Apart by a character, and never closer than the style's spacing: the work area, the rule
+    // and the buttons (a nested layout would take the outer one's 0).
+    const int spacing = std::max(
+        {fontMetrics().averageCharWidth(),
+         style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal, nullptr, this),
+         style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this),
+         style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this)});
     auto* right = new QVBoxLayout;
     right->setContentsMargins(11, 11, 11, 11);
+    right->setSpacing(spacing);
     right->addWidget(workArea_, 1);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     right->addWidget(line);
     buttonBar_ = new QHBoxLayout;
-    // Apart, whatever the style's default spacing.
-    buttonBar_->setSpacing(fontMetrics().averageCharWidth());
+    buttonBar_->setSpacing(spacing);
     buttonBar_->addStretch(1);
     right->addLayout(buttonBar_);
     outer->addLayout(right, 1);
@@ -65,7 +97,7 @@ TWizardDlg::TWizardDlg(const char* name, bool standardButtons, QWidget* parent)
 TWizardDlg::~TWizardDlg() = default;
 
 QPushButton* TWizardDlg::AddButton(const char* name, const QString& text) {
-    auto* button = new QPushButton(text, this);
+    auto* button = new TBarButton(text, this);
     button->setObjectName(name);
     button->setAutoDefault(false);
     button->setAccessibleName(Spoken(text).remove('<').remove('>').trimmed());
@@ -93,6 +125,9 @@ void TWizardDlg::NameControls() {
         QWidget* buddy = label->buddy();
         if (buddy && buddy->accessibleName().isEmpty()) buddy->setAccessibleName(Spoken(label->text()));
     }
+    // The work area's buttons keep their captions: their room is set once.
+    for (QPushButton* button : workArea_->findChildren<QPushButton*>())
+        if (!button->text().isEmpty()) button->setMinimumWidth(std::max(button->minimumWidth(), RoomyWidth(*button)));
     for (QAbstractButton* button : findChildren<QAbstractButton*>())
         if (button->accessibleName().isEmpty() && !button->text().isEmpty())
             button->setAccessibleName(Spoken(button->text()));
@@ -140,6 +175,15 @@ TConvertDlg::TConvertDlg(const char* name, QWidget* parent) : TWizardDlg(name, f
     connect(btnOpenFolder_, &QPushButton::clicked, this, [this] {
         if (onOpenFolder_) onOpenFolder_();
     });
+}
+
+void TConvertDlg::KeepPercentRoom() {
+    for (const char* name : {"lblPercent", "lblBatchPercent"})
+        if (auto* label = findChild<QLabel*>(name)) {
+            label->setMinimumWidth(label->fontMetrics().horizontalAdvance("100 %") +
+                                   label->fontMetrics().averageCharWidth());
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
 }
 
 void TConvertDlg::EnterRunning() {

@@ -101,6 +101,9 @@ public:
 
 protected:
     TConvertDlg(const char* name, QWidget* parent = nullptr);
+    // The percentages beside the bars keep the room of "100 %", so that the bars end alike
+    // before the first one is written.
+    void KeepPercentRoom();
     bool CanClose() const override { return !running_; }
     void closeEvent(QCloseEvent* event) override;
 

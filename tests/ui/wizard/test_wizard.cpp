@@ -1,17 +1,23 @@
 // The export wizards: their pages and steps, moving between pages, closing, and one export run
 // from the pages to a workbook that another reader opens.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFocusEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -224,6 +230,89 @@ TEST_F(WizardTest, AQueryOfBlanksIsRefused) {
     EXPECT_FALSE(wizard->Pages()[1]->isVisible());
 }
 
+TEST_F(WizardTest, ATypedQueryIsReadOnNextOrOnLeavingTheBoxAndItsErrorsAreThePagesOwn) {
+    int reports = 0;
+    SetApplicationExceptionHandler([&reports](const std::string&) { ++reports; });
+    auto wizard = NewConvertWizard("QueryToExcel");
+    TWizardDlg* source = wizard->Pages()[0];
+    TWizardDlg* dest = wizard->Pages()[1];
+    source->show();
+    auto* sql = Control<QPlainTextEdit>(source, "edtSql");
+    auto* data = Control<QTableWidget>(source, "grdData");
+    auto* fields = Control<QTableWidget>(dest, "grdFields");
+    const auto retype = [sql](const char* text) {
+        sql->clear();
+        QTest::keyClicks(sql, text);
+    };
+    const auto leaveBox = [sql] {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(sql, &out);
+    };
+    // The sample grid's column titles after the row numbers, and the field map's source names.
+    const auto titles = [data] {
+        std::vector<std::string> names;
+        for (int c = 1; c < data->columnCount(); ++c)
+            names.push_back(data->horizontalHeaderItem(c)->text().toStdString());
+        return names;
+    };
+    const auto sources = [fields] {
+        std::vector<std::string> names;
+        for (int r = 0; r < fields->rowCount(); ++r) names.push_back(fields->item(r, 1)->text().toStdString());
+        return names;
+    };
+
+    // Typed and Next, without Show Data: the target lists the query's fields.
+    retype("select id, name from people");
+    EXPECT_NO_THROW(source->NextButton()->click());
+    EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{dest});
+    ASSERT_EQ(fields->rowCount(), 2);
+    Control<TFileNameEdit>(dest, "edtDataFile")->SetFileName(dir.File("q.xlsx"));
+    Control<QComboBox>(dest, "cbbSheetName")->setEditText("Q");
+    // A field left out stays out while the query is the same.
+    fields->item(1, 0)->setCheckState(Qt::Unchecked);
+    dest->BackButton()->click();
+    source->NextButton()->click();
+    EXPECT_EQ(fields->item(1, 0)->checkState(), Qt::Unchecked);
+    dest->NextButton()->click();
+    EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{wizard->Pages()[2]});
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    wizard->Pages()[2]->BackButton()->click();
+    dest->BackButton()->click();
+
+    // Leaving the box shows the new query's rows; Next then lists its fields, all taken.
+    retype("select born, name, id from people");
+    leaveBox();
+    ASSERT_EQ(data->columnCount(), 4);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"born", "name", "id"}));
+    source->NextButton()->click();
+    ASSERT_EQ(fields->rowCount(), 3);
+    EXPECT_EQ(sources(), (std::vector<std::string>{"born", "name", "id"}));
+    EXPECT_EQ(fields->item(1, 0)->checkState(), Qt::Checked);
+    dest->BackButton()->click();
+
+    // A query the database refuses: leaving the box says nothing yet; Next and Show Data say
+    // what the database said, on the page, which stays.
+    retype("select nope from people");
+    leaveBox();
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    EXPECT_NO_THROW(source->NextButton()->click());
+    EXPECT_NO_THROW(Control<QPushButton>(source, "btnGetFields")->click());
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("no such column: nope"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[1], messages[0]);
+    EXPECT_EQ(kinds, (std::vector<support::TMessageKind>(2, support::TMessageKind::mkRefusal)));
+    EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{source});
+    EXPECT_EQ(reports, 0);
+    // Put right, the query goes through.
+    retype("select name from people");
+    source->NextButton()->click();
+    EXPECT_EQ(Visible(*wizard), std::vector<TWizardDlg*>{dest});
+    EXPECT_EQ(sources(), std::vector<std::string>{"name"});
+    EXPECT_EQ(messages.size(), 2u);
+    SetApplicationExceptionHandler({});
+    dest->close();
+}
+
 TEST_F(WizardTest, AnExportRunFromThePagesWritesTheWorkbookAndItsSessionReopensAtTheSummary) {
     const std::string out = dir.File("people.xlsx");
     const std::string sessionFile = dir.File("people.uld");
@@ -300,11 +389,7 @@ void GoTo(TConvertWizard& wizard, std::size_t index) {
     auto& pages = wizard.Pages();
     pages[0]->show();
     if (auto* table = pages[0]->findChild<QComboBox*>("cbbSourceTable")) table->setCurrentText("people");
-    if (auto* sql = pages[0]->findChild<QPlainTextEdit*>("edtSql")) {
-        sql->setPlainText("select * from people");
-        // Its columns and sheet name come once its data is shown.
-        pages[0]->findChild<QPushButton*>("btnGetFields")->click();
-    }
+    if (auto* sql = pages[0]->findChild<QPlainTextEdit*>("edtSql")) sql->setPlainText("select * from people");
     for (std::size_t i = 0; i < index; ++i) {
         pages[i]->NextButton()->click();
         ASSERT_TRUE(pages[i + 1]->isVisible())
@@ -808,9 +893,11 @@ TEST_F(WizardTest, TheOtherKindsExportFromTheirPagesToWorkbooksOtherReadersOpen)
         pages[0]->show();
         Control<QPlainTextEdit>(pages[0], "edtSql")->setPlainText("select id, name from people where id < 3");
         pages[0]->NextButton()->click();
+        ASSERT_TRUE(pages[1]->isVisible());
         Control<TFileNameEdit>(pages[1], "edtDataFile")->SetFileName(folder + "/q.xlsx");
         Control<QComboBox>(pages[1], "cbbSheetName")->setEditText("Q");
         pages[1]->NextButton()->click();
+        ASSERT_TRUE(pages[2]->isVisible()) << (messages.empty() ? "" : messages.back());
         pages[2]->NextButton()->click();
         pages[3]->close();
         EXPECT_EQ(
@@ -1070,6 +1157,116 @@ TEST_F(WizardTest, EveryPageOpensWhereAndAsLargeAsTheOneBeforeWithNothingCutAndO
     }
 }
 
+// Also run at 150 % (QT_SCALE_FACTOR=1.5, a test of its own in CTest).
+TEST_F(WizardTest, TheButtonsAtTheFootOfEveryPageShowTheirCaptionsWithRoomAndStandApart) {
+    for (const KindCase& kind : kKinds) {
+        SCOPED_TRACE(kind.convertType);
+        auto wizard = NewConvertWizard(kind.convertType);
+        for (TWizardDlg* page : wizard->Pages()) {
+            SCOPED_TRACE(page->ClassName());
+            page->show();
+            QApplication::processEvents();
+            // The style's spacing between two push buttons, and its layouts' own.
+            const int spacing = std::max(page->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
+                                                                      Qt::Horizontal, nullptr, page),
+                                         page->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, page));
+            ASSERT_GT(spacing, 0);
+            // The bar's buttons are the page's own; the work area has its own layout.
+            std::vector<QPushButton*> buttons;
+            for (QPushButton* b : page->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+                if (b->isVisible()) buttons.push_back(b);
+            ASSERT_GE(buttons.size(), 2u);
+            std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+            // The work area's buttons too keep a character's room either side of their captions.
+            for (QPushButton* b : page->findChildren<QPushButton*>()) {
+                if (!b->isVisible() || b->parentWidget() == page || b->text().isEmpty()) continue;
+                const QFontMetrics metrics(b->font());
+                EXPECT_GE(b->width() - metrics.horizontalAdvance(b->text().remove('&')),
+                          2 * metrics.averageCharWidth() + 2)
+                    << b->objectName().toStdString() << " " << b->width();
+            }
+            // The rule over the bar stands apart from the work area above and the buttons below.
+            QFrame* rule = nullptr;
+            for (QFrame* f : page->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+                if (f->frameShape() == QFrame::HLine) rule = f;
+            ASSERT_NE(rule, nullptr);
+            for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (w->isVisible() && w->x() >= rule->x() && w->y() < rule->y()) {
+                    EXPECT_GE(rule->y() - (w->y() + w->height()), spacing) << w->objectName().toStdString();
+                }
+            }
+            for (QPushButton* b : buttons) {
+                EXPECT_GE(b->y() - (rule->y() + rule->height()), spacing) << b->objectName().toStdString();
+            }
+            for (std::size_t i = 0; i < buttons.size(); ++i) {
+                QPushButton* b = buttons[i];
+                const std::string name = b->objectName().toStdString();
+                // A character's room on either side of the caption, inside the page.
+                const QFontMetrics metrics(b->font());
+                const int text = metrics.horizontalAdvance(b->text().remove('&'));
+                EXPECT_GE(b->width() - text, 2 * metrics.averageCharWidth() + 2) << name << " " << b->width();
+                EXPECT_LE(b->x() + b->width(), page->width()) << name;
+                if (i == 0) continue;
+                EXPECT_EQ(b->y(), buttons[i - 1]->y()) << name;
+                EXPECT_GE(b->x() - (buttons[i - 1]->x() + buttons[i - 1]->width()), spacing) << name;
+            }
+            page->hide();
+        }
+        // The run page's bars end alike, also while the first table is half way and the set's
+        // percentage not written yet.
+        TWizardDlg* run = wizard->Pages().back();
+        run->show();
+        Control<QLabel>(run, "lblPercent")->setText("50 %");
+        QApplication::processEvents();
+        std::vector<int> ends;
+        for (QProgressBar* bar : run->findChildren<QProgressBar*>())
+            ends.push_back(bar->mapTo(run, QPoint(bar->width(), 0)).x());
+        run->hide();
+        EXPECT_EQ(std::count(ends.begin(), ends.end(), ends.front()), static_cast<long>(ends.size()));
+        // One size for all the pages of the wizard.
+        for (TWizardDlg* page : wizard->Pages()) EXPECT_EQ(page->size(), wizard->Pages().front()->size());
+    }
+}
+
+TEST_F(WizardTest, TheRunsLastOutputLineIsShownWhole) {
+    // Enough tables that the output runs past the memo's height.
+    std::string script;
+    for (int i = 0; i < 12; ++i)
+        script +=
+            "CREATE TABLE t" + std::to_string(i) + "(id INTEGER); INSERT INTO t" + std::to_string(i) + " VALUES(1);";
+    test::MakeDatabase(database, script);
+    auto wizard = NewConvertWizard("TableSetToExcelSet");
+    auto& pages = wizard->Pages();
+    pages[0]->show();
+    pages[0]->NextButton()->click();
+    Control<TFileNameEdit>(pages[1], "edtDataFolder")->SetFileName(dir.Path());
+    for (std::size_t i = 1; i + 1 < pages.size(); ++i) pages[i]->NextButton()->click();
+    TWizardDlg* run = pages.back();
+    ASSERT_TRUE(run->isVisible());
+    auto* memo = Control<QPlainTextEdit>(run, "memOutput");
+    // As the page settles, the lines wrap anew.
+    QApplication::processEvents();
+    ASSERT_GT(memo->verticalScrollBar()->maximum(), 0) << "the output fits; the case needs more lines";
+    QTextCursor end(memo->document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_EQ(end.block().text().toStdString(), "Failed (partly) 0 tables");
+    const QRect last = memo->cursorRect(end);
+    EXPECT_GE(last.top(), 0);
+    EXPECT_LE(last.bottom(), memo->viewport()->height())
+        << "viewport " << memo->viewport()->height() << " bar " << memo->verticalScrollBar()->value() << "/"
+        << memo->verticalScrollBar()->maximum();
+    // What the run wrote opens in another reader.
+    for (int i = 0; i < 12; ++i) {
+        const std::string table = "t" + std::to_string(i);
+        EXPECT_EQ(FirstTwoColumns(test::ReadXlsWithXlrd(dir.File(table + ".xls"))),
+                  (std::vector<std::string>{"SHEET " + table, "A1 'id'", "A2 1.0"}));
+    }
+    for (const char* table : {"people", "orders"})
+        EXPECT_EQ(FirstTwoColumns(test::ReadXlsWithXlrd(dir.File(std::string(table) + ".xls"))).front(),
+                  std::string("SHEET ") + table);
+    run->close();
+}
+
 TEST_F(WizardTest, EveryInputOfEveryPageIsNamedForAScreenReader) {
     // Each page as the user reaches it, with the source chosen, so that the boxes hold values;
     // tables of other columns are taken into one sheet all the same.
@@ -1081,11 +1278,8 @@ TEST_F(WizardTest, EveryInputOfEveryPageIsNamedForAScreenReader) {
             auto& all = wizard->Pages();
             all[0]->show();
             if (auto* table = all[0]->findChild<QComboBox*>("cbbSourceTable")) table->setCurrentText("people");
-            if (auto* sql = all[0]->findChild<QPlainTextEdit*>("edtSql")) {
+            if (auto* sql = all[0]->findChild<QPlainTextEdit*>("edtSql"))
                 sql->setPlainText("select id, name from people");
-                // The target lists a query's fields once they have been read.
-                Control<QPushButton>(all[0], "btnGetFields")->click();
-            }
             for (std::size_t next = 0; next < i; ++next) {
                 // A query offers no sheet name of its own.
                 if (auto* sheet = all[next]->findChild<QComboBox*>("cbbSheetName");
