@@ -628,6 +628,24 @@ TEST(AppConfigTest, SupportAddressesComeFromConfigIni) {
 }
 
 #include "test_main_window.moc"
+TEST_F(MainWindowTest, EveryToolBarButtonShowsItsIconAtTheBarsOneSize) {
+    TMainForm form;
+    Show(form);
+    auto* bar = form.findChild<QToolBar*>("tbMain");
+    ASSERT_NE(bar, nullptr);
+    const QSize size = bar->iconSize();
+    int seen = 0;
+    for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+        if (!button->isVisible() || button->icon().isNull()) continue;
+        ++seen;
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_EQ(button->iconSize(), size);
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            EXPECT_EQ(button->icon().actualSize(size, mode), size);
+    }
+    EXPECT_EQ(seen, 6);
+}
+
 TEST_F(MainWindowTest, TheDatabaseInformationOffersCloseAndCopyAsPushButtons) {
     TDBInfoDlg dlg;
     dlg.show();
