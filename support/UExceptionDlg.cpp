@@ -13,10 +13,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 #include "app/UApp.h"
 #include "app/UDBConvertApp.h"
@@ -151,8 +154,16 @@ TExceptionDlg::TExceptionDlg(QWidget* parent) : QDialog(parent) {
     memLog_->setAccessibleName("Log");
     memLog_->setReadOnly(true);
     memLog_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // One tab stop past the time, so the level's tab and a continuation line's two tabs end alike.
-    memLog_->setTabStopDistance(memLog_->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00:000  ")));
+    // A tab stop past the time and one past the widest level: the level's tab and a continuation
+    // line's two tabs end alike, where the messages begin.
+    const QFontMetrics metrics = memLog_->fontMetrics();
+    const qreal time = metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00:000  "));
+    QTextOption tabs = memLog_->document()->defaultTextOption();
+    qreal level = 0;
+    for (const char* tag : {"[debug]", "[info]", "[warn]", "[error]", "[fatal]"})
+        level = std::max(level, static_cast<qreal>(metrics.horizontalAdvance(QString::fromLatin1(tag) + "  ")));
+    tabs.setTabArray({time, time + level});
+    memLog_->document()->setDefaultTextOption(tabs);
     connect(chkIncludeScreenshot_, &QCheckBox::toggled, imgScreenshot_, &QWidget::setVisible);
     connect(chkIncludeLog_, &QCheckBox::toggled, memLog_, &QWidget::setVisible);
 
