@@ -11,11 +11,15 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 
 #include "app/UApp.h"
 #include "app/UDBConvertApp.h"
@@ -92,6 +96,20 @@ void TExceptionDlg::SetTimeout(int milliseconds) { Timeout() = milliseconds; }
 
 void TExceptionDlg::SetDeadline(int milliseconds) { Deadline() = milliseconds; }
 
+namespace {
+
+// The log as shown: a message's further lines start under its first (time, tab, level, tab). The
+// log sent and the log file keep the text as it is.
+QString ShownLog(const std::string& log) {
+    static const QRegularExpression entry(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}\\t"));
+    QStringList lines = QString::fromStdString(log).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    for (QString& line : lines)
+        if (!line.isEmpty() && !entry.match(line).hasMatch()) line.prepend(QStringLiteral("\t\t"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 TExceptionDlg::TExceptionDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("ExceptionDlg");
     setWindowTitle("Error Message");
@@ -136,6 +154,16 @@ TExceptionDlg::TExceptionDlg(QWidget* parent) : QDialog(parent) {
     memLog_->setAccessibleName("Log");
     memLog_->setReadOnly(true);
     memLog_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A tab stop past the time and one past the widest level: the level's tab and a continuation
+    // line's two tabs end alike, where the messages begin.
+    const QFontMetrics metrics = memLog_->fontMetrics();
+    const qreal time = metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00:000  "));
+    QTextOption tabs = memLog_->document()->defaultTextOption();
+    qreal level = 0;
+    for (const char* tag : {"[debug]", "[info]", "[warn]", "[error]", "[fatal]"})
+        level = std::max(level, static_cast<qreal>(metrics.horizontalAdvance(QString::fromLatin1(tag) + "  ")));
+    tabs.setTabArray({time, time + level});
+    memLog_->document()->setDefaultTextOption(tabs);
     connect(chkIncludeScreenshot_, &QCheckBox::toggled, imgScreenshot_, &QWidget::setVisible);
     connect(chkIncludeLog_, &QCheckBox::toggled, memLog_, &QWidget::setVisible);
 
@@ -177,7 +205,7 @@ void TExceptionDlg::SetMessage(const std::string& message, const std::string& sy
     const QString label = QString::fromStdString(TErrorReport::LabelFor(message));
     lblMessage_->setText(label);
     lblMessage_->setToolTip(label);
-    memLog_->setPlainText(QString::fromStdString(TDebugHelper::GetLogText()));
+    memLog_->setPlainText(ShownLog(TDebugHelper::GetLogText()));
     AddSecrets(report_);
     report_.Fill(message, systemInfo);
     const std::string notice = report_.MatchSolution(message, TDebugHelper::GetLogText());

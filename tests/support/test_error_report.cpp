@@ -8,7 +8,10 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "app/UAppStartup.h"
@@ -133,6 +136,32 @@ TEST_F(ErrorReportTest, SendsThePairsAsAMultipartFormWithoutAnyPassword) {
     EXPECT_TRUE(body.contains("Cannot open"));
     // Sending took the log along and emptied it.
     EXPECT_EQ(TDebugHelper::GetLogText(), "");
+}
+
+TEST_F(ErrorReportTest, TheShownLogPutsAMessagesFurtherLinesUnderItsFirstAndLeavesTheLogAsItIs) {
+    TLog::Global().Info("Cannot open shop.db:\nfile is not a database\r\n  (code 26)");
+    TLog::Global().Error("one line");
+    const std::string log = TDebugHelper::GetLogText();
+    TExceptionDlg dlg;
+    dlg.SetMessage("Cannot open shop.db", "Linux");
+    dlg.show();
+    QApplication::processEvents();
+    auto* shown = dlg.findChild<QPlainTextEdit*>("memLog");
+    ASSERT_NE(shown, nullptr);
+    // Where a text begins in the box, after its line's time, level and tabs or its own tabs.
+    const auto textStart = [&](const QString& text) {
+        QTextCursor cursor = shown->document()->find(text);
+        EXPECT_FALSE(cursor.isNull()) << text.toStdString();
+        cursor.setPosition(cursor.selectionStart());
+        return shown->cursorRect(cursor).left();
+    };
+    const int message = textStart("Cannot open");
+    EXPECT_GT(message, shown->cursorRect(QTextCursor(shown->document()->find("Cannot open").block())).left());
+    EXPECT_EQ(textStart("file is not"), message);
+    EXPECT_EQ(textStart("  (code 26)"), message);
+    EXPECT_EQ(textStart("one line"), message);
+    // The log itself, which goes with the report, is untouched.
+    EXPECT_EQ(TDebugHelper::GetLogText(), log);
 }
 
 TEST_F(ErrorReportTest, TheLogStaysWhenNotIncludedAndNothingGoesWithoutAService) {

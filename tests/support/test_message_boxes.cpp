@@ -5,11 +5,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QProxyStyle>
-#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
+#include "support/ButtonIconsStyle.h"
 #include "support/LoopbackService.h"
 #include "support/TestEnv.h"
 #include "support/UMessageBoxes.h"
@@ -17,23 +16,10 @@
 using namespace mt;
 using namespace mt::support;
 
-namespace {
-// The look of desktops whose styles put pictures on dialog buttons (an arrow or a tick on OK).
-class TButtonIconsStyle : public QProxyStyle {
-public:
-    TButtonIconsStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-}  // namespace
-
 TEST(MessageBoxesTest, EachKindHasItsIconAndPlainStandardButtons) {
     test::TestApplication();
     const QString oldStyle = QApplication::style()->name();
-    QApplication::setStyle(new TButtonIconsStyle);
+    QApplication::setStyle(new test::TButtonIconsStyle);
     struct Case {
         TMessageKind kind;
         QMessageBox::Icon icon;

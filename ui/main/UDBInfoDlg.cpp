@@ -2,8 +2,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QToolBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/UDBConvertApp.h"
@@ -13,21 +14,25 @@ namespace mt::ui {
 TDBInfoDlg::TDBInfoDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("DBInfoDlg");
     setWindowTitle("Database Information");
-    auto* bar = new QToolBar(this);
-    bar->setObjectName("tbInfo");
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction* close = bar->addAction("&Close", this, &QDialog::reject);
-    close->setObjectName("actClose");
-    QAction* copy =
-        bar->addAction("C&opy", this, [this] { QGuiApplication::clipboard()->setText(memInfo_->toPlainText()); });
-    copy->setObjectName("actCopy");
+    auto* close = new QPushButton("&Close", this);
+    close->setObjectName("btnClose");
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* copy = new QPushButton("C&opy", this);
+    copy->setObjectName("btnCopy");
+    copy->setAutoDefault(false);
     copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(memInfo_->toPlainText()); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(close);
+    buttons->addWidget(copy);
+    buttons->addStretch(1);
     memInfo_ = new QPlainTextEdit(this);
     memInfo_->setObjectName("memInfo");
     memInfo_->setAccessibleName("Database Information");
     memInfo_->setReadOnly(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
+    layout->addLayout(buttons);
     layout->addWidget(memInfo_);
     resize(420, 260);
 }

@@ -279,6 +279,9 @@ void TMainForm::CreateToolBar() {
         button->setAccessibleName(caption);
         button->setIcon(QIcon::fromTheme(themeIcon, style()->standardIcon(fallback)));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        // A widget of the bar's own keeps the bar's icon size like its action buttons.
+        button->setIconSize(bar->iconSize());
+        connect(bar, &QToolBar::iconSizeChanged, button, &QToolButton::setIconSize);
         button->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(button);
         for (QAction* a : actions) menu->addAction(a);
@@ -298,6 +301,17 @@ void TMainForm::CreateToolBar() {
     (void)sessions;
     bar->addAction(act("actSqlQuery"));
     bar->addAction(act("actSelectTask"));
+    // An icon that comes only smaller than the bar's size would stand smaller, and its caption
+    // higher, than the others: it is drawn up to the size.
+    for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+        const QIcon icon = button->icon();
+        if (icon.isNull() || icon.actualSize(bar->iconSize()) == bar->iconSize()) continue;
+        const QIcon fitted(
+            icon.pixmap(icon.availableSizes().isEmpty() ? bar->iconSize() : icon.availableSizes().last())
+                .scaled(bar->iconSize() * devicePixelRatio(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        if (QAction* action = button->defaultAction()) action->setIcon(fitted);
+        else button->setIcon(fitted);
+    }
 }
 
 void TMainForm::SetUpLeftPanel() {

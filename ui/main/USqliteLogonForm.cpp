@@ -1,6 +1,7 @@
 #include "ui/main/USqliteLogonForm.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -16,6 +17,9 @@ namespace mt::ui {
 namespace {
 
 const char* const kSqliteFileFilter = "SQLite DB Files (*.db *.db3 *.sqlite)";
+// Average characters of a typical path such as /home/someone/Documents/Marrowtab/sample.db, whose
+// letters run wider than the average.
+constexpr int kFileFieldChars = 60;
 
 TSqliteDBLogonOption& SqliteOption(TDBLogonOption& option) {
     return As<TSqliteDBLogonOption>(&option, "TDBLogonOption");
@@ -27,11 +31,28 @@ TSqliteLogonForm::TSqliteLogonForm(QWidget* parent)
     : TDBLogonForm(parent), ui_(std::make_unique<::Ui::SqliteLogonForm>()) {
     ui_->setupUi(this);
     connect(ui_->btnBrowse, &QPushButton::clicked, this, &TSqliteLogonForm::BrowseClicked);
+    // Room for a typical path; a longer one shows its end (the file's name) and whole as a tip.
+    QLineEdit* file = ui_->edtSqliteFile;
+    FitFileField();
+    connect(file, &QLineEdit::textChanged, file, [file](const QString& text) {
+        file->setToolTip(text);
+        if (!file->hasFocus()) file->setCursorPosition(static_cast<int>(text.size()));
+    });
     // The designed size is the least it takes; larger fonts and scales grow it so nothing is cut.
     resize(sizeHint().expandedTo(QSize(394, 193)));
 }
 
 TSqliteLogonForm::~TSqliteLogonForm() = default;
+
+void TSqliteLogonForm::FitFileField() {
+    QLineEdit* file = ui_->edtSqliteFile;
+    file->setMinimumWidth(file->fontMetrics().averageCharWidth() * kFileFieldChars);
+}
+
+void TSqliteLogonForm::changeEvent(QEvent* event) {
+    TDBLogonForm::changeEvent(event);
+    if (event->type() == QEvent::FontChange) FitFileField();
+}
 
 void TSqliteLogonForm::AfterSetConnection() {
     FillRecentList();

@@ -26,11 +26,14 @@ protected:
     std::string GetFailureDetail() const override;
     void FillFromOption(TDBLogonOption& option) override;
     void FillOption(TDBLogonOption& option) override;
+    void changeEvent(QEvent* event) override;
 
 private slots:
     void BrowseClicked();
 
 private:
+    void FitFileField();
+
     std::unique_ptr<::Ui::SqliteLogonForm> ui_;
 };
 

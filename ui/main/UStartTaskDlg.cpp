@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/UAppConfig.h"
 #include "base/URecentFiles.h"
@@ -103,8 +104,16 @@ TStartTaskDlg::TStartTaskDlg(TStartTaskCommands commands, QWidget* parent)
             });
         });
         sessionLayout->addWidget(button);
+        // A kind's link and button share one row height, so the two groups' rows line up.
+        const int height = std::max(link->sizeHint().height(), button->sizeHint().height());
+        for (QWidget* w : {static_cast<QWidget*>(link), static_cast<QWidget*>(button)}) {
+            w->setFixedHeight(height);
+            w->setSizePolicy(w->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+        }
         ++index;
     }
+    exportLayout->addStretch(1);
+    sessionLayout->addStretch(1);
 
     chkNotShowLaunch_ = new QCheckBox("&Do not show on start", this);
     chkNotShowLaunch_->setObjectName("chkNotShowLaunch");

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -57,7 +58,8 @@ void ShowOption(TLogonOption* option, const char* role, QLabel* type, QLabel* se
     settings->setVisible(shown);
     if (!shown) return;
     type->setText(QString::fromStdString(option->GetTypeName()) + role);
-    settings->setText(QString::fromStdString(MaskPasswordOption(option->GetCmdLineText())));
+    // The command line's leading blank would push the first wrapped line right of the others.
+    settings->setText(QString::fromStdString(MaskPasswordOption(option->GetCmdLineText())).trimmed());
 }
 
 }  // namespace
@@ -104,6 +106,8 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(TLogonOption* source, TLogonO
     schedule->setObjectName("btnScheduleTask");
     auto* cancel = buttons->addButton(QDialogButtonBox::Cancel);
     cancel->setObjectName("btnCancel");
+    // Some styles put a picture on Cancel alone; the words say enough, as in the message boxes.
+    for (QAbstractButton* button : buttons->buttons()) button->setIcon(QIcon());
     connect(ok, &QPushButton::clicked, this, [this] { CreateFile(); });
     connect(schedule, &QPushButton::clicked, this, [this] { CreateAndSchedule(); });
     connect(cancel, &QPushButton::clicked, this, [this] {

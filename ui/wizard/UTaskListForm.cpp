@@ -2,11 +2,15 @@
 
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QLayout>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSysInfo>
 #include <QTreeWidget>
+#include <algorithm>
 #include <set>
 
 #include "base/UPlatform.h"
@@ -43,10 +47,6 @@ TTaskListForm::TTaskListForm(std::shared_ptr<TTaskScheduler> scheduler, QWidget*
 
     QTreeWidget* list = ui_->lstTasks;
     list->sortByColumn(kName, Qt::AscendingOrder);
-    list->header()->resizeSection(kName, 170);
-    list->header()->resizeSection(kSchedule, 230);
-    list->header()->resizeSection(kNextRun, 120);
-    list->header()->resizeSection(kLastRun, 130);
     connect(list, &QTreeWidget::itemSelectionChanged, this, &TTaskListForm::UpdateActions);
     connect(list, &QTreeWidget::itemDoubleClicked, this, &TTaskListForm::EditTask);
 
@@ -100,10 +100,34 @@ void TTaskListForm::Refresh() {
                             Q(last.lastRun), Q(last.status), creator});
         item->setData(kName, Qt::UserRole, Q(task.name));
         item->setToolTip(kName, Q(task.program));
+        item->setToolTip(kSchedule, item->text(kSchedule));
         if (keep.count(task.name)) item->setSelected(true);
     }
     ui_->lstTasks->setSortingEnabled(true);
+    FitColumns();
     UpdateActions();
+}
+
+void TTaskListForm::FitColumns() {
+    // The designed widths are the least; a column grows to its caption and its longest text, and
+    // the window to all columns, so nothing is cut or shortened.
+    static const int kLeast[] = {170, 230, 120, 130, 80, 80};
+    QTreeWidget* list = ui_->lstTasks;
+    QHeaderView* header = list->header();
+    int total = 0;
+    for (int c = kName; c <= kCreator; ++c) {
+        int width = std::max(kLeast[c], header->sectionSizeHint(c));
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            width = std::max(width, list->sizeHintForIndex(list->model()->index(row, c)).width());
+        header->resizeSection(c, width);
+        total += width;
+    }
+    const QMargins margins = layout()->contentsMargins();
+    const int wanted = total + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width() + margins.left() +
+                       margins.right();
+    int room = wanted;
+    if (const QScreen* screen = this->screen()) room = std::min(wanted, screen->availableGeometry().width());
+    if (width() < room) resize(room, height());
 }
 
 std::vector<TScheduledTask> TTaskListForm::Selected() const {

@@ -41,6 +41,7 @@ public:
 private:
     std::vector<TScheduledTask> Selected() const;
     void UpdateActions();
+    void FitColumns();
 
     std::shared_ptr<TTaskScheduler> scheduler_;
     std::vector<TScheduledTask> tasks_;

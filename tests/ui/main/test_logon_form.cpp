@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -400,6 +401,32 @@ TEST_F(LogonFormTest, NothingIsCutAtNormalAndLargeFonts) {
                 EXPECT_GE(w->width(), w->sizeHint().width()) << name;
             }
         }
+    }
+}
+
+// Also run at 150 % (QT_SCALE_FACTOR=1.5, a test of its own in CTest).
+TEST_F(LogonFormTest, TheFileFieldHoldsATypicalPathAndShowsTheEndAndTheWholeOfALongerOne) {
+    const QString typical = QStringLiteral("/home/someone/Documents/Marrowtab/sample.db");
+    const QString longer = QStringLiteral("/home/someone/Documents/Marrowtab/exports/2024/quarterly/archive/sales.db");
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        auto form = NewForm();
+        QFont font = QApplication::font();
+        if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * scale);
+        else font.setPixelSize(static_cast<int>(font.pixelSize() * scale));
+        form->setFont(font);
+        Fill(*form, typical.toStdString(), "");
+        form->show();
+        QApplication::processEvents();
+        auto* file = Control<QLineEdit>(*form, "edtSqliteFile");
+        // The frame and the field's own margin of 2 pixels either side.
+        const int frame = file->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, file);
+        EXPECT_GE(file->width() - 2 * frame - 4, file->fontMetrics().horizontalAdvance(typical)) << file->width();
+        EXPECT_EQ(file->toolTip().toStdString(), typical.toStdString());
+        // A longer path keeps its file name in view and shows whole as the tip.
+        Fill(*form, longer.toStdString(), "");
+        EXPECT_EQ(file->cursorPosition(), longer.size());
+        EXPECT_EQ(file->toolTip().toStdString(), longer.toStdString());
     }
 }
 

@@ -4,9 +4,11 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -626,6 +628,47 @@ TEST(AppConfigTest, SupportAddressesComeFromConfigIni) {
 }
 
 #include "test_main_window.moc"
+TEST_F(MainWindowTest, EveryToolBarButtonShowsItsIconAtTheBarsOneSize) {
+    TMainForm form;
+    Show(form);
+    auto* bar = form.findChild<QToolBar*>("tbMain");
+    ASSERT_NE(bar, nullptr);
+    const QSize size = bar->iconSize();
+    int seen = 0;
+    for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+        if (!button->isVisible() || button->icon().isNull()) continue;
+        ++seen;
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_EQ(button->iconSize(), size);
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            EXPECT_EQ(button->icon().actualSize(size, mode), size);
+    }
+    EXPECT_EQ(seen, 6);
+}
+
+TEST_F(MainWindowTest, TheDatabaseInformationOffersCloseAndCopyAsPushButtons) {
+    TDBInfoDlg dlg;
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg.findChildren<QToolButton*>().isEmpty());
+    auto* close = dlg.findChild<QPushButton*>("btnClose");
+    auto* copy = dlg.findChild<QPushButton*>("btnCopy");
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(copy, nullptr);
+    for (QPushButton* button : {close, copy}) {
+        EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->isFlat()) << button->objectName().toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
+    }
+    EXPECT_EQ(close->text().toStdString(), "&Close");
+    EXPECT_EQ(copy->text().toStdString(), "C&opy");
+    QGuiApplication::clipboard()->clear();
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), dlg.Text());
+    close->click();
+    EXPECT_FALSE(dlg.isVisible());
+}
+
 TEST_F(MainWindowTest, EveryInputOfEveryWindowIsNamedForAScreenReader) {
     TMainForm form;
     Show(form);

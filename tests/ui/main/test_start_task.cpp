@@ -2,6 +2,7 @@
 // when the main window shows it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
@@ -108,6 +109,28 @@ TEST_F(StartTaskTest, LinksAndButtonsRunTheirCommandAndCloseTheDialog) {
         button->click();
         EXPECT_EQ(ran, std::vector<Ran>{expected}) << name;
         EXPECT_FALSE(dlg.isVisible()) << name;
+    }
+}
+
+// Also run at 150 % (QT_SCALE_FACTOR=1.5, a test of its own in CTest).
+TEST_F(StartTaskTest, EachKindsLinkAndSessionButtonStandOnOneRow) {
+    std::vector<Ran> ran;
+    TStartTaskDlg dlg(Recording(ran));
+    dlg.show();
+    QApplication::processEvents();
+    for (const char* kind : {"Table", "Query", "Tables", "SimilarTables"}) {
+        SCOPED_TRACE(kind);
+        auto* link = dlg.findChild<QAbstractButton*>(QString("lnkExport") + kind);
+        auto* button = dlg.findChild<QAbstractButton*>(QString("btnSession") + kind);
+        ASSERT_NE(link, nullptr);
+        ASSERT_NE(button, nullptr);
+        const QRect left(link->mapTo(&dlg, QPoint(0, 0)), link->size());
+        const QRect right(button->mapTo(&dlg, QPoint(0, 0)), button->size());
+        EXPECT_EQ(left.top(), right.top());
+        EXPECT_EQ(left.height(), right.height());
+        // Neither cut: each at least as tall as it asks.
+        EXPECT_GE(left.height(), link->sizeHint().height());
+        EXPECT_GE(right.height(), button->sizeHint().height());
     }
 }
 

@@ -2,6 +2,7 @@
 // refusals, and what OK and "Create && Schedule Task" leave behind.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QTimer>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "db/USqliteConnection.h"
 #include "session/UBatchOptions.h"
 #include "session/UTaskScheduler.h"
+#include "support/ButtonIconsStyle.h"
 #include "ui/wizard/UFileNameEdit.h"
 #include "ui/wizard/ULogonBatchFileCreateDlg.h"
 
@@ -47,8 +49,8 @@ TEST_F(BatchDialogTest, ShowsTheDatabaseWithThePasswordHiddenAndRefusesMissingNa
     EXPECT_EQ(dlg.windowTitle().toStdString(), "Create Batch File");
     EXPECT_EQ(Text(dlg, "lblSourceDBType").toStdString(), "Sqlite (Source DB)");
     EXPECT_EQ(Text(dlg, "lblSourceDBOptionString").toStdString(),
-              " sqlite_database=\"" + database + "\" sqlite_password=\"******\" sqlite_unicode=\"" +
-                  option->useUnicode + "\"");
+              "sqlite_database=\"" + database + "\" sqlite_password=\"******\" sqlite_unicode=\"" + option->useUnicode +
+                  "\"");
     EXPECT_TRUE(dlg.findChild<QLabel*>("lblDestDBType")->isHidden());
 
     const std::string session = dir.File("people.uld");
@@ -61,6 +63,26 @@ TEST_F(BatchDialogTest, ShowsTheDatabaseWithThePasswordHiddenAndRefusesMissingNa
     EXPECT_EQ(messages, std::vector<std::string>{"Please enter log file name."});
     EXPECT_FALSE(std::filesystem::exists(dir.File("people.sh")));
     EXPECT_FALSE(dlg.Succeeded());
+}
+
+TEST_F(BatchDialogTest, TheDatabaseLinesLineUpAndTheButtonsArePlainUnderAStyleWithButtonPictures) {
+    const QString oldStyle = QApplication::style()->name();
+    QApplication::setStyle(new test::TButtonIconsStyle);
+    {
+        TLogonBatchFileCreateDlg dlg(option, nullptr);
+        dlg.show();
+        QApplication::processEvents();
+        // A wrapped line starts where the one before it starts.
+        const QString settings = Text(dlg, "lblSourceDBOptionString");
+        ASSERT_FALSE(settings.isEmpty());
+        EXPECT_FALSE(settings.front().isSpace()) << settings.toStdString();
+        const auto* box = dlg.findChild<QDialogButtonBox*>("bbxButtons");
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->buttons().size(), 3);
+        for (QAbstractButton* button : box->buttons())
+            EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+    }
+    QApplication::setStyle(oldStyle);
 }
 
 TEST_F(BatchDialogTest, OkWritesTheScriptAndTheLogonAndOpensTheScript) {

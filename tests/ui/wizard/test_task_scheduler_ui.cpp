@@ -7,10 +7,13 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSysInfo>
 #include <QTest>
@@ -179,6 +182,40 @@ TEST_F(TaskSchedulerUi, ListShowsOnlyOurTasksWithTheirColumns) {
     QTest::keyClick(list, Qt::Key_F5);
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+}
+
+// Run on a desktop's screen at 100 % and 150 % (tests of their own in CTest); the offscreen
+// platform's own screen is narrower than the columns.
+TEST_F(TaskSchedulerUi, EveryColumnAndTheWholeScheduleShowAtTheWindowsFirstSize) {
+    if (QApplication::primaryScreen()->availableGeometry().width() < 1024) GTEST_SKIP() << "needs a desktop's screen";
+    TScheduledTask weekly{"Customers weekly", dir + "/customers.bat", {}};
+    weekly.trigger.kind = TTriggerKind::tkWeekly;
+    weekly.trigger.hour = 7;
+    weekly.trigger.minute = 30;
+    weekly.trigger.weekdays = {1, 3, 4, 5};
+    Install({nightly, boot, weekly});
+    TTaskListForm form(scheduler);
+    form.show();
+    QApplication::processEvents();
+    auto* list = Child<QTreeWidget>(&form, "lstTasks");
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    // No column beyond the right edge.
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    const QHeaderView* header = list->header();
+    EXPECT_LE(header->sectionViewportPosition(TTaskListForm::kCreator) + header->sectionSize(TTaskListForm::kCreator),
+              list->viewport()->width());
+    // Every caption and every text whole, none shortened with "...".
+    for (int c = TTaskListForm::kName; c <= TTaskListForm::kCreator; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c));
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            EXPECT_GE(header->sectionSize(c), list->sizeHintForIndex(list->model()->index(row, c)).width())
+                << list->topLevelItem(row)->text(c).toStdString();
+    }
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        EXPECT_EQ(item->toolTip(TTaskListForm::kSchedule), item->text(TTaskListForm::kSchedule));
+    }
 }
 
 TEST_F(TaskSchedulerUi, DeleteAsksAndRemovesOnlyOurTaskOnOk) {
