@@ -79,6 +79,15 @@ protected:
         form->SetFormUseMode(mode);
         return form;
     }
+    // The same with the application's font scaled, as a larger desktop font makes it.
+    std::unique_ptr<TSqliteLogonForm> NewFormAtFontScale(double scale) {
+        auto form = NewForm();
+        QFont font = QApplication::font();
+        if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * scale);
+        else font.setPixelSize(static_cast<int>(font.pixelSize() * scale));
+        form->setFont(font);
+        return form;
+    }
 
     TSqliteConnection connection_;
     TSSHConnection tunnel_;
@@ -382,11 +391,7 @@ TEST_F(LogonFormTest, TheConnectionStatusReachesAScreenReaderAsItChanges) {
 TEST_F(LogonFormTest, NothingIsCutAtNormalAndLargeFonts) {
     for (const double scale : {1.0, 1.5}) {
         SCOPED_TRACE(scale);
-        auto form = NewForm();
-        QFont font = QApplication::font();
-        if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * scale);
-        else font.setPixelSize(static_cast<int>(font.pixelSize() * scale));
-        form->setFont(font);
+        auto form = NewFormAtFontScale(scale);
         form->show();
         QApplication::processEvents();
         EXPECT_GE(form->width(), 394);
@@ -410,11 +415,7 @@ TEST_F(LogonFormTest, TheFileFieldHoldsATypicalPathAndShowsTheEndAndTheWholeOfAL
     const QString longer = QStringLiteral("/home/someone/Documents/Marrowtab/exports/2024/quarterly/archive/sales.db");
     for (const double scale : {1.0, 1.5}) {
         SCOPED_TRACE(scale);
-        auto form = NewForm();
-        QFont font = QApplication::font();
-        if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * scale);
-        else font.setPixelSize(static_cast<int>(font.pixelSize() * scale));
-        form->setFont(font);
+        auto form = NewFormAtFontScale(scale);
         Fill(*form, typical.toStdString(), "");
         form->show();
         QApplication::processEvents();
