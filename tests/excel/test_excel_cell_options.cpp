@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "ExcelExportRig.h"
 #include "base/ULog.h"
 #include "base/UMyIniFile.h"
 #include "engine/UDateFormatParser.h"
@@ -34,22 +35,9 @@ void Export(TExcelExportOptions& options, const std::string& file, const std::ve
         source.fieldTypes.emplace_back(c.name, c.type);
     }
     source.selectedFields = source.fieldNames;
-    options.fileName = file;
-    options.CreateWriter();
-    TExcelWriter& w = *options.ExcelWriter();
-    w.SetFileName(file);
     TNameValueList formats;
     for (const auto& c : columns) formats.SetValue(c.name, c.dateFormat);
-    options.SetColumns(source.fieldNames, formats, {}, {});
-    options.PrepareWriter();
-    w.InitBySourceTableStruct(source);
-    w.BeforeWork();
-    for (const auto& row : rows) {
-        w.NewRecord();
-        for (std::size_t i = 0; i < row.size(); ++i) w.SetValue(static_cast<int>(i), row[i]);
-        w.Write();
-    }
-    w.AfterWork();
+    test::ExportThroughWriter(options, file, source, rows, &formats);
 }
 
 void AllOn(TExcelExportOptions& o, const std::string& sheet = "Data") {

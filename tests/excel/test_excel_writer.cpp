@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "ExcelExportRig.h"
 #include "base/UMyIniFile.h"
 #include "excel/UExcelExportOptions.h"
 #include "excel/UExcelWriter.h"
@@ -33,19 +34,7 @@ void Export(TExcelExportOptions& options, const std::string& file, const std::ve
     for (const auto& [n, t] : types) source.fieldNames.push_back(n);
     source.selectedFields = source.fieldNames;
     source.fieldTypes = types;
-    options.fileName = file;
-    options.CreateWriter();
-    TExcelWriter& w = *options.ExcelWriter();
-    w.SetFileName(file);
-    options.PrepareWriter();
-    w.InitBySourceTableStruct(source);
-    w.BeforeWork();
-    for (const auto& row : rows) {
-        w.NewRecord();
-        for (std::size_t i = 0; i < row.size(); ++i) w.SetValue(static_cast<int>(i), row[i]);
-        w.Write();
-    }
-    w.AfterWork();
+    test::ExportThroughWriter(options, file, source, rows);
 }
 
 std::vector<std::string> Read(const std::string& file) {
