@@ -169,6 +169,10 @@ bool TDateCellFormat::FastParse(std::string_view text, double& serial) const {
 }
 
 bool TDateCellFormat::Parse(const TDateFormatParser& parser, const std::string& text, double& serial) const {
+    return (!serialForm_ && FastParse(text, serial)) || ParseByRules(parser, text, serial);
+}
+
+bool TDateCellFormat::ParseByRules(const TDateFormatParser& parser, const std::string& text, double& serial) const {
     if (serialForm_) {
         // The text is the serial number itself.
         const std::string t = Trim(text);
@@ -179,7 +183,6 @@ bool TDateCellFormat::Parse(const TDateFormatParser& parser, const std::string& 
         serial = value;
         return true;
     }
-    if (FastParse(text, serial)) return true;
     TDateTextParts p;
     if (!parser.ExtractParts(text, name_, p)) return false;
     const auto number = [](const std::string& v, int absent) {

@@ -30,6 +30,8 @@ public:
     // Through the parser's rules; false when the text does not parse under the format or names no
     // date a spreadsheet can show (before 1 March 1900 or after 9999). Not thread-safe.
     bool Parse(const TDateFormatParser& parser, const std::string& text, double& serial) const;
+    // Parse for a text FastParse did not read: the parser's rules only. Not thread-safe.
+    bool ParseByRules(const TDateFormatParser& parser, const std::string& text, double& serial) const;
 
 private:
     enum TPart : std::uint8_t {

@@ -429,7 +429,8 @@ void TDirectExcelWriter::WritePrepared(int i, const std::string& text, const TPr
 void TDirectExcelWriter::WriteDateCell(int i, const std::string& text, const TPreparedValue&) {
     TColumnState& c = columnStates_[static_cast<std::size_t>(i)];
     double serial = 0;
-    if (c.date->Parse(*dateParser_, text, serial)) {
+    // Prepare tried the quick read already.
+    if (c.date->ParseByRules(*dateParser_, text, serial)) {
         sheet_->SetNumber(i, rowCounter_, serial, c.dateFormat);
         return;
     }

@@ -52,11 +52,7 @@ std::string TBatchOptions::BatchFileText(const std::string& program, const std::
 }
 
 std::string TBatchOptions::DerivePasswordFileName(const std::string& sessionFile) {
-    const std::string ext = fs::path(sessionFile).extension().string();
-    if (ext.empty()) return sessionFile + ".password";
-    std::string name = sessionFile;
-    name.replace(name.rfind(ext), ext.size(), ".password");
-    return name;
+    return fs::path(sessionFile).replace_extension(".password").string();
 }
 
 bool TLogonBatchOptions::Check() {
