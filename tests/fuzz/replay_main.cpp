@@ -2,8 +2,8 @@
 // it has: each seed once, then mutations of the seeds (bit flips, bytes set, ranges cut, copied
 // or spliced from another seed) from a fixed random sequence until the time is up. A target
 // signals a fault by aborting or through a sanitizer; the input that did it is written to
-// CRASH_FILE first, so the run can be repeated with `fuzz_replay_X 0 CRASH_FILE`.
-// Usage: fuzz_replay_X SECONDS MAX_LEN CRASH_FILE SEED_FILE_OR_FOLDER...
+// CRASH_FILE first, so the run can be repeated with `replay_X 0 MAX_LEN /dev/null CRASH_FILE`.
+// Usage: replay_X SECONDS MAX_LEN CRASH_FILE SEED_FILE_OR_FOLDER...
 #include <fcntl.h>
 #include <unistd.h>
 

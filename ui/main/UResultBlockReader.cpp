@@ -11,9 +11,7 @@ namespace mt::ui {
 
 std::string BlockReadSQL(const std::string& statement) {
     // Line breaks around the statement: a line comment at its end must not swallow the bracket.
-    std::string text = statement;
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == ';')) text.pop_back();
-    return "select * from (\n" + text + "\n) limit ?1 offset ?2";
+    return "select * from (\n" + WithoutTrailingSemicolons(statement) + "\n) limit ?1 offset ?2";
 }
 
 std::vector<TResultRow> ReadResultRows(TSqliteQuery& query, std::size_t max, const std::atomic<bool>* stop) {

@@ -17,12 +17,12 @@ bool NothingLeft(const char* p) {
     return SkipBlanksAndComments(rest, 0, true) == rest.size();
 }
 
+}  // namespace
+
 std::string WithoutTrailingSemicolons(std::string text) {
     while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == ';')) text.pop_back();
     return text;
 }
-
-}  // namespace
 
 std::size_t SkipBlanksAndComments(const std::string& text, std::size_t i, bool semicolons) {
     while (i < text.size()) {

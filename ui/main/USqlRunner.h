@@ -20,6 +20,8 @@ namespace mt::ui {
 
 // The statement that counts a query's rows without reading them.
 std::string RecordCountSQL(const std::string& query);
+// The statement without the blanks and semicolons after it, to be wrapped in another.
+std::string WithoutTrailingSemicolons(std::string text);
 // Where the text's first statement starts: blanks and comments skipped, and ";" too when asked.
 std::size_t SkipBlanksAndComments(const std::string& text, std::size_t from, bool semicolons);
 

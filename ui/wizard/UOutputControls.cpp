@@ -20,8 +20,6 @@ void TQtLabel::SetColor(TColor color) {
     label_->setPalette(palette);
 }
 
-namespace {
-
 // Keeps a memo at the end of its text while it follows: as lines are added and as its lines wrap
 // anew (a run can add every line before the page is first laid out). Only the user's own moves of
 // the bar stop or resume the following.
@@ -50,24 +48,27 @@ private:
     bool following_ = true;
 };
 
-TOutputFollower& FollowerOf(QPlainTextEdit* memo) {
+namespace {
+
+// One follower a memo, whichever list writes to it.
+TOutputFollower* FollowerOf(QPlainTextEdit* memo) {
     if (auto* follower = memo->findChild<TOutputFollower*>("outputFollower", Qt::FindDirectChildrenOnly))
-        return *follower;
-    return *new TOutputFollower(memo);
+        return follower;
+    return new TOutputFollower(memo);
 }
 
 }  // namespace
 
-TQtTextList::TQtTextList(QPlainTextEdit* memo) : memo_(memo) { FollowerOf(memo); }
+TQtTextList::TQtTextList(QPlainTextEdit* memo) : memo_(memo), follower_(FollowerOf(memo)) {}
 
 void TQtTextList::Clear() {
     memo_->clear();
-    FollowerOf(memo_).Follow();
+    follower_->Follow();
 }
 
 void TQtTextList::Add(const std::string& line) {
     memo_->appendPlainText(QString::fromStdString(line));
-    FollowerOf(memo_).ShowEnd();
+    follower_->ShowEnd();
 }
 
 }  // namespace mt::ui

@@ -36,6 +36,8 @@ private:
     QLabel* label_;
 };
 
+class TOutputFollower;
+
 class TQtTextList : public TTextListIntf {
 public:
     explicit TQtTextList(QPlainTextEdit* memo);
@@ -46,6 +48,7 @@ public:
 
 private:
     QPlainTextEdit* memo_;
+    TOutputFollower* follower_;  // a child of the memo
 };
 
 }  // namespace mt::ui
